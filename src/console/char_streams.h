@@ -1,0 +1,46 @@
+// The character streams and the file dialogues, as the conversion run uses
+// them. Reads come from the chosen input file; writes go to the chosen
+// output file, or to the screen while none is open.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/diagnostic.h"
+
+namespace ostrel {
+
+class CharStreams {
+ public:
+  virtual ~CharStreams() = default;
+
+  // True after a dialogue that opened a file, and after a read that
+  // delivered a character; false after an abandoned dialogue and at the end
+  // of the input.
+  virtual bool ioOk() const = 0;
+
+  virtual void ChooseInputFile(std::string_view defaultExt) = 0;
+  virtual void ChooseOutputFile(std::string_view defaultExt) = 0;
+
+  // Delivers the next character of the input, each line end as EolChar;
+  // at the end, the character with code 0 and ioOk() false.
+  virtual void ReadChar(char& ch) = 0;
+  virtual void WriteChar(char ch) = 0;
+  virtual void WriteText(std::string_view text) = 0;
+  virtual void WriteLineEnd() = 0;
+  virtual void CloseInput() = 0;
+  virtual void CloseOutput() = 0;
+
+  // The chosen input file's name as the host sees it, and its size in
+  // bytes, which bounds the text it holds.
+  virtual std::string InputName() const = 0;
+  virtual std::size_t InputSize() const = 0;
+
+  // Set once the streams cannot go on (the console ran dry, a file failed);
+  // the run then stops and hands it on.
+  virtual std::optional<Diagnostic> Failure() const = 0;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,55 @@
+// The file dialogues ("in> ", "out> ") and the character streams over the
+// terminal and the disk text files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/char_streams.h"
+#include "console/terminal.h"
+#include "files/text_file.h"
+
+namespace ostrel {
+
+// What a name typed at a prompt means on the host: "DK:" stands for the
+// current directory and the name ends at a blank; any other name, a drive
+// letter and colon in front, is the host's own.
+std::string HostNameOf(std::string_view name);
+
+class InOut final : public CharStreams {
+ public:
+  explicit InOut(Terminal& terminal) : terminal_(terminal) {}
+
+  bool ioOk() const override { return ioOk_; }
+  void ChooseInputFile(std::string_view defaultExt) override;
+  void ChooseOutputFile(std::string_view defaultExt) override;
+  void ReadChar(char& ch) override;
+  void WriteChar(char ch) override;
+  void WriteText(std::string_view text) override;
+  void WriteLineEnd() override;
+  void CloseInput() override;
+  void CloseOutput() override;
+  std::string InputName() const override { return inputName_; }
+  std::size_t InputSize() const override { return input_.Size(); }
+  std::optional<Diagnostic> Failure() const override { return failure_; }
+
+ private:
+  // Reads one name into nameBuf_ and leaves the key that ended it in lastKey_.
+  // False when the console has no more keys.
+  bool ReadFileName(std::string_view defaultExt);
+  bool ReadKey(char& key);
+
+  Terminal& terminal_;
+  TextFileReader input_;
+  TextFileWriter output_;
+  bool ioOk_ = false;
+  bool inputOpen_ = false;
+  bool outputOpen_ = false;
+  char lastKey_ = '\0';
+  std::string nameBuf_;
+  std::string inputName_;
+  std::string outputName_;
+  std::optional<Diagnostic> failure_;
+};
+
+}  // namespace ostrel

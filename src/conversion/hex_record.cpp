@@ -1,0 +1,123 @@
+#include "conversion/hex_record.h"
+
+#include <array>
+
+namespace ostrel {
+namespace {
+
+constexpr std::uint8_t kNotHex = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> MakeNibbleTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& entry : table) entry = kNotHex;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kNibble = MakeNibbleTable();
+
+std::uint8_t Nibble(char c) { return kNibble[static_cast<unsigned char>(c)]; }
+
+bool IsHexPair(std::string_view text, std::size_t at) {
+  return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
+}
+
+// The field as it stands in the file, for a message; control characters
+// would garble the terminal, so they show as their codes.
+std::string Quoted(std::string_view field) {
+  std::string text = "\"";
+  for (char c : field) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      text += "\\x";
+      text += kHex[code >> 4];
+      text += kHex[code & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
+}
+
+std::string Hex2(unsigned value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {kHex[(value >> 4) & 15], kHex[value & 15]};
+}
+
+RecordFault CutShort() { return {"record ends before its checksum"}; }
+
+RecordFault NotTwoDigits(const char* field, std::string_view text) {
+  return {std::string(field) + ' ' + Quoted(text) + " is not two hexadecimal digits"};
+}
+
+}  // namespace
+
+std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
+  return static_cast<std::uint8_t>(Nibble(text[at]) << 4 | Nibble(text[at + 1]));
+}
+
+std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record) {
+  // Cheapest first: the header's length, then its fields, then the length
+  // that the byte count calls for.
+  if (line.size() < 3) return CutShort();
+  if (!IsHexPair(line, 1)) return NotTwoDigits("byte count", line.substr(1, 2));
+  if (line.size() < 9) return CutShort();
+  if (!IsHexPair(line, 7)) return NotTwoDigits("record type", line.substr(7, 2));
+
+  record.byteCount = HexPairValue(line, 1);
+  record.type = HexPairValue(line, 7);
+  switch (record.type) {
+    case kDataRecord:
+    case kEndRecord:
+      break;
+    case 0x02:
+      return RecordFault{"record type 02 (extended segment address) is not supported"};
+    case 0x03:
+      return RecordFault{"record type 03 (start segment address) is not supported"};
+    case 0x04:
+      return RecordFault{"record type 04 (extended linear address) is not supported"};
+    case 0x05:
+      return RecordFault{"record type 05 (start linear address) is not supported"};
+    default:
+      return RecordFault{"unknown record type " + Hex2(record.type)};
+  }
+  if (record.type == kDataRecord && record.byteCount > kMaxS1DataBytes) {
+    return RecordFault{"data record of " + std::to_string(record.byteCount) +
+                       " bytes does not fit an S1 record (" + std::to_string(kMaxS1DataBytes) +
+                       " at most)"};
+  }
+  if (line.size() < record.Length()) return CutShort();
+  if (!IsHexPair(line, record.ChecksumAt())) {
+    return NotTwoDigits("checksum", line.substr(record.ChecksumAt(), 2));
+  }
+  return std::nullopt;
+}
+
+std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
+                                           std::uint8_t& expectedChecksum) {
+  for (std::size_t at = 3; at < 7; ++at) {
+    if (Nibble(line[at]) == kNotHex) {
+      return RecordFault{"address " + Quoted(line.substr(3, 4)) +
+                         " is not four hexadecimal digits"};
+    }
+  }
+  // The Intel checksum makes the sum of every byte from the count to the
+  // checksum itself 0 modulo 256.
+  unsigned sum = record.byteCount + record.type + HexPairValue(line, 3) + HexPairValue(line, 5);
+  const std::size_t end = record.ChecksumAt();
+  for (std::size_t at = 9; at < end; at += 2) {
+    const unsigned high = Nibble(line[at]);
+    const unsigned low = Nibble(line[at + 1]);
+    if ((high | low) == kNotHex) {
+      return RecordFault{"data byte " + std::to_string((at - 9) / 2 + 1) + ' ' +
+                         Quoted(line.substr(at, 2)) + " is not two hexadecimal digits"};
+    }
+    sum += high << 4 | low;
+  }
+  expectedChecksum = static_cast<std::uint8_t>(-sum);
+  return std::nullopt;
+}
+
+}  // namespace ostrel

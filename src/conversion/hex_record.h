@@ -1,0 +1,50 @@
+// One Intel HEX record, found by its own fields. Counting from its colon:
+// the byte count LL at 1 and 2, the address at 3 to 6, the type at 7 and 8,
+// 2 x LL data digits, the checksum, then anything up to the line end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+// Inside the program a line end is this one character; files store it as CR LF.
+inline constexpr char kEolChar = 0x1E;
+
+inline constexpr unsigned kDataRecord = 0x00;
+inline constexpr unsigned kEndRecord = 0x01;
+
+// An S1 record counts LL + 3 bytes in two digits, so 252 data bytes at most.
+inline constexpr std::size_t kMaxS1DataBytes = 252;
+
+struct HexRecord {
+  unsigned byteCount = 0;  // LL: the number of data bytes
+  unsigned type = 0;       // kDataRecord or kEndRecord
+
+  // Characters from the colon to the end of the checksum.
+  std::size_t Length() const { return 11 + 2 * std::size_t{byteCount}; }
+  std::size_t ChecksumAt() const { return 9 + 2 * std::size_t{byteCount}; }
+};
+
+struct RecordFault {
+  std::string message;
+};
+
+// The cheap layer: the record's shape, its byte count, type and checksum
+// fields. `line` runs from the colon to, not including, the line end.
+// Enough to rewrite the record safely.
+std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record);
+
+// The second layer, for a record that LocateHexRecord accepted: every
+// address and data digit is hexadecimal. Returns the checksum that the
+// record's bytes call for, which may differ from the one it carries.
+std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
+                                           std::uint8_t& expectedChecksum);
+
+// The value of the two hexadecimal digits at `at`; only for digits checked already.
+std::uint8_t HexPairValue(std::string_view text, std::size_t at);
+
+}  // namespace ostrel

@@ -1,0 +1,67 @@
+#include "text/bounded_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace ostrel {
+
+std::size_t TextLength(std::span<const char> text) {
+  const void* end = std::memchr(text.data(), 0, text.size());
+  return end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data())
+             : text.size();
+}
+
+void InsertText(std::span<const char> source, std::span<char> text, std::size_t index) {
+  std::size_t n = TextLength(source);
+  if (n == 0) return;
+  const std::size_t capacity = text.size();
+  const std::size_t length = TextLength(text);
+  index = std::min(index, length);
+
+  // The source may be part of the target; then it is taken as it was before
+  // anything moves.
+  const char* from = source.data();
+  std::string copy;
+  const std::less<const char*> before;
+  if (!before(from + n - 1, text.data()) && before(from, text.data() + capacity)) {
+    copy.assign(from, n);
+    from = copy.data();
+  }
+
+  if (length + n <= capacity - 1) text[length + n] = '\0';
+  n = std::min(n, capacity - index);
+  // Only the characters that still fit behind the inserted ones move.
+  std::size_t moved = length - index;
+  if (length > capacity - n) moved = capacity - index - n;
+  std::memmove(text.data() + index + n, text.data() + index, moved);
+  std::memcpy(text.data() + index, from, n);
+}
+
+void DeleteText(std::span<char> text, std::size_t index, std::size_t count) {
+  const std::size_t length = TextLength(text);
+  if (count == 0 || index >= length) return;
+  if (count >= length - index) {
+    text[index] = '\0';
+    return;
+  }
+  std::memmove(text.data() + index, text.data() + index + count, length - index - count);
+  text[length - count] = '\0';
+}
+
+void SetTextLength(std::span<char> text, std::size_t length) {
+  const std::size_t capacity = text.size();
+  const std::size_t old = TextLength(text);
+  if (length == old) return;
+  if (old < capacity) {
+    if (old > 0) {
+      text[old] = text[old - 1];
+    } else {
+      text[old] = capacity > 1 ? text[1] : ' ';
+    }
+  }
+  if (length < capacity) text[length] = '\0';
+}
+
+}  // namespace ostrel
