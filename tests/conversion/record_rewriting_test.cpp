@@ -1,0 +1,296 @@
+#include "conversion/record_rewriting.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/text_helpers.h"
+
+namespace ostrel {
+namespace {
+
+using testing::Eol;
+using testing::SRecordIsValid;
+using testing::Visible;
+using namespace std::string_view_literals;
+
+class StringSink final : public TextSink {
+ public:
+  void Write(std::string_view chars) override { text.append(chars); }
+  std::string text;
+};
+
+struct Outcome {
+  std::optional<LineFault> fault;
+  std::vector<LineFault> warnings;
+  std::string converted;  // only when there is no fault
+};
+
+// What the run does with a text: check it, then convert it.
+Outcome Convert(std::string_view text) {
+  Outcome outcome;
+  outcome.fault = CheckRecords(text, [&](const LineFault& w) { outcome.warnings.push_back(w); });
+  if (!outcome.fault) {
+    StringSink sink;
+    RewriteRecords(text, sink);
+    outcome.converted = sink.text;
+  }
+  return outcome;
+}
+
+std::string ConvertClean(std::string_view text) {
+  const Outcome outcome = Convert(text);
+  EXPECT_FALSE(outcome.fault) << outcome.fault->message;
+  EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front().message;
+  return outcome.converted;
+}
+
+// An Intel HEX data record with the right checksum.
+std::string DataRecord(unsigned address, const std::vector<unsigned>& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto hex2 = [](unsigned v) { return std::string{kHex[(v >> 4) & 15], kHex[v & 15]}; };
+  unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFF);
+  std::string record = ":";
+  record += hex2(static_cast<unsigned>(bytes.size()));
+  record += hex2(address >> 8);
+  record += hex2(address & 0xFF);
+  record += "00";
+  for (unsigned b : bytes) {
+    record += hex2(b);
+    sum += b;
+  }
+  return record + hex2(-sum & 0xFF);
+}
+
+std::vector<unsigned> Bytes(unsigned count, unsigned first = 0) {
+  std::vector<unsigned> bytes;
+  for (unsigned i = 0; i < count; ++i) bytes.push_back((first + i) & 0xFF);
+  return bytes;
+}
+
+// Every line of a converted text is a valid S-record.
+void ExpectValidSRecords(std::string_view converted) {
+  std::size_t start = 0;
+  while (start < converted.size()) {
+    std::size_t end = converted.find(kEolChar, start);
+    if (end == std::string_view::npos) end = converted.size();
+    EXPECT_TRUE(SRecordIsValid(converted.substr(start, end - start)))
+        << Visible(converted.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+TEST(RecordRewriting, WorkedExample) {
+  const std::string input = Eol(
+      ":18010000000102030405060708090A0B0C0D0E0F1011121314151617D3\n"
+      ":0501180012345678CC02\n"
+      ":00000001FF\n");
+  const std::string converted = ConvertClean(input);
+  EXPECT_EQ(Visible(converted),
+            "S11B0100000102030405060708090A0B0C0D0E0F1011121314151617CF\n"
+            "S108011812345678CCFE\n"
+            "S9030000FC\n");
+  ExpectValidSRecords(converted);
+}
+
+// The conversion as the original in-place scan does it, positions fixed
+// relative to each colon. It is right only for files of 24-byte records, a
+// shorter last one and the end record, which is what it is kept for here.
+std::string PositionalConversion(std::string text) {
+  auto adjust = [&](std::size_t at, int delta) {
+    unsigned value = testing::HexByte(text, at);
+    value = (value + 256 + static_cast<unsigned>(delta)) % 256;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text[at] = kHex[value >> 4];
+    text[at + 1] = kHex[value & 15];
+  };
+  for (std::size_t scan = 0; scan < text.size(); ++scan) {
+    if (text[scan] != ':') continue;
+    const std::size_t p = scan;
+    if (text[p + 2] == '8') {
+      text.replace(p, 3, "S11B");
+      text.erase(p + 8, 2);
+      adjust(p + 56, -4);
+      continue;
+    }
+    text.erase(p + 7, 2);
+    adjust(p + 1, +3);
+    text.replace(p, 1, "S1");
+    do {
+      ++scan;
+    } while (scan < text.size() && text[scan] != kEolChar);
+    if (scan < text.size()) {
+      adjust(scan - 2, -4);
+      text.replace(scan + 1, 11, "S9030000FC");
+    }
+  }
+  return text;
+}
+
+TEST(RecordRewriting, FilesOfTwentyFourByteRecordsConvertAsTheyAlwaysDid) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string input;
+    unsigned address = random() % 0x8000;
+    const unsigned fullRecords = random() % 6;
+    for (unsigned i = 0; i < fullRecords; ++i) {
+      input += DataRecord(address, Bytes(24, static_cast<unsigned>(random()))) + '\n';
+      address += 24;
+    }
+    unsigned lastCount;
+    do {
+      lastCount = random() % 0x30;
+    } while (lastCount % 16 == 8);
+    std::string last = DataRecord(address, Bytes(lastCount, static_cast<unsigned>(random())));
+    // Address and data digits in lower case stay lower case either way.
+    if (round % 2 == 1) {
+      for (std::size_t i = 3; i + 2 < last.size(); ++i) last[i] = static_cast<char>(std::tolower(last[i]));
+    }
+    input += last + "\n:00000001FF\n";
+    const std::string text = Eol(input);
+    EXPECT_EQ(Visible(ConvertClean(text)), Visible(PositionalConversion(text))) << Visible(text);
+  }
+}
+
+TEST(RecordRewriting, SixteenByteRecordsInTheMiddleAreConvertedWhole) {
+  const std::string input = Eol(DataRecord(0x0000, Bytes(16)) + "\n" +
+                                DataRecord(0x0010, Bytes(16, 16)) + "\n" +
+                                DataRecord(0x0020, Bytes(5, 32)) + "\n:00000001FF\n");
+  const std::string converted = ConvertClean(input);
+  EXPECT_EQ(Visible(converted),
+            "S1130000000102030405060708090A0B0C0D0E0F74\n"
+            "S1130010101112131415161718191A1B1C1D1E1F64\n"
+            "S108002020212223242D\n"
+            "S9030000FC\n");
+  ExpectValidSRecords(converted);
+}
+
+TEST(RecordRewriting, RecordLengthsEndingInEightGetTheirOwnCount) {
+  for (unsigned count : {8u, 0x28u, 0x38u, 0xF8u}) {
+    const std::string converted =
+        ConvertClean(Eol(DataRecord(0x1000, Bytes(count)) + "\n:00000001FF\n"));
+    const std::string firstLine = converted.substr(0, converted.find(kEolChar));
+    EXPECT_EQ(testing::HexByte(firstLine, 2), count + 3);
+    EXPECT_TRUE(SRecordIsValid(firstLine)) << firstLine;
+    EXPECT_EQ(Visible(converted.substr(firstLine.size())), "\nS9030000FC\n");
+  }
+}
+
+TEST(RecordRewriting, EndRecordAfterAFullRecordBecomesTheS9Record) {
+  const std::string converted = ConvertClean(Eol(DataRecord(0, Bytes(24)) + "\n:00000001FF\n"));
+  EXPECT_EQ(Visible(converted.substr(converted.find(kEolChar))), "\nS9030000FC\n");
+  ExpectValidSRecords(converted);
+}
+
+TEST(RecordRewriting, NothingIsInvented) {
+  // No end record, no S9 record; an end record alone gives the S9 record alone.
+  EXPECT_EQ(Visible(ConvertClean(Eol(":0501180012345678CC02\n"))), "S108011812345678CCFE\n");
+  EXPECT_EQ(Visible(ConvertClean(Eol(":0501180012345678CC02"))), "S108011812345678CCFE");
+  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF\n"))), "S9030000FC\n");
+  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF"))), "S9030000FC");
+  EXPECT_EQ(ConvertClean(""), "");
+}
+
+TEST(RecordRewriting, CountsAndChecksumsAreComputedInUpperCaseWithALeadingZero) {
+  struct Case {
+    const char* input;
+    const char* output;
+  };
+  const Case cases[] = {
+      {":0000000000", "S1030000FC"},  // count 00 gives 03; checksum 00 gives FC
+      {":0C000000000000000000000000000000F4", "S10F0000000000000000000000000000F0"},
+      {":01000000FC03", "S1040000FCFF"},  // checksum 03 gives FF
+      {":01000000FD02", "S1040000FDFE"},
+      {":01000000FE01", "S1040000FEFD"},
+      {":01000000FF00", "S1040000FFFC"},  // checksum 00 gives FC
+      {":02abcd00ef0196", "S105abcdef0192"},  // lower case moves as it stands
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConvertClean(c.input), c.output) << c.input;
+    EXPECT_TRUE(SRecordIsValid(c.output)) << c.output;
+  }
+}
+
+TEST(RecordRewriting, LongestDataRecordFitsAnS1Record) {
+  const std::string record = DataRecord(0x2000, Bytes(252));
+  const std::string converted = ConvertClean(record);
+  EXPECT_EQ(converted.substr(0, 8), "S1FF2000");
+  EXPECT_TRUE(SRecordIsValid(converted));
+}
+
+TEST(RecordRewriting, TextAroundRecordsPassesThrough) {
+  const std::string input = Eol(
+      "listing of demo\n"
+      "\n"
+      "  :0501180012345678CC02   \n"  // blanks before and after the record stay
+      ":00000001FF trailing\n"          // an end record is replaced to its line end
+      "after the end\n"
+      ":0501180012345678CC02\n");  // a record after the end is still a record
+  EXPECT_EQ(Visible(ConvertClean(input)),
+            "listing of demo\n"
+            "\n"
+            "  S108011812345678CCFE   \n"
+            "S9030000FC\n"
+            "after the end\n"
+            "S108011812345678CCFE\n");
+  EXPECT_EQ(ConvertClean(Eol("no records here\n")), Eol("no records here\n"));
+}
+
+TEST(RecordRewriting, WrongChecksumIsConvertedAndWarnedAbout) {
+  const Outcome outcome = Convert(Eol(":00000001FF\n:0501180012345678CC03\n"));
+  ASSERT_FALSE(outcome.fault);
+  // The wrong checksum stays wrong, so a loader still rejects the record.
+  EXPECT_EQ(Visible(outcome.converted), "S9030000FC\nS108011812345678CCFF\n");
+  ASSERT_EQ(outcome.warnings.size(), 1u);
+  EXPECT_EQ(outcome.warnings[0].line, 2u);
+  EXPECT_EQ(outcome.warnings[0].message, "checksum 03 does not match the record (02 expected)");
+}
+
+TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
+  struct Case {
+    std::string_view input;
+    std::size_t line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"\n:1G01180012345678CC02\n", 2, "byte count \"1G\" is not two hexadecimal digits"},
+      {": 501180012345678CC02\n", 1, "byte count \" 5\" is not two hexadecimal digits"},
+      {":050118+012345678CC02\n", 1, "record type \"+0\" is not two hexadecimal digits"},
+      {":0501180012345678CCG2\n", 1, "checksum \"G2\" is not two hexadecimal digits"},
+      {":0501180012345678CC\n", 1, "record ends before its checksum"},
+      {":0501180012345678CC0", 1, "record ends before its checksum"},
+      {":05\n", 1, "record ends before its checksum"},
+      {"note:\n", 1, "record ends before its checksum"},
+      {":05011\n", 1, "record ends before its checksum"},
+      {":0501X80012345678CC02\n", 1, "address \"01X8\" is not four hexadecimal digits"},
+      {":05011800123456Z8CC02\n", 1, "data byte 4 \"Z8\" is not two hexadecimal digits"},
+      {":FD0000000102\n", 1, "data record of 253 bytes does not fit an S1 record (252 at most)"},
+      {":020000040800F2\n", 1, "record type 04 (extended linear address) is not supported"},
+      {":020000021000EC\n", 1, "record type 02 (extended segment address) is not supported"},
+      {":0400000300003800C1\n", 1, "record type 03 (start segment address) is not supported"},
+      {":04000005000000CD2A\n", 1, "record type 05 (start linear address) is not supported"},
+      {":00000006FA\n", 1, "unknown record type 06"},
+      {"ok\n:0501180012345678CC02\n:05011800123\x00" "5678CC02\n"sv, 3,
+       "byte with code 0 in the text"},
+      {"before\x00 any record\n"sv, 1, "byte with code 0 in the text"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Convert(Eol(c.input));
+    ASSERT_TRUE(outcome.fault) << c.input;
+    EXPECT_EQ(outcome.fault->line, c.line) << c.input;
+    EXPECT_EQ(outcome.fault->message, c.message) << c.input;
+  }
+}
+
+TEST(RecordRewriting, UncheckedBadRecordsPassThroughUnchanged) {
+  // The rewriting never reads past a record it cannot place.
+  StringSink sink;
+  const std::string text = Eol(":0501\n:FF000000\n:0501180012345678CC02\n");
+  RewriteRecords(text, sink);
+  EXPECT_EQ(Visible(sink.text), ":0501\n:FF000000\nS108011812345678CCFE\n");
+}
+
+}  // namespace
+}  // namespace ostrel
