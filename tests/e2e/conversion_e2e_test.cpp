@@ -1,0 +1,152 @@
+// The built program on real files, through pipes and on a terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/program_runner.h"
+
+namespace ostrel::e2e {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kWorkedInput =
+    ":18010000000102030405060708090A0B0C0D0E0F1011121314151617D3\r\n"
+    ":0501180012345678CC02\r\n"
+    ":00000001FF\r\n";
+const std::string kWorkedOutput =
+    "S11B0100000102030405060708090A0B0C0D0E0F1011121314151617CF\r\n"
+    "S108011812345678CCFE\r\n"
+    "S9030000FC\r\n\x1A";
+const std::string kScreen =
+    " ENTER INPUT FN \r\n"
+    "in> IN.OBJ\r\n"
+    " ENTER OUTPUT FN \r\n"
+    "out> OUT.MOT\r\n";
+
+TEST(Conversion, AnswersOnTheCommandLineConvertTheWorkedExample) {
+  TempDir dir;
+  dir.Write("IN.OBJ", kWorkedInput + "\x1A");
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kScreen);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.Read("OUT.MOT"), kWorkedOutput);
+}
+
+TEST(Conversion, TheScreenOnATerminalIsTheFourLines) {
+  TempDir dir;
+  dir.Write("IN.OBJ", kWorkedInput);
+  const ProgramResult result = RunOnTerminal(dir, {"IN", "OUT"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kScreen);
+  EXPECT_EQ(dir.Read("OUT.MOT"), kWorkedOutput);
+}
+
+TEST(Conversion, AnswersTypedThroughAPipe) {
+  TempDir dir;
+  dir.Write("IN.OBJ", kWorkedInput);
+  // A missing name first: " not found", and the prompt again.
+  const ProgramResult result = RunWithPipes(dir, {}, "MISSING\rIN\nOUT\r");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            " ENTER INPUT FN \r\nin> MISSING.OBJ not found\r\nin> IN.OBJ\r\n"
+            " ENTER OUTPUT FN \r\nout> OUT.MOT\r\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), kWorkedOutput);
+}
+
+TEST(Conversion, AnOlderLongerOutputIsReplacedWhenTheAnswerIsY) {
+  TempDir dir;
+  dir.Write("IN.OBJ", kWorkedInput);
+  dir.Write("OUT.MOT", std::string(500, 'x'));
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("out> OUT.MOT overwrite? Y\r\n"), std::string::npos) << result.out;
+  EXPECT_EQ(dir.Read("OUT.MOT"), kWorkedOutput);
+}
+
+TEST(Conversion, ARefusedInputLeavesNoOutputBehind) {
+  TempDir dir;
+  dir.Write("IN.OBJ", ":0501180012345678CC02\r\n:020000040800F2\r\n:00000001FF\r\n");
+  const ProgramResult fresh = RunWithPipes(dir, {"IN", "OUT", "Y"});
+  EXPECT_EQ(fresh.exitCode, 1);
+  EXPECT_EQ(fresh.err,
+            "ostrel: IN.OBJ:2: record type 04 (extended linear address) is not supported\n");
+  EXPECT_EQ(fresh.out, " ENTER INPUT FN \r\nin> IN.OBJ\r\n");
+  EXPECT_FALSE(dir.Exists("OUT.MOT"));
+
+  dir.Write("OUT.MOT", "older output");
+  const ProgramResult again = RunWithPipes(dir, {"IN", "OUT", "Y"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(dir.Read("OUT.MOT"), "older output");
+}
+
+TEST(Conversion, AByteWithCodeZeroIsRefusedAtItsLine) {
+  TempDir dir;
+  dir.Write("IN.OBJ", ":0501180012345678CC02\r\n:0000\0" "0001FF\r\n"s);
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "ostrel: IN.OBJ:2: byte with code 0 in the text\n");
+  EXPECT_FALSE(dir.Exists("OUT.MOT"));
+}
+
+TEST(Conversion, AWrongChecksumIsAWarningAndTheRunSucceeds) {
+  TempDir dir;
+  dir.Write("IN.OBJ", ":0501180012345678CC03\r\n:00000001FF\r\n");
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "ostrel: IN.OBJ:1: warning: checksum 03 does not match the record (02 expected)\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), "S108011812345678CCFF\r\nS9030000FC\r\n\x1A");
+}
+
+TEST(Conversion, InputEndingBeforeTheDialogueIsDoneIsAnError) {
+  TempDir dir;
+  dir.Write("IN.OBJ", kWorkedInput);
+  const ProgramResult result = RunWithPipes(dir, {"IN"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("console input ended"), std::string::npos) << result.err;
+}
+
+TEST(Conversion, LargeInputsHaveNoLimit) {
+  // 20000 records of 16 bytes, far beyond what one small buffer held.
+  std::string input;
+  std::string expected;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto hex2 = [](unsigned v) { return std::string{kHex[(v >> 4) & 15], kHex[v & 15]}; };
+  for (unsigned record = 0; record < 20000; ++record) {
+    const unsigned address = (record * 16) & 0xFFFF;
+    std::string data;
+    unsigned sum = 16 + (address >> 8) + (address & 0xFF);
+    for (unsigned i = 0; i < 16; ++i) {
+      const unsigned byte = (record + i * 7) & 0xFF;
+      data += hex2(byte);
+      sum += byte;
+    }
+    const std::string addressDigits = hex2(address >> 8) + hex2(address & 0xFF);
+    input += ":10" + addressDigits + "00" + data + hex2(-sum & 0xFF) + "\r\n";
+    expected += "S113" + addressDigits + data + hex2(~(sum + 3) & 0xFF) + "\r\n";
+  }
+  input += ":00000001FF\r\n";
+  expected += "S9030000FC\r\n\x1A";
+  TempDir dir;
+  dir.Write("BIG.OBJ", input);
+  const ProgramResult result = RunWithPipes(dir, {"BIG", "BIG"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(dir.Read("BIG.MOT") == expected);
+}
+
+TEST(Conversion, TheBundledExampleConverts) {
+  TempDir dir;
+  const ProgramResult result =
+      RunWithPipes(dir, {std::string(OSTREL_EXAMPLES) + "/DEMO", "DEMO"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string converted = dir.Read("DEMO.MOT");
+  EXPECT_EQ(converted.substr(0, 4), "S11B");
+  EXPECT_EQ(converted.substr(converted.size() - 13), "S9030000FC\r\n\x1A");
+}
+
+}  // namespace
+}  // namespace ostrel::e2e

@@ -1,0 +1,139 @@
+#include "e2e/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace ostrel::e2e {
+namespace {
+
+// No test run may hang the suite: a program still running after this is killed.
+constexpr auto kDeadline = std::chrono::seconds(20);
+
+[[noreturn]] void ExecProgram(const TempDir& dir, const std::vector<std::string>& args) {
+  if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+  std::vector<char*> argv;
+  std::string program = OSTREL_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies(args);
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+// Reads the given descriptors until all are at their end, then reaps the child.
+int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (!sources.empty()) {
+    std::vector<pollfd> fds;
+    for (auto& [fd, sink] : sources) fds.push_back({fd, POLLIN, 0});
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(fds.data(), fds.size(), static_cast<int>(left.count())) == 0) {
+      ::kill(child, SIGKILL);
+      break;
+    }
+    for (std::size_t i = fds.size(); i-- > 0;) {
+      if (fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sources[i].second->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        // A terminal's master reports EIO once the other side is closed.
+        ::close(fds[i].fd);
+        sources.erase(sources.begin() + static_cast<long>(i));
+      }
+    }
+  }
+  for (auto& [fd, sink] : sources) ::close(fd);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-e2e-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(File(name), std::ios::binary) << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool TempDir::Exists(const std::string& name) const {
+  return std::filesystem::exists(File(name));
+}
+
+ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
+                           const std::string& input) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    ExecProgram(dir, args);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  // Small inputs fit the pipe; the program may exit before reading them all.
+  ::signal(SIGPIPE, SIG_IGN);
+  if (!input.empty()) {
+    [[maybe_unused]] ssize_t ignored = ::write(in[1], input.data(), input.size());
+  }
+  ::close(in[1]);
+  ProgramResult result;
+  result.exitCode = Collect(child, {{out[0], &result.out}, {err[0], &result.err}});
+  return result;
+}
+
+ProgramResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                            const std::string& keys) {
+  termios settings{};
+  ::cfmakeraw(&settings);
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, &settings, nullptr);
+  if (child < 0) throw std::runtime_error("forkpty failed");
+  if (child == 0) ExecProgram(dir, args);
+  if (!keys.empty()) {
+    [[maybe_unused]] ssize_t ignored = ::write(master, keys.data(), keys.size());
+  }
+  ProgramResult result;
+  result.exitCode = Collect(child, {{master, &result.out}});
+  return result;
+}
+
+}  // namespace ostrel::e2e
