@@ -1,7 +1,7 @@
 #include "console/in_out.h"
 
 #include "conversion/hex_record.h"
-#include "platform/host_file.h"
+#include "platform/host_files.h"
 
 namespace ostrel {
 namespace {
@@ -12,15 +12,9 @@ constexpr std::size_t kMaxNameLength = 83;
 
 }  // namespace
 
-std::string HostNameOf(std::string_view name) {
-  if (!name.starts_with(kMediumPrefix)) return std::string(name);
-  name.remove_prefix(kMediumPrefix.size());
-  return std::string(name.substr(0, name.find(' ')));
-}
-
 bool InOut::ReadKey(char& key) {
   if (terminal_.TermRead(key)) return true;
-  failure_ = Diagnostic{Severity::kError, "", 0, "console input ended before the dialogue was done"};
+  failure_ = terminal_.EndReason();
   return false;
 }
 
@@ -67,8 +61,12 @@ void InOut::ChooseInputFile(std::string_view defaultExt) {
     if (!ReadFileName(defaultExt)) return;
     bool found = false;
     if (lastKey_ != kEscapeKey) {
-      inputName_ = HostNameOf(nameBuf_);
-      found = input_.Open(inputName_) == 0;
+      FileLookup(input_, nameBuf_, false);
+      found = input_.result == resOk;
+      if (found) {
+        inputName_ = input_.hostName;
+        inputSize_ = static_cast<std::size_t>(FileSize(input_));
+      }
       if (!found) terminal_.TermWriteText(" not found");
     }
     terminal_.TermWriteLineEnd();
@@ -84,21 +82,21 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
     if (!ReadFileName(defaultExt)) return;
     bool opened = false;
     if (lastKey_ != kEscapeKey) {
-      outputName_ = HostNameOf(nameBuf_);
-      bool created = false;
-      opened = output_.Open(outputName_, created) == 0;
-      if (opened && !created) {
+      FileLookup(output_, nameBuf_, true);
+      opened = output_.result == resOk;
+      if (opened) outputName_ = output_.hostName;
+      if (opened && !output_.newFlag) {
         terminal_.TermWriteText(" overwrite? ");
         do {
           if (!ReadKey(lastKey_)) {
-            output_.Abandon();
+            FileClose(output_);
             return;
           }
           if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
         } while (lastKey_ != 'Y' && lastKey_ != 'N');
         terminal_.TermWrite(lastKey_);
         if (lastKey_ == 'N') {
-          output_.Abandon();
+          FileClose(output_);  // never written, so left as it was
           lastKey_ = kEscapeKey;
         }
       }
@@ -112,10 +110,12 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
 
 void InOut::ReadChar(char& ch) {
   if (inputOpen_) {
-    ioOk_ = input_.ReadChar(ch);
-    if (input_.ReadError() != 0 && !failure_) {
+    FileReadChar(input_, ch);
+    ioOk_ = !input_.eof;
+    // A block that cannot be read also ends the text; it must not pass for the end.
+    if (input_.hostError != 0 && !failure_) {
       failure_ = Diagnostic{Severity::kError, inputName_, 0,
-                            "cannot read: " + platform::ErrorText(input_.ReadError())};
+                            "cannot read: " + platform::ErrorText(input_.hostError)};
     }
     return;
   }
@@ -124,7 +124,7 @@ void InOut::ReadChar(char& ch) {
 
 void InOut::WriteChar(char ch) {
   if (outputOpen_) {
-    output_.WriteChar(ch);
+    FileWriteChar(output_, ch);
   } else {
     terminal_.TermWrite(ch);
   }
@@ -137,13 +137,13 @@ void InOut::WriteText(std::string_view text) {
   }
   for (char ch : text) {
     if (ch == '\0') return;
-    output_.WriteChar(ch);
+    FileWriteChar(output_, ch);
   }
 }
 
 void InOut::WriteLineEnd() {
   if (outputOpen_) {
-    output_.WriteChar(kEolChar);
+    FileWriteChar(output_, kEolChar);
   } else {
     terminal_.TermWriteLineEnd();
   }
@@ -151,17 +151,18 @@ void InOut::WriteLineEnd() {
 
 void InOut::CloseInput() {
   if (!inputOpen_) return;
-  input_.Close();
+  FileClose(input_);
   inputOpen_ = false;
 }
 
 void InOut::CloseOutput() {
   if (!outputOpen_) return;
-  const int error = output_.Close();
+  FileClose(output_);
   outputOpen_ = false;
-  if (error != 0 && !failure_) {
+  // The writes say nothing; the record kept the first failure for the close.
+  if (output_.hostError != 0 && !failure_) {
     failure_ = Diagnostic{Severity::kError, outputName_, 0,
-                          "cannot write: " + platform::ErrorText(error)};
+                          "cannot write: " + platform::ErrorText(output_.hostError)};
   }
 }
 

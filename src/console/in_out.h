@@ -7,14 +7,9 @@
 
 #include "console/char_streams.h"
 #include "console/terminal.h"
-#include "files/text_file.h"
+#include "files/file_system.h"
 
 namespace ostrel {
-
-// What a name typed at a prompt means on the host: "DK:" stands for the
-// current directory and the name ends at a blank; any other name, a drive
-// letter and colon in front, is the host's own.
-std::string HostNameOf(std::string_view name);
 
 class InOut final : public CharStreams {
  public:
@@ -30,7 +25,7 @@ class InOut final : public CharStreams {
   void CloseInput() override;
   void CloseOutput() override;
   std::string InputName() const override { return inputName_; }
-  std::size_t InputSize() const override { return input_.Size(); }
+  std::size_t InputSize() const override { return inputSize_; }
   std::optional<Diagnostic> Failure() const override { return failure_; }
 
  private:
@@ -40,8 +35,9 @@ class InOut final : public CharStreams {
   bool ReadKey(char& key);
 
   Terminal& terminal_;
-  TextFileReader input_;
-  TextFileWriter output_;
+  FileRec input_;
+  FileRec output_;
+  std::size_t inputSize_ = 0;
   bool ioOk_ = false;
   bool inputOpen_ = false;
   bool outputOpen_ = false;

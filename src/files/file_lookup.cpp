@@ -1,0 +1,102 @@
+// Looking a file up: medium, host name, and the host's open or create.
+#include <cerrno>
+
+#include "files/file_names.h"
+#include "files/file_system.h"
+#include "files/host_failures.h"
+#include "files/open_files.h"
+
+namespace ostrel {
+namespace {
+
+using platform::Access;
+using platform::FileHandle;
+using platform::HostFiles;
+
+struct Opened {
+  FileHandle handle = platform::kNoHandle;
+  std::string name;
+  bool created = false;
+  bool readOnly = false;
+};
+
+// Opens an existing file for reading and writing. An input, which is never
+// written, may do with reading alone when the host refuses write access.
+int OpenExisting(HostFiles& host, const std::string& name, bool createIfMissing, Opened& opened) {
+  opened.name = name;
+  int error = host.Open(name, Access::kReadWrite, opened.handle);
+  if (RefusedForAccess(error) && !createIfMissing) {
+    error = host.Open(name, Access::kReadOnly, opened.handle);
+    opened.readOnly = error == 0;
+  }
+  return error;
+}
+
+// IN.OBJ finds in.obj when that is the only name in its directory that
+// matches with case ignored, as on the systems these names come from.
+int OpenIgnoringCase(HostFiles& host, const std::string& name, bool createIfMissing,
+                     Opened& opened) {
+  std::vector<std::string> names;
+  if (host.ListDirectory(DirectoryOf(name), names) != 0) return ENOENT;
+  const auto match = MatchIgnoringCase(names, LeafOf(name));
+  if (!match || *match == LeafOf(name)) return ENOENT;
+  const std::size_t leafAt = name.size() - LeafOf(name).size();
+  return OpenExisting(host, name.substr(0, leafAt) + *match, createIfMissing, opened);
+}
+
+int OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing, Opened& opened) {
+  int error = OpenExisting(host, name, createIfMissing, opened);
+  if (error == ENOENT) error = OpenIgnoringCase(host, name, createIfMissing, opened);
+  if (error == ENOENT && createIfMissing) {
+    opened = Opened{};
+    opened.name = name;
+    error = host.Create(name, opened.handle);
+    opened.created = error == 0;
+    // Someone else's file appeared meanwhile: open it as found.
+    if (error == EEXIST) error = OpenExisting(host, name, createIfMissing, opened);
+  }
+  return error;
+}
+
+}  // namespace
+
+void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
+  // A record still open gives its file up first, so its place among the 15 is not lost.
+  if (f.isOpen) FileClose(f);
+  f.hostError = 0;
+  std::string hostName;
+  if (!ResolveMedium(name)) {
+    f.result = resBadMedium;
+    return;
+  }
+  if (!HasFreePlace()) {
+    f.result = resTooManyFiles;
+    return;
+  }
+  if ((f.result = HostNameOf(name, hostName)) != resOk) return;
+
+  HostFiles& host = HostFilesInUse();
+  Opened opened;
+  if (const int error = OpenHostFile(host, hostName, createIfMissing, opened)) {
+    f.result = OpenFailure(error);
+    f.hostError = error;
+    return;
+  }
+  f.result = resOk;
+  f.eof = false;
+  f.newFlag = opened.created;
+  f.hostName = opened.name;
+  f.isOpen = true;
+  f.mode = FileMode::kNeutral;
+  f.errorState = false;
+  f.readOnly = opened.readOnly;
+  f.host = &host;
+  f.handle = opened.handle;
+  f.blockLoaded = false;
+  f.blockStart = 0;
+  f.valid = 0;
+  f.next = 0;
+  Register(f);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,59 @@
+// The record of one disk file and the outcomes of the file operations.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/host_files.h"
+
+namespace ostrel {
+
+// Bytes move between a file and its record in blocks of this size.
+inline constexpr std::size_t BlockSize = 512;
+
+// Ends the text of a file; closing a written file puts it after the last character.
+inline constexpr char kEndMark = 0x1A;
+
+enum FileResult : std::uint8_t {
+  resOk,
+  resFailed,        // the host refused or failed; also every read after the end
+  resWrongState,    // the record is not open, or reads and writes were mixed
+  resBadMedium,     // the name's medium prefix is ill-formed or unknown
+  resTooManyFiles,  // 15 files are open, or the host has no free handle
+  resDeviceError,   // a block could not be written whole; stays until the close
+};
+
+enum class FileMode : std::uint8_t { kNeutral, kReading, kWriting };
+
+// Owned by its caller; the open files are registered so that the end of the
+// run can close what is left. Not copyable: the registry points at it.
+struct FileRec {
+  FileRec() = default;
+  FileRec(const FileRec&) = delete;
+  FileRec& operator=(const FileRec&) = delete;
+  ~FileRec();  // closes the file if it is still open
+
+  // For the caller.
+  FileResult result = resOk;
+  bool eof = false;      // the end was read; true all the time while writing
+  bool newFlag = false;  // the lookup created the file
+  int hostError = 0;     // errno of the last host failure since the lookup
+  std::string hostName;  // the file the host opened, for messages
+
+  // The file operations' own.
+  bool isOpen = false;
+  FileMode mode = FileMode::kNeutral;
+  bool errorState = false;  // a block failed: reads end, writes are dropped
+  bool readOnly = false;    // the host would not let it be written
+  platform::HostFiles* host = nullptr;
+  platform::FileHandle handle = platform::kNoHandle;
+  bool blockLoaded = false;
+  std::uint64_t blockStart = 0;  // where block[0] stands in the file
+  std::size_t valid = 0;         // bytes in the block: read from, or waiting to go to the file
+  std::size_t next = 0;          // reading: the next byte to deliver
+  std::array<char, BlockSize> block{};
+};
+
+}  // namespace ostrel

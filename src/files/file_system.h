@@ -1,0 +1,42 @@
+// Disk text files: look a file up, read or write it a character at a time,
+// close it. On disk a line end is CR LF; a lone CR or LF reads as one too;
+// the byte 0x1A ends the text.
+#pragma once
+
+#include <string_view>
+
+#include "files/file_rec.h"
+#include "platform/host_files.h"
+
+namespace ostrel {
+
+// Opens the file `name` stands for (see file_names.h), creating it when it is
+// missing and `createIfMissing` is set. Outcome in f.result; on success
+// f.newFlag tells whether the file was created, and the file is at its first
+// byte. The name's text ends at its first character with code 0.
+void FileLookup(FileRec& f, std::string_view name, bool createIfMissing);
+
+// The next character, each line end as EolChar. At the end of the text, the
+// character with code 0 and f.eof true.
+void FileReadChar(FileRec& f, char& ch);
+
+// EolChar goes to the file as CR LF, every other character as its own byte.
+void FileWriteChar(FileRec& f, char ch);
+
+// Writes what is waiting, ends a written file with the end mark and cuts off
+// whatever an older, longer file had behind it, and releases the file.
+void FileClose(FileRec& f);
+
+// The file's size in bytes; 0 when the host cannot tell.
+std::uint64_t FileSize(const FileRec& f);
+
+// The end-of-run clean-up: every file still open has its waiting bytes
+// written and is closed.
+void CloseAllFiles();
+
+// The host files are opened through: the POSIX one, unless a test put
+// another in its place. Records keep the host they were opened through.
+platform::HostFiles& HostFilesInUse();
+void UseHostFiles(platform::HostFiles& host);
+
+}  // namespace ostrel

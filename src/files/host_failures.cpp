@@ -1,0 +1,17 @@
+#include "files/host_failures.h"
+
+#include <cerrno>
+
+namespace ostrel {
+
+FileResult OpenFailure(int error) {
+  return error == EMFILE || error == ENFILE ? resTooManyFiles : resFailed;
+}
+
+FileResult WriteFailure(int error) {
+  return error == EACCES || error == EBADF ? resFailed : resDeviceError;
+}
+
+bool RefusedForAccess(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace ostrel

@@ -1,0 +1,114 @@
+#include "platform/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace ostrel::platform {
+namespace {
+
+int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  handle = fd;
+  return 0;
+}
+
+}  // namespace
+
+int PosixHostFiles::Open(const std::string& name, Access access, FileHandle& handle) {
+  FileHandle fd = kNoHandle;
+  const int flags = access == Access::kReadWrite ? O_RDWR : O_RDONLY;
+  if (const int error = OpenRetrying(name, flags, fd)) return error;
+  // A directory opens for reading only, and holds no text.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  handle = fd;
+  return 0;
+}
+
+int PosixHostFiles::Create(const std::string& name, FileHandle& handle) {
+  // Exclusive, so that a file that appeared meanwhile is not emptied.
+  return OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL, handle);
+}
+
+int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+  // A short read is not yet the end on every kind of file; only 0 bytes is.
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(handle, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
+                          std::size_t& put) {
+  put = 0;
+  while (put < size) {
+    const ssize_t n = ::write(handle, bytes + put, size - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    put += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {
+  return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;
+}
+
+int PosixHostFiles::Size(FileHandle handle, std::uint64_t& size) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return errno;
+  size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return 0;
+}
+
+int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+  int rc;
+  do {
+    rc = ::ftruncate(handle, static_cast<off_t>(length));
+  } while (rc < 0 && errno == EINTR);
+  return rc < 0 ? errno : 0;
+}
+
+int PosixHostFiles::Close(FileHandle handle) {
+  // On EINTR the descriptor is gone all the same; closing again could hit
+  // another file's.
+  if (::close(handle) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  names.clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(dir);
+  return error;
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+}  // namespace ostrel::platform

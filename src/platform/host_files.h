@@ -1,0 +1,57 @@
+// The host's files, as the disk text files need them. Every call answers 0
+// or the errno of the failure; EINTR is retried underneath and never comes
+// back. The POSIX implementation is the only code that calls the operating
+// system for files; tests put an in-memory one in its place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ostrel::platform {
+
+using FileHandle = int;
+inline constexpr FileHandle kNoHandle = -1;
+
+enum class Access { kReadWrite, kReadOnly };
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+
+  // Opens an existing file at its first byte. A directory is refused (EISDIR).
+  virtual int Open(const std::string& name, Access access, FileHandle& handle) = 0;
+  // Creates an empty file, open for reading and writing; EEXIST when one is there.
+  virtual int Create(const std::string& name, FileHandle& handle) = 0;
+  // Up to `size` bytes from the current position; fewer only at the end of the file.
+  virtual int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) = 0;
+  // All `size` bytes at the current position; `put` tells how many reached the
+  // file, also when it fails. A write that makes no progress is ENOSPC.
+  virtual int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) = 0;
+  virtual int Seek(FileHandle handle, std::uint64_t position) = 0;
+  virtual int Size(FileHandle handle, std::uint64_t& size) = 0;
+  virtual int Truncate(FileHandle handle, std::uint64_t length) = 0;
+  // The handle is released even when the host reports a failure.
+  virtual int Close(FileHandle handle) = 0;
+  // The names in a directory, without "." and "..".
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+};
+
+class PosixHostFiles final : public HostFiles {
+ public:
+  int Open(const std::string& name, Access access, FileHandle& handle) override;
+  int Create(const std::string& name, FileHandle& handle) override;
+  int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
+  int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
+  int Seek(FileHandle handle, std::uint64_t position) override;
+  int Size(FileHandle handle, std::uint64_t& size) override;
+  int Truncate(FileHandle handle, std::uint64_t length) override;
+  int Close(FileHandle handle) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+};
+
+// The system's text for an errno value ("No space left on device").
+std::string ErrorText(int error);
+
+}  // namespace ostrel::platform

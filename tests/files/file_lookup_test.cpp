@@ -1,0 +1,142 @@
+// Opening files: the limit of 15, the host's limits and refusals.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "support/child_process.h"
+#include "support/fake_host_files.h"
+#include "support/file_helpers.h"
+#include "support/temp_dir.h"
+
+namespace ostrel {
+namespace {
+
+using testing::FakeHostFiles;
+using testing::ReadToEnd;
+using testing::RunInChild;
+using testing::ScopedHost;
+using testing::TempDir;
+using testing::WriteAll;
+
+// 0.MOT to 15.MOT, each written with its own number.
+std::string Text(int i) { return std::to_string(i); }
+std::string Leaf(int i) { return Text(i) + ".MOT"; }
+
+TEST(Lookup, FifteenFilesAtMostAndTheEndOfRunClosesThem) {
+  TempDir dir;
+  std::vector<std::unique_ptr<FileRec>> files;
+  for (int i = 0; i < 15; ++i) {
+    files.push_back(std::make_unique<FileRec>());
+    FileLookup(*files.back(), dir.File(Leaf(i)), true);
+    ASSERT_EQ(files.back()->result, resOk) << i;
+    WriteAll(*files.back(), Text(i));
+  }
+  FileRec sixteenth;
+  FileLookup(sixteenth, dir.File(Leaf(15)), true);
+  EXPECT_EQ(sixteenth.result, resTooManyFiles);
+  EXPECT_FALSE(dir.Exists(Leaf(15)));  // the host was not asked
+
+  CloseAllFiles();
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_FALSE(files[i]->isOpen);
+    EXPECT_EQ(dir.Read(Leaf(i)), Text(i) + "\x1A");
+  }
+  FileLookup(sixteenth, dir.File(Leaf(15)), true);
+  EXPECT_EQ(sixteenth.result, resOk);
+  FileClose(sixteenth);
+}
+
+TEST(Lookup, NoFreeHostHandleIsTooManyFiles) {
+  TempDir dir;
+  dir.Write("IN.OBJ", "A");
+  const int result = RunInChild([&] {
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return 100;
+    FileRec f;
+    FileLookup(f, "DK:" + dir.File("IN.OBJ"), false);
+    return f.hostError == EMFILE ? static_cast<int>(f.result) : 101;
+  });
+  EXPECT_EQ(result, resTooManyFiles);
+}
+
+TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
+  TempDir dir;
+  dir.Write("IN.OBJ", "AB");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.File("IN.OBJ").c_str(), 0444), 0);
+  const std::string name = "DK:" + dir.File("IN.OBJ");
+  // Each step's code tells which failed: 0 when all held.
+  const int failedStep = RunInChild([&] {
+    if (!testing::DropRoot()) return 1;
+    FileRec input;
+    FileLookup(input, name, false);
+    if (input.result != resOk || ReadToEnd(input) != "AB") return 2;
+    FileClose(input);
+    FileRec output;
+    FileLookup(output, name, true);
+    if (output.result != resFailed) return 3;
+    FileRec written;
+    FileLookup(written, name, false);
+    FileWriteChar(written, 'X');
+    if (written.result != resFailed) return 4;
+    FileClose(written);
+    return written.result == resFailed ? 0 : 5;
+  });
+  EXPECT_EQ(failedStep, 0);
+  EXPECT_EQ(dir.Read("IN.OBJ"), "AB");
+}
+
+TEST(Lookup, ADirectoryIsNoFile) {
+  TempDir dir;
+  for (bool createIfMissing : {false, true}) {
+    FileRec f;
+    FileLookup(f, "DK:" + dir.path(), createIfMissing);
+    EXPECT_EQ(f.result, resFailed);
+    EXPECT_EQ(f.hostError, EISDIR);
+  }
+}
+
+struct OpenFailureCase {
+  const char* what;
+  int error;
+  bool createIfMissing;
+  FileResult result;
+  // CTest lists the test under this name, so it must not vary.
+  friend void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, MapsTheHostsError) {
+  FakeHostFiles host;
+  ScopedHost scoped(host);
+  host.files["IN.OBJ"];
+  host.FailAt(FakeHostFiles::Call::kOpen, 1, GetParam().error);
+  host.FailAt(FakeHostFiles::Call::kCreate, 1, GetParam().error);
+  FileRec f;
+  FileLookup(f, "DK:IN.OBJ", GetParam().createIfMissing);
+  EXPECT_EQ(f.result, GetParam().result);
+  EXPECT_FALSE(f.isOpen);
+}
+
+const OpenFailureCase kOpenFailureCases[] = {
+    {"Enoent", ENOENT, false, resFailed},
+    {"Emfile", EMFILE, false, resTooManyFiles},
+    {"EnfileCreate", ENFILE, true, resTooManyFiles},
+    {"EaccesCreate", EACCES, true, resFailed},
+    {"Enotdir", ENOTDIR, false, resFailed},
+    {"EnametoolongCreate", ENAMETOOLONG, true, resFailed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenFailureTest, ::testing::ValuesIn(kOpenFailureCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace ostrel

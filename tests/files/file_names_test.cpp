@@ -1,0 +1,123 @@
+// What a name means: its medium, its host name, and which file it finds.
+#include "files/file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "files/file_system.h"
+#include "support/file_helpers.h"
+#include "support/temp_dir.h"
+
+namespace ostrel {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempDir;
+
+struct MediumCase {
+  std::string name;
+  std::optional<std::string> medium;  // none: resBadMedium
+};
+
+TEST(FileNames, MediumPrefixes) {
+  const MediumCase cases[] = {
+      {"DK:FOO.OBJ", "DK "},     {"dk:FOO", "DK "},
+      {"Dk:FOO", "DK "},         {"A:FOO.OBJ", "A  "},
+      {"z:foo", "Z  "},          {"A :FOO", "A  "},
+      {"A\0:FOO"s, "A  "},       {"FOO.OBJ", "DK "},
+      {"ABCD:FOO", "DK "},       {"", "DK "},
+      {":FOO", std::nullopt},    {"AB:FOO", std::nullopt},
+      {"ABC:FOO", std::nullopt}, {"1:FOO", std::nullopt},
+      {"D K:FOO", std::nullopt}, {"A-:FOO", std::nullopt},
+      {"\0:FOO"s, std::nullopt},
+  };
+  for (const MediumCase& c : cases) EXPECT_EQ(ResolveMedium(c.name), c.medium) << c.name;
+  // "DK" and the 26 drives, in either case.
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string medium = {letter, ' ', ' '};
+    EXPECT_EQ(ResolveMedium(std::string(1, letter) + ":X"), medium);
+    EXPECT_EQ(ResolveMedium(std::string(1, static_cast<char>(letter + 32)) + ":X"), medium);
+  }
+}
+
+struct HostNameCase {
+  std::string name;
+  FileResult result;
+  std::string hostName;
+};
+
+TEST(FileNames, HostNames) {
+  const std::string longest(78, 'x');
+  const HostNameCase cases[] = {
+      {"DK:FOO.OBJ", resOk, "FOO.OBJ"},
+      {"DK:MY FILE", resOk, "MY"},
+      {"DK:FOO\0JUNK"s, resOk, "FOO"},
+      {"DK:DK:FOO.OBJ", resOk, "DK:FOO.OBJ"},
+      {"DK:\\DIR\\FOO.OBJ", resOk, "/DIR/FOO.OBJ"},
+      {"A:FOO.OBJ", resOk, "A:FOO.OBJ"},
+      {"a:foo.OBJ", resOk, "a:foo.OBJ"},
+      {"dk:FOO", resOk, "dk:FOO"},
+      {"A:MY FILE", resOk, "A:MY FILE"},
+      {"DK:", resFailed, ""},
+      {"DK: FOO", resFailed, ""},
+      {"DK:" + longest, resOk, longest},
+      {"DK:" + longest + "x", resFailed, ""},
+  };
+  for (const HostNameCase& c : cases) {
+    std::string hostName;
+    EXPECT_EQ(HostNameOf(c.name, hostName), c.result) << c.name;
+    if (c.result == resOk) {
+      EXPECT_EQ(hostName, c.hostName) << c.name;
+    }
+  }
+}
+
+TEST(FileNames, TheLookupRefusesBadNames) {
+  const std::pair<std::string, FileResult> cases[] = {
+      {"AB:FOO.OBJ", resBadMedium},
+      {"1:FOO.OBJ", resBadMedium},
+      {"DK:", resFailed},
+      {"DK:" + std::string(79, 'x'), resFailed},
+  };
+  for (const auto& [name, result] : cases) {
+    FileRec f;
+    FileLookup(f, name, true);
+    EXPECT_EQ(f.result, result) << name;
+    EXPECT_FALSE(f.isOpen);
+  }
+}
+
+// When no file has the exact name, the one that matches with case ignored.
+TEST(FileNames, CaseIsIgnoredWhenOneFileMatches) {
+  TempDir dir;
+  dir.Write("in.obj", "lower");
+  dir.Write("Two.Obj", "one");
+  dir.Write("TWO.OBJ", "two");
+  struct Case {
+    std::string name;
+    bool createIfMissing;
+    FileResult result;
+    std::string opened;  // the file's name in the directory
+  } cases[] = {
+      {"IN.OBJ", false, resOk, "in.obj"},
+      {"TWO.OBJ", false, resOk, "TWO.OBJ"},  // the exact name comes first
+      {"two.obj", false, resFailed, ""},     // two candidates: none
+      {"two.obj", true, resOk, "two.obj"},   // ... so it is created
+  };
+  for (const Case& c : cases) {
+    FileRec f;
+    FileLookup(f, "DK:" + dir.File(c.name), c.createIfMissing);
+    EXPECT_EQ(f.result, c.result) << c.name;
+    if (c.result == resOk) {
+      EXPECT_EQ(f.hostName, dir.File(c.opened)) << c.name;
+    }
+    if (f.isOpen) FileClose(f);
+  }
+  EXPECT_EQ(dir.Read("in.obj"), "lower");
+  EXPECT_EQ(dir.Read("two.obj"), "");
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,84 @@
+// The POSIX host files, thinly, on real files: the calls work and their
+// failures come back as errno values.
+#include "platform/host_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace ostrel::platform {
+namespace {
+
+using testing::TempDir;
+
+TEST(PosixHostFiles, CreatesWritesCutsAndReadsInBlocks) {
+  TempDir dir;
+  PosixHostFiles host;
+  const std::string name = dir.File("F.MOT");
+  FileHandle handle = kNoHandle;
+  ASSERT_EQ(host.Create(name, handle), 0);
+  FileHandle again = kNoHandle;
+  EXPECT_EQ(host.Create(name, again), EEXIST);
+
+  const std::string bytes(1200, 'x');
+  std::size_t put = 0;
+  EXPECT_EQ(host.Write(handle, bytes.data(), bytes.size(), put), 0);
+  EXPECT_EQ(put, 1200u);
+  EXPECT_EQ(host.Truncate(handle, 1000), 0);
+  std::uint64_t size = 0;
+  EXPECT_EQ(host.Size(handle, size), 0);
+  EXPECT_EQ(size, 1000u);
+  EXPECT_EQ(host.Close(handle), 0);
+
+  ASSERT_EQ(host.Open(name, Access::kReadOnly, handle), 0);
+  char block[512];
+  std::vector<std::size_t> reads;
+  for (std::size_t got = 1; got != 0;) {
+    ASSERT_EQ(host.Read(handle, block, sizeof block, got), 0);
+    reads.push_back(got);
+  }
+  EXPECT_EQ(reads, (std::vector<std::size_t>{512, 488, 0}));
+  EXPECT_EQ(host.Seek(handle, 999), 0);
+  std::size_t got = 0;
+  EXPECT_EQ(host.Read(handle, block, sizeof block, got), 0);
+  EXPECT_EQ(got, 1u);
+  // Written through a handle that may only read.
+  EXPECT_EQ(host.Write(handle, "y", 1, put), EBADF);
+  EXPECT_EQ(host.Close(handle), 0);
+}
+
+TEST(PosixHostFiles, RefusalsComeBackAsErrno) {
+  TempDir dir;
+  PosixHostFiles host;
+  FileHandle handle = kNoHandle;
+  EXPECT_EQ(host.Open(dir.File("MISSING"), Access::kReadWrite, handle), ENOENT);
+  EXPECT_EQ(host.Open(dir.path(), Access::kReadWrite, handle), EISDIR);
+  EXPECT_EQ(host.Open(dir.path(), Access::kReadOnly, handle), EISDIR);
+  EXPECT_EQ(host.Create(dir.File("NO/SUCH"), handle), ENOENT);
+  EXPECT_EQ(host.Open("/dev/full", Access::kReadWrite, handle), 0);
+  std::size_t put = 0;
+  EXPECT_EQ(host.Write(handle, "AB", 2, put), ENOSPC);
+  EXPECT_EQ(put, 0u);
+  EXPECT_EQ(host.Close(handle), 0);
+  EXPECT_EQ(host.Close(handle), EBADF);
+}
+
+TEST(PosixHostFiles, ListsADirectory) {
+  TempDir dir;
+  dir.Write("a.obj", "");
+  dir.Write("B.OBJ", "");
+  PosixHostFiles host;
+  std::vector<std::string> names;
+  ASSERT_EQ(host.ListDirectory(dir.path(), names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.OBJ", "a.obj"}));
+  EXPECT_EQ(host.ListDirectory(dir.File("NONE"), names), ENOENT);
+}
+
+}  // namespace
+}  // namespace ostrel::platform
