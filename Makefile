@@ -1,8 +1,9 @@
 # Front end over CMake: `make`, `make test`, `make run`, `make bench`.
 BUILD_DIR ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test run bench clean
+.PHONY: all build test run bench install clean
 
 all: build
 
@@ -24,6 +25,9 @@ run: build
 
 bench: build
 	$(BUILD_DIR)/bench/ostrel_bench
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD_DIR)

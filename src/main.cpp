@@ -1,11 +1,23 @@
 // ostrel: converts an Intel HEX file into a Motorola S-record file.
+#include <string>
+#include <string_view>
+
 #include "console/in_out.h"
 #include "console/terminal.h"
 #include "conversion/conversion_run.h"
+#include "files/file_system.h"
 #include "platform/console_device.h"
-#include "platform/host_file.h"
+#include "platform/signals.h"
+#include "platform/standard_error.h"
 
 namespace {
+
+constexpr std::string_view kUsage =
+    "usage: ostrel [INPUT [OUTPUT [Y]]]\n"
+    "Converts an Intel HEX file (default extension .OBJ) into a Motorola\n"
+    "S-record file (default extension .MOT). The program asks for both\n"
+    "names; words on the command line are typed into its dialogue first.\n"
+    "Exit status: 0 when the output was written, 1 otherwise.\n";
 
 class StandardErrorDiagnostics final : public ostrel::DiagnosticSink {
  public:
@@ -14,16 +26,52 @@ class StandardErrorDiagnostics final : public ostrel::DiagnosticSink {
   }
 };
 
+// How a run that did not end normally is shown, and its exit code.
+int EndEarly(const ostrel::Diagnostic& end, ostrel::Terminal& terminal,
+             ostrel::platform::StandardConsole& console, ostrel::DiagnosticSink& diagnostics) {
+  switch (end.severity) {
+    case ostrel::Severity::kBreak:
+      terminal.TermWriteLineEnd();
+      terminal.TermWriteText("===>  warning");
+      terminal.TermWriteLineEnd();
+      break;
+    case ostrel::Severity::kSignal:
+      console.Restore();
+      ostrel::platform::RaiseWithDefaultAction(end.signal);
+    default:
+      diagnostics.Report(end);
+      break;
+  }
+  console.Restore();
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  ostrel::platform::StandardConsole console;
-  ostrel::Terminal terminal(console, ostrel::TypeAheadFrom(ostrel::CommandLineText(argc, argv)));
-  ostrel::InOut streams(terminal);
   StandardErrorDiagnostics diagnostics;
-  if (auto error = ostrel::RunConversion(streams, diagnostics)) {
-    diagnostics.Report(*error);
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
+    ostrel::platform::WriteStandardOutput(std::string_view(argv[1]) == "--help"
+                                              ? kUsage
+                                              : "ostrel " OSTREL_VERSION "\n");
+    return 0;
+  }
+  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(argc, argv));
+  if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
+    diagnostics.Report({ostrel::Severity::kError, "", 0,
+                        "the answers on the command line take " +
+                            std::to_string(typeAhead.size() - 1) + " characters; " +
+                            std::to_string(ostrel::kTypeAheadCapacity - 1) + " at most"});
     return 1;
   }
+
+  ostrel::platform::InstallSignalHandlers();
+  ostrel::platform::StandardConsole console;
+  ostrel::Terminal terminal(console, typeAhead);
+  ostrel::InOut streams(terminal);
+  const auto end = ostrel::RunConversion(streams, diagnostics);
+  // However the run ended, no file is left open with bytes waiting.
+  ostrel::CloseAllFiles();
+  if (end) return EndEarly(*end, terminal, console, diagnostics);
   return 0;
 }

@@ -1,8 +1,10 @@
 #include "console/terminal.h"
 
+#include <csignal>
 #include <utility>
 
 #include "conversion/hex_record.h"
+#include "platform/signals.h"
 
 namespace ostrel {
 namespace {
@@ -11,6 +13,39 @@ namespace {
 bool IsFileNameChar(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("!#$%&'()-.:\\^_~@`").find(c) != std::string_view::npos;
+}
+
+// The PC key code of an escape sequence, 0 when it names no known key.
+// `introducer` is '[' or 'O', `parameter` the number before the final
+// byte (0 when none).
+unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned char final) {
+  switch (final) {
+    case 'A': return 72;  // Up
+    case 'B': return 80;  // Down
+    case 'C': return 77;  // Right
+    case 'D': return 75;  // Left
+    case 'H': return 71;  // Home
+    case 'F': return 79;  // End
+    case 'P': return 59;  // F1 to F4
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    default: break;
+  }
+  if (introducer != '[' || final != '~') return 0;
+  switch (parameter) {
+    case 1: case 7: return 71;  // Home
+    case 4: case 8: return 79;  // End
+    case 2: return 82;          // Insert
+    case 3: return 83;          // Delete
+    case 5: return 73;          // PgUp
+    case 6: return 81;          // PgDn
+    case 11: case 12: case 13: case 14: case 15: return static_cast<unsigned char>(59 + parameter - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<unsigned char>(64 + parameter - 17);
+    case 23: return 133;  // F11
+    case 24: return 134;  // F12
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -28,9 +63,7 @@ std::string TypeAheadFrom(std::string_view commandLine) {
   // A command tail that runs straight on from the program's name starts
   // with the rest of that name, which is not an answer.
   std::size_t at = 0;
-  if (at < commandLine.size() && IsFileNameChar(commandLine[at])) {
-    while (at < commandLine.size() && IsFileNameChar(commandLine[at])) ++at;
-  }
+  while (at < commandLine.size() && IsFileNameChar(commandLine[at])) ++at;
   while (at < commandLine.size() && commandLine[at] == ' ') ++at;
   if (at == commandLine.size()) return {};
   return std::string(commandLine.substr(at)) + '\r';
@@ -39,16 +72,99 @@ std::string TypeAheadFrom(std::string_view commandLine) {
 Terminal::Terminal(platform::ConsoleDevice& console, std::string typeAhead)
     : console_(console), typeAhead_(std::move(typeAhead)) {}
 
+bool Terminal::EndBy(Diagnostic reason) {
+  endReason_ = std::move(reason);
+  return false;
+}
+
+bool Terminal::EndBySignal(int signal) {
+  if (signal == SIGINT) return EndBy({Severity::kBreak, "", 0, "", signal});
+  return EndBy({Severity::kSignal, "", 0, "", signal});
+}
+
 bool Terminal::TermRead(char& key) {
-  if (typeAheadAt_ < typeAhead_.size()) {
-    key = typeAhead_[typeAheadAt_++];
-  } else {
-    const int code = console_.ReadKey();
-    if (code < 0) return false;
-    key = static_cast<char>(code);
-  }
+  if (endReason_) return false;
+  if (const int signal = platform::PendingSignal()) return EndBySignal(signal);
+  if (!KeyRead(key)) return false;
+  if (key == kCtrlCKey) return EndBy({Severity::kBreak, "", 0, "", 0});
   if (key == '\r') key = kEolChar;
   return true;
+}
+
+bool Terminal::KeyRead(char& key) {
+  if (!pending_.empty()) {
+    key = pending_.front();
+    pending_.erase(0, 1);
+    return true;
+  }
+  if (typeAheadAt_ < typeAhead_.size()) {
+    key = typeAhead_[typeAheadAt_++];
+    return true;
+  }
+  return ConsoleKey(key);
+}
+
+bool Terminal::ConsoleByte(unsigned char& byte) {
+  switch (console_.ReadByte(byte)) {
+    case platform::ReadOutcome::kByte:
+      return true;
+    case platform::ReadOutcome::kInterrupted:
+      if (const int signal = platform::PendingSignal()) return EndBySignal(signal);
+      return ConsoleByte(byte);
+    case platform::ReadOutcome::kEnd:
+      break;
+  }
+  return EndBy({Severity::kError, "", 0, "console input ended before the dialogue was done"});
+}
+
+bool Terminal::ConsoleKey(char& key) {
+  for (;;) {
+    unsigned char byte = 0;
+    if (!ConsoleByte(byte)) return false;
+    key = static_cast<char>(byte);
+    if (key != kEscapeKey || !console_.IsTerminal()) return true;
+    bool dropped = false;
+    if (!DecodeEscape(key, dropped)) return false;
+    if (!dropped) return true;
+  }
+}
+
+bool Terminal::DecodeEscape(char& key, bool& dropped) {
+  unsigned char introducer = 0;
+  if (!console_.ReadByteWithin(kEscapeSequenceWaitMs, introducer)) {
+    key = kEscapeKey;  // nothing behind it: the Escape key itself
+    return true;
+  }
+  if (introducer != '[' && introducer != 'O') {
+    key = kEscapeKey;
+    pending_ += static_cast<char>(introducer);
+    return true;
+  }
+  // Parameter and intermediate bytes, then one final byte from 0x40 to 0x7E.
+  unsigned parameter = 0;
+  bool firstNumber = true;
+  for (;;) {
+    unsigned char byte = 0;
+    if (!console_.ReadByteWithin(kEscapeSequenceWaitMs, byte)) {
+      dropped = true;  // cut short: nothing to deliver
+      return true;
+    }
+    if (introducer == '[' && byte >= 0x20 && byte <= 0x3F) {
+      if (byte == ';') firstNumber = false;
+      if (firstNumber && byte >= '0' && byte <= '9' && parameter < 1000) {
+        parameter = parameter * 10 + (byte - '0');
+      }
+      continue;
+    }
+    const unsigned char code = KeyCodeOf(introducer, parameter, byte);
+    if (code == 0) {
+      dropped = true;
+      return true;
+    }
+    key = '\0';
+    pending_ += static_cast<char>(code);
+    return true;
+  }
 }
 
 void Terminal::TermWrite(char ch) {

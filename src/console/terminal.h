@@ -2,16 +2,23 @@
 // delivered first as if typed; characters to the screen at once.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion/diagnostic.h"
 #include "platform/console_device.h"
 
 namespace ostrel {
 
+inline constexpr char kCtrlCKey = 3;
+inline constexpr char kBackspaceKey = 8;
 inline constexpr char kEscapeKey = 27;
 inline constexpr char kDeleteKey = 127;
-inline constexpr char kBackspaceKey = 8;
+
+// The command line's answers and the carriage return after them.
+inline constexpr std::size_t kTypeAheadCapacity = 128;
 
 // The text after the program's name: each argument behind one blank.
 std::string CommandLineText(int argc, const char* const* argv);
@@ -20,20 +27,40 @@ std::string CommandLineText(int argc, const char* const* argv);
 // carriage return. Empty when it holds nothing but blanks.
 std::string TypeAheadFrom(std::string_view commandLine);
 
+// How long an Escape waits for the rest of a key's sequence. A lone Escape
+// key has nothing behind it; a cursor key's bytes arrive together.
+inline constexpr int kEscapeSequenceWaitMs = 50;
+
 class Terminal {
  public:
   Terminal(platform::ConsoleDevice& console, std::string typeAhead);
 
-  // The next key, Enter as EolChar. False once the console has no more input.
+  // The next key: Enter as EolChar, a key without a character (a cursor or
+  // function key) as code 0 followed by its key code. False when the run
+  // must end instead: Ctrl-C, a signal, or a console without more input.
   bool TermRead(char& key);
   void TermWrite(char ch);
   void TermWriteText(std::string_view text);
   void TermWriteLineEnd();
 
+  // Why TermRead returned false.
+  const std::optional<Diagnostic>& EndReason() const { return endReason_; }
+
  private:
+  bool KeyRead(char& key);
+  bool ConsoleKey(char& key);
+  bool ConsoleByte(unsigned char& byte);
+  // After an Escape from a terminal: a cursor or function key, or the
+  // Escape key itself. Unknown sequences are dropped whole.
+  bool DecodeEscape(char& key, bool& dropped);
+  bool EndBy(Diagnostic reason);
+  bool EndBySignal(int signal);
+
   platform::ConsoleDevice& console_;
   std::string typeAhead_;
   std::size_t typeAheadAt_ = 0;
+  std::string pending_;  // keys already decoded, delivered before anything else
+  std::optional<Diagnostic> endReason_;
 };
 
 }  // namespace ostrel

@@ -13,13 +13,19 @@ struct LineFault {
   std::string message;
 };
 
-enum class Severity { kError, kWarning };
+enum class Severity {
+  kError,    // the run failed: "ostrel: NAME:LINE: message" on standard error
+  kWarning,  // reported, and the run goes on
+  kBreak,    // Ctrl-C or SIGINT: the status line on the screen
+  kSignal,   // another signal ended the run; `signal` says which
+};
 
 struct Diagnostic {
   Severity severity = Severity::kError;
   std::string file;       // the name as the host sees it; empty when none applies
   std::size_t line = 0;   // 0 when the fault is not at a line
   std::string message;
+  int signal = 0;
 };
 
 // "ostrel: IN.OBJ:7: warning: ...", the form compilers and make understand.

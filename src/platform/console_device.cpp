@@ -1,26 +1,68 @@
 #include "platform/console_device.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace ostrel::platform {
 
-int StandardConsole::ReadKey() {
-  unsigned char key = 0;
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, &key, 1);
-    if (got == 1) return key;
-    if (got < 0 && errno == EINTR) continue;
-    return -1;
-  }
+StandardConsole::StandardConsole() {
+  isTerminal_ = ::isatty(STDIN_FILENO) == 1;
+  termios settings{};
+  if (!isTerminal_ || ::tcgetattr(STDIN_FILENO, &settings) != 0) return;
+  saved_ = settings;
+
+  // Keys one at a time, as typed, nothing done to them on the way in.
+  settings.c_iflag &= ~static_cast<tcflag_t>(
+      ICRNL |    // Enter arrives as CR (13), not turned into LF
+      INLCR |    // nor LF into CR
+      IGNCR |    // and CR is not dropped
+      IXON |     // Ctrl-S and Ctrl-Q are keys, not flow control
+      ISTRIP |   // all eight bits of a key
+      BRKINT |   // a break condition does not raise SIGINT
+      INPCK);    // no parity checking
+  // What the program writes reaches the screen as it is: its CR LF must not
+  // become CR CR LF.
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_lflag &= ~static_cast<tcflag_t>(
+      ICANON |   // no line collection: each key is read as it comes
+      ECHO |     // the dialogue echoes what it accepts itself
+      ISIG |     // Ctrl-C arrives as key 3, Ctrl-\ and Ctrl-Z as keys too
+      IEXTEN);   // Ctrl-V is a key, not "insert the next key literally"
+  settings.c_cflag |= CS8;  // eight-bit characters
+  settings.c_cc[VMIN] = 1;  // a read waits for one key
+  settings.c_cc[VTIME] = 0;  // and for as long as it takes
+  // TCSADRAIN: keys typed before the program started are kept.
+  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings) != 0) saved_.reset();
 }
 
-void StandardConsole::Write(std::string_view chars) {
-  while (!chars.empty()) {
-    const ssize_t put = ::write(STDOUT_FILENO, chars.data(), chars.size());
+void StandardConsole::Restore() {
+  if (!saved_) return;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &*saved_);
+  saved_.reset();
+}
+
+ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
+  const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+  if (got == 1) return ReadOutcome::kByte;
+  if (got < 0 && errno == EINTR) return ReadOutcome::kInterrupted;
+  return ReadOutcome::kEnd;  // end of file, a hangup (EIO) or a broken console
+}
+
+bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, milliseconds) != 1 || (input.revents & POLLIN) == 0) return false;
+  return ::read(STDIN_FILENO, &byte, 1) == 1;
+}
+
+void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
+
+void WriteStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(STDOUT_FILENO, text.data(), text.size());
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
-    chars.remove_prefix(static_cast<std::size_t>(put));
+    text.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 

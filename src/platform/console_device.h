@@ -1,24 +1,57 @@
-// The console: keys in, characters out.
+// The console: keys in, characters out. On a terminal, keys come one at a
+// time, unechoed, in raw mode; from a pipe or a file, its bytes are the keys.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include <termios.h>
+
 namespace ostrel::platform {
+
+enum class ReadOutcome {
+  kByte,         // a byte was read
+  kEnd,          // the console has no more input (end of file, hangup)
+  kInterrupted,  // a signal arrived while waiting; see PendingSignal
+};
 
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  // The next key's code 0 to 255, or -1 once the console has no more input.
-  virtual int ReadKey() = 0;
+  // Waits for the next byte.
+  virtual ReadOutcome ReadByte(unsigned char& byte) = 0;
+  // The next byte, if one arrives within `milliseconds`.
+  virtual bool ReadByteWithin(int milliseconds, unsigned char& byte) = 0;
   // Shown at once, unbuffered.
   virtual void Write(std::string_view chars) = 0;
+  // Whether the keys come from a terminal, where keys without a character
+  // arrive as escape sequences.
+  virtual bool IsTerminal() const = 0;
 };
 
-// Standard input's bytes are the keys; the screen is standard output.
+// Standard input's keys and standard output's screen.
 class StandardConsole final : public ConsoleDevice {
  public:
-  int ReadKey() override;
+  // Puts a terminal on standard input into raw mode.
+  StandardConsole();
+  ~StandardConsole() override { Restore(); }
+  StandardConsole(const StandardConsole&) = delete;
+  StandardConsole& operator=(const StandardConsole&) = delete;
+
+  ReadOutcome ReadByte(unsigned char& byte) override;
+  bool ReadByteWithin(int milliseconds, unsigned char& byte) override;
   void Write(std::string_view chars) override;
+  bool IsTerminal() const override { return isTerminal_; }
+
+  // Gives the terminal back its settings from before; safe to call twice.
+  void Restore();
+
+ private:
+  bool isTerminal_ = false;
+  std::optional<termios> saved_;
 };
+
+// For text that is not part of the dialogue, such as the usage.
+void WriteStandardOutput(std::string_view text);
 
 }  // namespace ostrel::platform

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,7 +37,7 @@ constexpr auto kDeadline = std::chrono::seconds(20);
 }
 
 // Reads the given descriptors until all are at their end, then reaps the child.
-int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources) {
+int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources, int& signal) {
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
   while (!sources.empty()) {
     std::vector<pollfd> fds;
@@ -63,6 +64,7 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources) {
   for (auto& [fd, sink] : sources) ::close(fd);
   int status = 0;
   ::waitpid(child, &status, 0);
+  signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -116,24 +118,75 @@ ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& a
   }
   ::close(in[1]);
   ProgramResult result;
-  result.exitCode = Collect(child, {{out[0], &result.out}, {err[0], &result.err}});
+  result.exitCode =
+      Collect(child, {{out[0], &result.out}, {err[0], &result.err}}, result.signal);
   return result;
 }
 
-ProgramResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
-                            const std::string& keys) {
-  termios settings{};
-  ::cfmakeraw(&settings);
+TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                             const std::string& keys) {
+  return RunOnTerminal(dir, args, std::vector<TerminalStep>{{"", keys, 0}});
+}
+
+TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                             const std::vector<TerminalStep>& steps) {
   int master = -1;
-  const pid_t child = ::forkpty(&master, nullptr, &settings, nullptr);
-  if (child < 0) throw std::runtime_error("forkpty failed");
-  if (child == 0) ExecProgram(dir, args);
-  if (!keys.empty()) {
-    [[maybe_unused]] ssize_t ignored = ::write(master, keys.data(), keys.size());
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
   }
-  ProgramResult result;
-  result.exitCode = Collect(child, {{master, &result.out}});
+  TerminalResult result;
+  ::tcgetattr(slave, &result.before);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(master);
+    if (::login_tty(slave) != 0) ::_exit(126);
+    ExecProgram(dir, args);
+  }
+  ::close(slave);
+
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  std::size_t step = 0;
+  std::size_t searchFrom = 0;
+  for (;;) {
+    while (step < steps.size()) {
+      const std::size_t seen = result.out.find(steps[step].waitFor, searchFrom);
+      if (seen == std::string::npos) break;
+      searchFrom = seen + steps[step].waitFor.size();
+      if (!steps[step].keys.empty()) {
+        [[maybe_unused]] ssize_t ignored =
+            ::write(master, steps[step].keys.data(), steps[step].keys.size());
+      }
+      if (steps[step].signal != 0) ::kill(child, steps[step].signal);
+      ++step;
+    }
+    pollfd fd{master, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) == 0) {
+      ::kill(child, SIGKILL);
+      break;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;  // EIO once the program and its terminal are gone
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  ::tcgetattr(master, &result.after);
+  ::close(master);
   return result;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 }  // namespace ostrel::e2e

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <termios.h>
+
 namespace ostrel::e2e {
 
 struct ProgramResult {
   int exitCode = -1;   // -1 when it did not exit normally (killed, timed out)
+  int signal = 0;      // the signal that ended it, if one did
   std::string out;     // standard output, or everything shown on the terminal
   std::string err;     // standard error (pipes only)
 };
@@ -32,10 +35,28 @@ class TempDir {
 ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
                            const std::string& input = "");
 
-// Standard input, output and error are one pseudo-terminal; `keys` are typed
-// into it. Output post-processing is off on the terminal, so the bytes are
-// exactly those the program wrote.
-ProgramResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
-                            const std::string& keys = "");
+// One step of a session on a terminal: once the screen shows `waitFor`
+// (after the previous step's), `keys` are typed, or `signal` is sent.
+struct TerminalStep {
+  std::string waitFor;
+  std::string keys;
+  int signal = 0;
+};
+
+struct TerminalResult : ProgramResult {
+  termios before{};  // the terminal's settings when the program started
+  termios after{};   // and when it had ended
+};
+
+// Standard input, output and error are one pseudo-terminal with its usual
+// settings (echo, line collection, CR LF for a line feed on output); the
+// program must set up the terminal itself. `keys` are typed at once.
+TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                             const std::string& keys = "");
+TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                             const std::vector<TerminalStep>& steps);
+
+// Whether two terminal settings agree in everything the program may change.
+bool SameSettings(const termios& a, const termios& b);
 
 }  // namespace ostrel::e2e
