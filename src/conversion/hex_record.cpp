@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/number_conversion.h"
+
 namespace ostrel {
 namespace {
 
@@ -30,20 +32,12 @@ std::string Quoted(std::string_view field) {
   for (char c : field) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 32 || code == 127) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      text += "\\x";
-      text += kHex[code >> 4];
-      text += kHex[code & 15];
+      text += "\\x" + HexByteText(code);
     } else {
       text += c;
     }
   }
   return text + "\"";
-}
-
-std::string Hex2(unsigned value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return {kHex[(value >> 4) & 15], kHex[value & 15]};
 }
 
 RecordFault CutShort() { return {"record ends before its checksum"}; }
@@ -53,6 +47,13 @@ RecordFault NotTwoDigits(const char* field, std::string_view text) {
 }
 
 }  // namespace
+
+std::string HexByteText(unsigned value) {
+  char field[2];
+  FormatNumber(static_cast<std::uint16_t>(value & 0xFF), 16, field, 2);
+  if (field[0] == ' ') field[0] = '0';
+  return {field, sizeof field};
+}
 
 std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
   return static_cast<std::uint8_t>(Nibble(text[at]) << 4 | Nibble(text[at + 1]));
@@ -81,7 +82,7 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
     case 0x05:
       return RecordFault{"record type 05 (start linear address) is not supported"};
     default:
-      return RecordFault{"unknown record type " + Hex2(record.type)};
+      return RecordFault{"unknown record type " + HexByteText(record.type)};
   }
   if (record.type == kDataRecord && record.byteCount > kMaxS1DataBytes) {
     return RecordFault{"data record of " + std::to_string(record.byteCount) +
@@ -97,24 +98,34 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
 
 std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum) {
-  for (std::size_t at = 3; at < 7; ++at) {
-    if (Nibble(line[at]) == kNotHex) {
-      return RecordFault{"address " + Quoted(line.substr(3, 4)) +
-                         " is not four hexadecimal digits"};
-    }
-  }
   // The Intel checksum makes the sum of every byte from the count to the
-  // checksum itself 0 modulo 256.
-  unsigned sum = record.byteCount + record.type + HexPairValue(line, 3) + HexPairValue(line, 5);
+  // checksum itself 0 modulo 256. The pairs from the address to the last data
+  // byte are summed in one pass; a non-digit anywhere leaves a value above 15
+  // in `seen`, and only then are the fields looked at one by one.
+  const auto* digits = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t end = record.ChecksumAt();
-  for (std::size_t at = 9; at < end; at += 2) {
-    const unsigned high = Nibble(line[at]);
-    const unsigned low = Nibble(line[at + 1]);
-    if ((high | low) == kNotHex) {
-      return RecordFault{"data byte " + std::to_string((at - 9) / 2 + 1) + ' ' +
-                         Quoted(line.substr(at, 2)) + " is not two hexadecimal digits"};
-    }
+  unsigned seen = 0;
+  unsigned sum = record.byteCount;
+#pragma GCC unroll 4
+  for (std::size_t at = 3; at < end; at += 2) {
+    const unsigned high = kNibble[digits[at]];
+    const unsigned low = kNibble[digits[at + 1]];
+    seen |= high | low;
     sum += high << 4 | low;
+  }
+  if (seen > 15) [[unlikely]] {
+    for (std::size_t at = 3; at < 7; ++at) {
+      if (Nibble(line[at]) == kNotHex) {
+        return RecordFault{"address " + Quoted(line.substr(3, 4)) +
+                           " is not four hexadecimal digits"};
+      }
+    }
+    for (std::size_t at = 9;; at += 2) {
+      if (!IsHexPair(line, at)) {
+        return RecordFault{"data byte " + std::to_string((at - 9) / 2 + 1) + ' ' +
+                           Quoted(line.substr(at, 2)) + " is not two hexadecimal digits"};
+      }
+    }
   }
   expectedChecksum = static_cast<std::uint8_t>(-sum);
   return std::nullopt;

@@ -44,6 +44,9 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
 std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum);
 
+// A byte as two upper-case hexadecimal digits, for messages.
+std::string HexByteText(unsigned value);
+
 // The value of the two hexadecimal digits at `at`; only for digits checked already.
 std::uint8_t HexPairValue(std::string_view text, std::size_t at);
 

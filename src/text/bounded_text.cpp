@@ -7,12 +7,6 @@
 
 namespace ostrel {
 
-std::size_t TextLength(std::span<const char> text) {
-  const void* end = std::memchr(text.data(), 0, text.size());
-  return end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data())
-             : text.size();
-}
-
 void InsertText(std::span<const char> source, std::span<char> text, std::size_t index) {
   std::size_t n = TextLength(source);
   if (n == 0) return;

@@ -5,12 +5,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace ostrel {
 
 // The position of the first character with code 0; the capacity when there is none.
-std::size_t TextLength(std::span<const char> text);
+inline std::size_t TextLength(std::span<const char> text) {
+  // Texts of a few characters, like a record's head, are scanned in place;
+  // a library call costs more than the scan.
+  if (text.size() <= 16) {
+    std::size_t length = 0;
+    while (length < text.size() && text[length] != '\0') ++length;
+    return length;
+  }
+  const void* end = std::memchr(text.data(), 0, text.size());
+  return end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data())
+             : text.size();
+}
 
 // Inserts the text of `source` at `index` (cut back to the end of the text).
 // `source` may lie inside `text`: it is read as it stood before the insert.

@@ -39,8 +39,10 @@ void ParseNumber(std::span<const char> text, unsigned base, std::uint16_t& value
   for (;;) {
     const unsigned digit = DigitValue(text[at]);
     if (digit >= base) return;
-    if (number > kMax / base || (number == kMax / base && digit > kMax % base)) return;
-    number = number * base + digit;
+    // At most 65535 x 36 + 35: no overflow in an unsigned int.
+    const unsigned next = number * base + digit;
+    if (next > kMax) return;
+    number = next;
     value = static_cast<std::uint16_t>(number);
     ++at;
     if (at == end || text[at] == '\0') {

@@ -1,0 +1,141 @@
+// Throughput of the conversion as the run does it: CheckRecords, then
+// RewriteRecords, on a text held in memory with EolChar line ends.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "conversion/hex_record.h"
+#include "conversion/record_rewriting.h"
+
+namespace {
+
+using ostrel::kEolChar;
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void AppendByte(std::string& text, unsigned value) {
+  text += kHex[(value >> 4) & 15];
+  text += kHex[value & 15];
+}
+
+// 16-byte data records with valid checksums, the address wrapping at 64 KiB,
+// until the text holds at least `minSize` characters; then the end record.
+std::string MakeHexText(std::size_t minSize) {
+  std::string text;
+  text.reserve(minSize + 64);
+  std::uint32_t seed = 12345;  // a fixed LCG, so every run sees the same bytes
+  unsigned address = 0;
+  while (text.size() < minSize) {
+    unsigned sum = 16 + (address >> 8) + (address & 0xFF);
+    text += ":10";
+    AppendByte(text, address >> 8);
+    AppendByte(text, address & 0xFF);
+    text += "00";
+    for (int i = 0; i < 16; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const unsigned byte = seed >> 24;
+      sum += byte;
+      AppendByte(text, byte);
+    }
+    AppendByte(text, (0x100 - (sum & 0xFF)) & 0xFF);
+    text += kEolChar;
+    address = (address + 16) & 0xFFFF;
+  }
+  text += ":00000001FF";
+  text += kEolChar;
+  return text;
+}
+
+// Each record line is 44 characters: 4096 of them make the 64 KiB image.
+// Each is built on first use, so a filtered run builds only what it needs.
+const std::string& Input(std::int64_t which) {
+  if (which == 0) {
+    static const std::string small = MakeHexText(4096 * 44);
+    return small;
+  }
+  static const std::string large = MakeHexText(std::size_t{64} << 20);
+  return large;
+}
+
+// Appends into storage reserved once, so the loop measures copying, not allocation.
+class StringSink final : public ostrel::TextSink {
+ public:
+  explicit StringSink(std::size_t capacity) { text_.reserve(capacity); }
+  void Write(std::string_view chars) override { text_.append(chars); }
+  void Clear() { text_.clear(); }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Warnings are counted; the inputs carry none, but the callback stays live.
+struct WarnCounter {
+  std::size_t count = 0;
+  void operator()(const ostrel::LineFault&) { ++count; }
+};
+
+bool CheckOnce(benchmark::State& state, std::string_view text, WarnCounter& warnings) {
+  auto fault = ostrel::CheckRecords(text, [&](const ostrel::LineFault& f) { warnings(f); });
+  benchmark::DoNotOptimize(fault);
+  if (fault) {
+    state.SkipWithError(("input refused: " + fault->message).c_str());
+    return false;
+  }
+  return true;
+}
+
+void Finish(benchmark::State& state, std::size_t textSize, const WarnCounter& warnings) {
+  if (warnings.count != 0) state.SkipWithError("the generated input drew warnings");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(textSize));
+  state.counters["text_MiB"] = static_cast<double>(textSize) / (1 << 20);
+}
+
+void BM_CheckAndRewrite(benchmark::State& state) {
+  const std::string& text = Input(state.range(0));
+  StringSink sink(text.size() + 64);
+  WarnCounter warnings;
+  for (auto _ : state) {
+    if (!CheckOnce(state, text, warnings)) break;
+    sink.Clear();
+    ostrel::RewriteRecords(text, sink);
+    benchmark::DoNotOptimize(sink.Text().data());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, text.size(), warnings);
+}
+
+void BM_Check(benchmark::State& state) {
+  const std::string& text = Input(state.range(0));
+  WarnCounter warnings;
+  for (auto _ : state) {
+    if (!CheckOnce(state, text, warnings)) break;
+    benchmark::ClobberMemory();
+  }
+  Finish(state, text.size(), warnings);
+}
+
+void BM_Rewrite(benchmark::State& state) {
+  const std::string& text = Input(state.range(0));
+  StringSink sink(text.size() + 64);
+  for (auto _ : state) {
+    sink.Clear();
+    ostrel::RewriteRecords(text, sink);
+    benchmark::DoNotOptimize(sink.Text().data());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, text.size(), WarnCounter{});
+}
+
+// 0: the 64 KiB image, 1: about 64 MiB of text.
+BENCHMARK(BM_CheckAndRewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Check)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
