@@ -2,6 +2,7 @@
 
 #include "conversion/hex_record.h"
 #include "platform/host_files.h"
+#include "platform/signals.h"
 
 namespace ostrel {
 namespace {
@@ -20,7 +21,6 @@ bool InOut::ReadKey(char& key) {
 
 bool InOut::ReadFileName(std::string_view defaultExt) {
   nameBuf_ = kMediumPrefix;
-  bool dotTyped = false;
   for (;;) {
     if (!ReadKey(lastKey_)) return false;
     const auto code = static_cast<unsigned char>(lastKey_);
@@ -33,17 +33,23 @@ bool InOut::ReadFileName(std::string_view defaultExt) {
       if (nameBuf_.size() < kMaxNameLength) {
         terminal_.TermWrite(lastKey_);
         nameBuf_ += lastKey_;
-        if (lastKey_ == '.') dotTyped = true;
       }
     } else {
       break;  // Enter, a blank, Escape and every other control key end the name
     }
   }
-  // A medium typed by the user takes the place of "DK:".
+  // A medium typed by the user, one character and a colon, takes the place
+  // of "DK:".
+  std::size_t nameStart = kMediumPrefix.size();
   if (nameBuf_.size() >= kMediumPrefix.size() + 2 && nameBuf_[kMediumPrefix.size() + 1] == ':') {
     nameBuf_.erase(0, kMediumPrefix.size());
+    nameStart = 2;
   }
-  if (nameBuf_.size() > kMediumPrefix.size() && !dotTyped && nameBuf_.size() < kMaxNameLength) {
+  // The name as it stands decides: a dot typed and erased again does not
+  // count, and a one-letter name behind a medium is a name like any other.
+  const std::string_view name = std::string_view(nameBuf_).substr(nameStart);
+  if (!name.empty() && name.find('.') == std::string_view::npos &&
+      nameBuf_.size() < kMaxNameLength) {
     terminal_.TermWrite('.');
     nameBuf_ += '.';
     for (char c : defaultExt) {
@@ -108,8 +114,21 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
   ioOk_ = outputOpen_;
 }
 
+bool InOut::SignalArrived() {
+  const int signal = platform::PendingSignal();
+  if (signal == 0) return false;
+  if (!failure_) failure_ = SignalEnding(signal);
+  return true;
+}
+
 void InOut::ReadChar(char& ch) {
   if (inputOpen_) {
+    // A signal ends the reading of a large file, too.
+    if (SignalArrived()) {
+      ch = '\0';
+      ioOk_ = false;
+      return;
+    }
     FileReadChar(input_, ch);
     ioOk_ = !input_.eof;
     // A block that cannot be read also ends the text; it must not pass for the end.
@@ -124,6 +143,7 @@ void InOut::ReadChar(char& ch) {
 
 void InOut::WriteChar(char ch) {
   if (outputOpen_) {
+    if (SignalArrived()) return;  // the run ends once the text is handed over
     FileWriteChar(output_, ch);
   } else {
     terminal_.TermWrite(ch);

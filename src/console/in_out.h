@@ -33,6 +33,8 @@ class InOut final : public CharStreams {
   // False when the console has no more keys.
   bool ReadFileName(std::string_view defaultExt);
   bool ReadKey(char& key);
+  // Whether a signal has come that ends the run; it becomes the failure.
+  bool SignalArrived();
 
   Terminal& terminal_;
   FileRec input_;

@@ -77,10 +77,11 @@ bool Terminal::EndBy(Diagnostic reason) {
   return false;
 }
 
-bool Terminal::EndBySignal(int signal) {
-  if (signal == SIGINT) return EndBy({Severity::kBreak, "", 0, "", signal});
-  return EndBy({Severity::kSignal, "", 0, "", signal});
+Diagnostic SignalEnding(int signal) {
+  return {signal == SIGINT ? Severity::kBreak : Severity::kSignal, "", 0, "", signal};
 }
+
+bool Terminal::EndBySignal(int signal) { return EndBy(SignalEnding(signal)); }
 
 bool Terminal::TermRead(char& key) {
   if (endReason_) return false;

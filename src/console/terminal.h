@@ -31,6 +31,10 @@ std::string TypeAheadFrom(std::string_view commandLine);
 // key has nothing behind it; a cursor key's bytes arrive together.
 inline constexpr int kEscapeSequenceWaitMs = 50;
 
+// How a signal ends the run: SIGINT as a break, like Ctrl-C; any other by
+// that signal.
+Diagnostic SignalEnding(int signal);
+
 class Terminal {
  public:
   Terminal(platform::ConsoleDevice& console, std::string typeAhead);

@@ -2,49 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "conversion/hex_record.h"
+#include "support/fake_console.h"
 
 namespace ostrel {
 namespace {
 
-// A console in memory. kPause in the keys stands for a moment with nothing
-// typed: a wait for the rest of an escape sequence times out there.
-constexpr int kPause = -1;
-
-class FakeConsole final : public platform::ConsoleDevice {
- public:
-  FakeConsole(std::vector<int> keys, bool terminal) : keys_(keys.begin(), keys.end()), terminal_(terminal) {}
-
-  platform::ReadOutcome ReadByte(unsigned char& byte) override {
-    while (!keys_.empty() && keys_.front() == kPause) keys_.pop_front();
-    if (keys_.empty()) return platform::ReadOutcome::kEnd;
-    byte = static_cast<unsigned char>(keys_.front());
-    keys_.pop_front();
-    return platform::ReadOutcome::kByte;
-  }
-  bool ReadByteWithin(int, unsigned char& byte) override {
-    if (keys_.empty()) return false;
-    if (keys_.front() == kPause) {
-      keys_.pop_front();
-      return false;
-    }
-    byte = static_cast<unsigned char>(keys_.front());
-    keys_.pop_front();
-    return true;
-  }
-  void Write(std::string_view chars) override { screen.append(chars); }
-  bool IsTerminal() const override { return terminal_; }
-
-  std::string screen;
-
- private:
-  std::deque<int> keys_;
-  bool terminal_;
-};
+using testing::FakeConsole;
+using testing::kPause;
 
 std::vector<int> Keys(std::string_view text) { return {text.begin(), text.end()}; }
 
