@@ -8,7 +8,7 @@
 #include "files/file_system.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"
-#include "platform/standard_error.h"
+#include "platform/standard_streams.h"
 
 namespace {
 

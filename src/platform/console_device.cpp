@@ -1,5 +1,7 @@
 #include "platform/console_device.h"
 
+#include "platform/standard_streams.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -56,14 +58,5 @@ bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
 }
 
 void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
-
-void WriteStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
 
 }  // namespace ostrel::platform

@@ -51,7 +51,4 @@ class StandardConsole final : public ConsoleDevice {
   std::optional<termios> saved_;
 };
 
-// For text that is not part of the dialogue, such as the usage.
-void WriteStandardOutput(std::string_view text);
-
 }  // namespace ostrel::platform
