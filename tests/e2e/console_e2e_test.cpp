@@ -83,12 +83,28 @@ TEST_F(ConsoleE2E, SigintIsABreakToo) {
   EXPECT_TRUE(SameSettings(result.before, result.after));
 }
 
-TEST_F(ConsoleE2E, SigtermAndSighupRestoreTheTerminalAndShowTheSignal) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+TEST_F(ConsoleE2E, SigtermSighupAndSigquitRestoreTheTerminalAndShowTheSignal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     const TerminalResult result = RunOnTerminal(dir, {}, {{"in> ", "", signal}});
     EXPECT_EQ(result.signal, signal);
     EXPECT_TRUE(SameSettings(result.before, result.after)) << signal;
   }
+}
+
+TEST_F(ConsoleE2E, AnErrorRestoresTheTerminal) {
+  dir.Write("BAD.OBJ", ":00000007F9\r\n");
+  const TerminalResult result = RunOnTerminal(dir, {"BAD", "OUT"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("ostrel: BAD.OBJ:1: unknown record type 07"), std::string::npos)
+      << result.out;
+  EXPECT_TRUE(SameSettings(result.before, result.after));
+}
+
+TEST_F(ConsoleE2E, AHangupEndsTheRun) {
+  const TerminalResult result = RunOnTerminal(dir, {}, {{"in> ", "", 0, true}});
+  // Whether the hangup arrives as SIGHUP or as the end of input, the run ends.
+  EXPECT_TRUE(result.exitCode == 1 || result.signal == SIGHUP)
+      << result.exitCode << " " << result.signal;
 }
 
 TEST_F(ConsoleE2E, ConsoleInputThatEndsEndsTheRun) {

@@ -158,8 +158,15 @@ TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>&
             ::write(master, steps[step].keys.data(), steps[step].keys.size());
       }
       if (steps[step].signal != 0) ::kill(child, steps[step].signal);
+      const bool hangUp = steps[step].hangUp;
       ++step;
+      if (hangUp) {
+        ::close(master);
+        master = -1;
+        break;
+      }
     }
+    if (master < 0) break;
     pollfd fd{master, POLLIN, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -176,11 +183,17 @@ TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>&
     }
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  // After a hangup the program is on its own; it must still end in time.
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) ::kill(child, SIGKILL);
+    ::usleep(10000);
+  }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  ::tcgetattr(master, &result.after);
-  ::close(master);
+  if (master >= 0) {
+    ::tcgetattr(master, &result.after);
+    ::close(master);
+  }
   return result;
 }
 

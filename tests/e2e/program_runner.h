@@ -41,6 +41,7 @@ struct TerminalStep {
   std::string waitFor;
   std::string keys;
   int signal = 0;
+  bool hangUp = false;  // the terminal's other side is closed
 };
 
 struct TerminalResult : ProgramResult {

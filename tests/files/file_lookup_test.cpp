@@ -57,8 +57,16 @@ TEST(Lookup, NoFreeHostHandleIsTooManyFiles) {
   TempDir dir;
   dir.Write("IN.OBJ", "A");
   const int result = RunInChild([&] {
-    const rlimit none{0, 0};
-    if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return 100;
+    // One lookup first: the sanitizers' runtime sets itself up on the first
+    // virtual call and needs a descriptor for it.
+    FileRec warmUp;
+    FileLookup(warmUp, "DK:" + dir.File("MISSING.OBJ"), false);
+    // No descriptor beyond those already open.
+    const int lowestFree = ::dup(0);
+    if (lowestFree < 0) return 100;
+    ::close(lowestFree);
+    const rlimit full{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    if (::setrlimit(RLIMIT_NOFILE, &full) != 0) return 100;
     FileRec f;
     FileLookup(f, "DK:" + dir.File("IN.OBJ"), false);
     return f.hostError == EMFILE ? static_cast<int>(f.result) : 101;
