@@ -29,6 +29,26 @@ class CharStreams {
   virtual void ReadChar(char& ch) = 0;
   virtual void WriteChar(char ch) = 0;
   virtual void WriteText(std::string_view text) = 0;
+
+  // The block forms of ReadChar and WriteChar, under exactly their rules.
+  // ReadChars delivers what repeated ReadChar calls would, until `size`
+  // characters are delivered or a read meets the end, which leaves ioOk()
+  // false; it returns how many it delivered. WriteChars writes as WriteChar
+  // does each of `chars`. Streams that can do better than a call per
+  // character do so here.
+  virtual std::size_t ReadChars(char* chars, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      char ch = '\0';
+      ReadChar(ch);
+      if (!ioOk()) break;
+      chars[got++] = ch;
+    }
+    return got;
+  }
+  virtual void WriteChars(std::string_view chars) {
+    for (char ch : chars) WriteChar(ch);
+  }
   virtual void WriteLineEnd() = 0;
   virtual void CloseInput() = 0;
   virtual void CloseOutput() = 0;

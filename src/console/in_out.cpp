@@ -121,6 +121,14 @@ bool InOut::SignalArrived() {
   return true;
 }
 
+void InOut::NoteReadFailure() {
+  // A block that cannot be read also ends the text; it must not pass for the end.
+  if (input_.hostError != 0 && !failure_) {
+    failure_ = Diagnostic{Severity::kError, inputName_, 0,
+                          "cannot read: " + platform::ErrorText(input_.hostError)};
+  }
+}
+
 void InOut::ReadChar(char& ch) {
   if (inputOpen_) {
     // A signal ends the reading of a large file, too.
@@ -131,14 +139,24 @@ void InOut::ReadChar(char& ch) {
     }
     FileReadChar(input_, ch);
     ioOk_ = !input_.eof;
-    // A block that cannot be read also ends the text; it must not pass for the end.
-    if (input_.hostError != 0 && !failure_) {
-      failure_ = Diagnostic{Severity::kError, inputName_, 0,
-                            "cannot read: " + platform::ErrorText(input_.hostError)};
-    }
+    NoteReadFailure();
     return;
   }
   ioOk_ = ReadKey(ch);
+}
+
+std::size_t InOut::ReadChars(char* chars, std::size_t size) {
+  // Keys come one at a time whatever the form.
+  if (!inputOpen_ || size == 0) return CharStreams::ReadChars(chars, size);
+  // A signal is looked for once a block, which is soon enough for a person.
+  if (SignalArrived()) {
+    ioOk_ = false;
+    return 0;
+  }
+  const std::size_t got = FileReadChars(input_, chars, size);
+  ioOk_ = !input_.eof;
+  NoteReadFailure();
+  return got;
 }
 
 void InOut::WriteChar(char ch) {
@@ -148,6 +166,15 @@ void InOut::WriteChar(char ch) {
   } else {
     terminal_.TermWrite(ch);
   }
+}
+
+void InOut::WriteChars(std::string_view chars) {
+  if (!outputOpen_) {
+    for (char ch : chars) terminal_.TermWrite(ch);
+    return;
+  }
+  if (SignalArrived()) return;
+  FileWriteChars(output_, chars);
 }
 
 void InOut::WriteText(std::string_view text) {

@@ -20,6 +20,8 @@ class InOut final : public CharStreams {
   void ChooseOutputFile(std::string_view defaultExt) override;
   void ReadChar(char& ch) override;
   void WriteChar(char ch) override;
+  std::size_t ReadChars(char* chars, std::size_t size) override;
+  void WriteChars(std::string_view chars) override;
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;
   void CloseInput() override;
@@ -35,6 +37,7 @@ class InOut final : public CharStreams {
   bool ReadKey(char& key);
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
+  void NoteReadFailure();
 
   Terminal& terminal_;
   FileRec input_;

@@ -1,5 +1,10 @@
 #include "conversion/conversion_run.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "conversion/record_rewriting.h"
@@ -7,13 +12,11 @@
 namespace ostrel {
 namespace {
 
-// Hands the converted text to the output stream a character at a time.
+// Hands the converted text to the output stream as it comes.
 class StreamSink final : public TextSink {
  public:
   explicit StreamSink(CharStreams& streams) : streams_(streams) {}
-  void Write(std::string_view chars) override {
-    for (char ch : chars) streams_.WriteChar(ch);
-  }
+  void Write(std::string_view chars) override { streams_.WriteChars(chars); }
 
  private:
   CharStreams& streams_;
@@ -31,6 +34,47 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
   return true;
 }
 
+// The whole input, each line end one EolChar, held once: the converted text
+// is written as it is made, never kept.
+class InputText {
+ public:
+  // False when no memory can be had for `capacity` characters.
+  bool Reserve(std::size_t capacity) {
+    try {
+      std::unique_ptr<char[]> larger(new char[capacity]);
+      if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
+      chars_ = std::move(larger);
+      capacity_ = capacity;
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  // Reads until the end of the input; false when the text outgrew the memory.
+  bool ReadFrom(CharStreams& streams) {
+    for (;;) {
+      if (length_ == capacity_ && !Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) {
+        return false;
+      }
+      length_ += streams.ReadChars(chars_.get() + length_, capacity_ - length_);
+      if (!streams.ioOk()) return true;
+    }
+  }
+  std::size_t Capacity() const { return capacity_; }
+  std::string_view View() const { return {chars_.get(), length_}; }
+
+ private:
+  static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
+  std::unique_ptr<char[]> chars_;
+  std::size_t length_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
+  return {Severity::kError, inputName, 0,
+          "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
+}
+
 }  // namespace
 
 std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics) {
@@ -38,24 +82,23 @@ std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& di
     return streams.Failure();
   }
 
-  // The whole input, each line end one EolChar. A file's text is never
-  // longer than the file, so one allocation holds it.
-  std::string text;
-  text.reserve(streams.InputSize());
-  for (;;) {
-    char inChar = '\0';
-    streams.ReadChar(inChar);
-    if (!streams.ioOk()) break;
-    text.push_back(inChar);
-  }
+  // A file's text is never longer than the file, so one allocation holds
+  // it. The one character to spare lets the end be met without growing;
+  // the text grows only when the host could not tell the size or the file
+  // grew meanwhile.
+  InputText text;
+  const std::size_t size = streams.InputSize();
+  const bool held = (size < SIZE_MAX && text.Reserve(size + 1)) && text.ReadFrom(streams);
   streams.CloseInput();
   const std::string inputName = streams.InputName();
+  if (!held) return OutOfMemory(inputName, std::max(size, text.Capacity()));
   if (auto failure = streams.Failure()) return failure;
 
   auto warn = [&](const LineFault& fault) {
     diagnostics.Report({Severity::kWarning, inputName, fault.line, fault.message});
   };
-  if (auto fault = CheckRecords(text, warn)) {
+  const RecordsChecked checked = ExamineRecords(text.View(), warn);
+  if (const auto& fault = checked.fault) {
     return Diagnostic{Severity::kError, inputName, fault->line, fault->message};
   }
 
@@ -63,7 +106,7 @@ std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& di
     return streams.Failure();
   }
   StreamSink sink(streams);
-  RewriteRecords(text, sink);
+  RewriteRecords(text.View(), sink, checked.form);
   streams.CloseOutput();
   return streams.Failure();
 }

@@ -40,6 +40,27 @@ std::string Quoted(std::string_view field) {
   return text + "\"";
 }
 
+// Address records carry a value of a fixed size; any other size would be
+// guessed at.
+std::optional<RecordFault> CheckAddressRecordLength(const HexRecord& record) {
+  struct Kind {
+    const char* name;
+    unsigned bytes;
+  };
+  static constexpr Kind kKinds[] = {
+      {"extended segment address", 2},
+      {"start segment address", 4},
+      {"extended linear address", 2},
+      {"start linear address", 4},
+  };
+  if (record.type < kSegmentBaseRecord) return std::nullopt;
+  const Kind& kind = kKinds[record.type - kSegmentBaseRecord];
+  if (record.byteCount == kind.bytes) return std::nullopt;
+  return RecordFault{"record type " + HexByteText(record.type) + " (" + kind.name + ") needs " +
+                     std::to_string(kind.bytes) + " data bytes, not " +
+                     std::to_string(record.byteCount)};
+}
+
 RecordFault CutShort() { return {"record ends before its checksum"}; }
 
 RecordFault NotTwoDigits(const char* field, std::string_view text) {
@@ -59,6 +80,16 @@ std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
   return static_cast<std::uint8_t>(Nibble(text[at]) << 4 | Nibble(text[at + 1]));
 }
 
+std::uint16_t RecordAddress(std::string_view line) {
+  return static_cast<std::uint16_t>(HexPairValue(line, 3) << 8 | HexPairValue(line, 5));
+}
+
+std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record) {
+  std::uint32_t value = 0;
+  for (unsigned i = 0; i < record.byteCount; ++i) value = value << 8 | HexPairValue(line, 9 + 2 * i);
+  return value;
+}
+
 std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record) {
   // Cheapest first: the header's length, then its fields, then the length
   // that the byte count calls for.
@@ -69,21 +100,10 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
 
   record.byteCount = HexPairValue(line, 1);
   record.type = HexPairValue(line, 7);
-  switch (record.type) {
-    case kDataRecord:
-    case kEndRecord:
-      break;
-    case 0x02:
-      return RecordFault{"record type 02 (extended segment address) is not supported"};
-    case 0x03:
-      return RecordFault{"record type 03 (start segment address) is not supported"};
-    case 0x04:
-      return RecordFault{"record type 04 (extended linear address) is not supported"};
-    case 0x05:
-      return RecordFault{"record type 05 (start linear address) is not supported"};
-    default:
-      return RecordFault{"unknown record type " + HexByteText(record.type)};
+  if (record.type > kLinearStartRecord) {
+    return RecordFault{"unknown record type " + HexByteText(record.type)};
   }
+  if (const auto fault = CheckAddressRecordLength(record)) return fault;
   if (record.type == kDataRecord && record.byteCount > kMaxS1DataBytes) {
     return RecordFault{"data record of " + std::to_string(record.byteCount) +
                        " bytes does not fit an S1 record (" + std::to_string(kMaxS1DataBytes) +

@@ -16,13 +16,17 @@ inline constexpr char kEolChar = 0x1E;
 
 inline constexpr unsigned kDataRecord = 0x00;
 inline constexpr unsigned kEndRecord = 0x01;
+inline constexpr unsigned kSegmentBaseRecord = 0x02;  // base = value x 16
+inline constexpr unsigned kSegmentStartRecord = 0x03;  // start = CS x 16 + IP
+inline constexpr unsigned kLinearBaseRecord = 0x04;   // the upper 16 address bits
+inline constexpr unsigned kLinearStartRecord = 0x05;  // start = 32 bits
 
 // An S1 record counts LL + 3 bytes in two digits, so 252 data bytes at most.
 inline constexpr std::size_t kMaxS1DataBytes = 252;
 
 struct HexRecord {
   unsigned byteCount = 0;  // LL: the number of data bytes
-  unsigned type = 0;       // kDataRecord or kEndRecord
+  unsigned type = 0;       // kDataRecord to kLinearStartRecord
 
   // Characters from the colon to the end of the checksum.
   std::size_t Length() const { return 11 + 2 * std::size_t{byteCount}; }
@@ -43,6 +47,13 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
 // record's bytes call for, which may differ from the one it carries.
 std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum);
+
+// The record's load address, from digits checked already.
+std::uint16_t RecordAddress(std::string_view line);
+
+// The data bytes of an address record (2 or 4 of them) as one big-endian
+// number, from digits checked already.
+std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record);
 
 // A byte as two upper-case hexadecimal digits, for messages.
 std::string HexByteText(unsigned value);

@@ -3,6 +3,7 @@
 // the byte 0x1A ends the text.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "files/file_rec.h"
@@ -22,6 +23,14 @@ void FileReadChar(FileRec& f, char& ch);
 
 // EolChar goes to the file as CR LF, every other character as its own byte.
 void FileWriteChar(FileRec& f, char ch);
+
+// The block forms, under exactly the rules of the character forms.
+// FileReadChars stores what repeated FileReadChar calls would deliver, until
+// `size` characters are stored or a call meets the end of the text (f.eof
+// true); returns how many it stored. FileWriteChars writes as FileWriteChar
+// does each of `chars`.
+std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size);
+void FileWriteChars(FileRec& f, std::string_view chars);
 
 // Writes what is waiting, ends a written file with the end mark and cuts off
 // whatever an older, longer file had behind it, and releases the file.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,8 +43,10 @@ int PosixHostFiles::Create(const std::string& name, FileHandle& handle) {
   return OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL, handle);
 }
 
-int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
-  // A short read is not yet the end on every kind of file; only 0 bytes is.
+namespace {
+
+// A short read is not yet the end on every kind of file; only 0 bytes is.
+int ReadFully(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
     const ssize_t n = ::read(handle, buffer + got, size - got);
@@ -55,8 +58,7 @@ int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std:
   return 0;
 }
 
-int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
-                          std::size_t& put) {
+int WriteFully(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) {
   put = 0;
   while (put < size) {
     const ssize_t n = ::write(handle, bytes + put, size - put);
@@ -68,11 +70,99 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
   return 0;
 }
 
+}  // namespace
+
+PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
+  const auto [found, added] = chunks_.try_emplace(handle);
+  Chunk& chunk = found->second;
+  if (added) {
+    struct stat info {};
+    const int flags = ::fcntl(handle, F_GETFL);
+    chunk.readAhead = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+    chunk.cached = chunk.readAhead && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+    if (chunk.readAhead) chunk.bytes.reset(new char[kChunkSize]);
+  }
+  return chunk;
+}
+
+int PosixHostFiles::Settle(FileHandle handle) {
+  const auto found = chunks_.find(handle);
+  if (found == chunks_.end()) return 0;
+  Chunk& chunk = found->second;
+  if (chunk.waiting > 0) {
+    std::size_t put = 0;
+    const int error = WriteFully(handle, chunk.bytes.get(), chunk.waiting, put);
+    chunk.waiting = 0;
+    if (error != 0) return error;
+  }
+  if (chunk.next < chunk.end) {
+    const auto back = static_cast<off_t>(chunk.end - chunk.next);
+    chunk.next = chunk.end = 0;
+    if (::lseek(handle, -back, SEEK_CUR) < 0) return errno;
+  }
+  chunk.next = chunk.end = 0;
+  return 0;
+}
+
+int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  Chunk& chunk = ChunkOf(handle);
+  if (!chunk.readAhead) return ReadFully(handle, buffer, size, got);
+  if (chunk.waiting > 0) {
+    if (const int error = Settle(handle)) return error;
+  }
+  while (got < size) {
+    if (chunk.next == chunk.end) {
+      // What fills a chunk by itself goes straight to the caller.
+      if (size - got >= kChunkSize) {
+        std::size_t direct = 0;
+        const int error = ReadFully(handle, buffer + got, size - got, direct);
+        got += direct;
+        return error;
+      }
+      chunk.next = chunk.end = 0;
+      if (const int error = ReadFully(handle, chunk.bytes.get(), kChunkSize, chunk.end)) {
+        chunk.end = 0;
+        return error;
+      }
+      if (chunk.end == 0) break;  // the end of the file
+    }
+    const std::size_t n = std::min(size - got, chunk.end - chunk.next);
+    std::memcpy(buffer + got, chunk.bytes.get() + chunk.next, n);
+    chunk.next += n;
+    got += n;
+  }
+  return 0;
+}
+
+int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
+                          std::size_t& put) {
+  put = 0;
+  Chunk& chunk = ChunkOf(handle);
+  if (!chunk.cached) {
+    if (const int error = Settle(handle)) return error;
+    return WriteFully(handle, bytes, size, put);
+  }
+  if (chunk.next < chunk.end) {
+    if (const int error = Settle(handle)) return error;
+  }
+  if (size > kChunkSize - chunk.waiting) {
+    if (const int error = Settle(handle)) return error;
+    if (size >= kChunkSize) return WriteFully(handle, bytes, size, put);
+  }
+  std::memcpy(chunk.bytes.get() + chunk.waiting, bytes, size);
+  chunk.waiting += size;
+  put = size;
+  return 0;
+}
+
 int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {
+  if (const int error = Settle(handle)) return error;
   return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;
 }
 
 int PosixHostFiles::Size(FileHandle handle, std::uint64_t& size) {
+  if (const int error = Settle(handle)) return error;
   struct stat info {};
   if (::fstat(handle, &info) != 0) return errno;
   size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -80,6 +170,7 @@ int PosixHostFiles::Size(FileHandle handle, std::uint64_t& size) {
 }
 
 int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+  if (const int error = Settle(handle)) return error;
   int rc;
   do {
     rc = ::ftruncate(handle, static_cast<off_t>(length));
@@ -88,10 +179,13 @@ int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
 }
 
 int PosixHostFiles::Close(FileHandle handle) {
+  // Bytes waiting are written first; their failure is the close's.
+  const int settled = Settle(handle);
+  chunks_.erase(handle);
   // On EINTR the descriptor is gone all the same; closing again could hit
   // another file's.
-  if (::close(handle) == 0 || errno == EINTR) return 0;
-  return errno;
+  if (::close(handle) != 0 && errno != EINTR) return settled != 0 ? settled : errno;
+  return settled;
 }
 
 int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,18 @@ class HostFiles {
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
 };
 
+// On regular files, reads ahead and writes behind in large chunks, as a
+// disk cache would, so the system sees few large calls however small the
+// caller's blocks are. Every call still answers as though it had gone to
+// the file at once, with one exception: a write that the system fails later
+// (a full disk) is answered by the next call on the handle that must reach
+// the file (a read, write, seek, size, cut or close), at the latest by the
+// close. Devices, pipes and handles that may only read are not cached, so
+// their refusals come at once.
 class PosixHostFiles final : public HostFiles {
  public:
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
   int Open(const std::string& name, Access access, FileHandle& handle) override;
   int Create(const std::string& name, FileHandle& handle) override;
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
@@ -49,6 +61,23 @@ class PosixHostFiles final : public HostFiles {
   int Truncate(FileHandle handle, std::uint64_t length) override;
   int Close(FileHandle handle) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+
+ private:
+  struct Chunk {
+    bool cached = false;  // a regular file, and writing behind would be allowed
+    bool readAhead = false;
+    std::unique_ptr<char[]> bytes;  // left uninitialised: a small file touches little of it
+    std::size_t next = 0;     // reading ahead: bytes[next, end) are not yet delivered
+    std::size_t end = 0;
+    std::size_t waiting = 0;  // writing behind: bytes[0, waiting) are not yet written
+  };
+  // Brings the system's file to where the caller stands: bytes waiting are
+  // written and bytes read ahead are given back.
+  int Settle(FileHandle handle);
+  // The handle's chunk, set up at its first read or write.
+  Chunk& ChunkOf(FileHandle handle);
+
+  std::map<FileHandle, Chunk> chunks_;
 };
 
 // The system's text for an errno value ("No space left on device").

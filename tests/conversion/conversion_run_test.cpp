@@ -121,12 +121,12 @@ TEST(ConversionRun, AnAbandonedDialogueBringsItsHeadingBack) {
 
 TEST(ConversionRun, RefusedInputNeverReachesTheOutputDialogue) {
   FakeStreams streams;
-  streams.input = Eol(":0501180012345678CC02\n:020000040800F2\n:00000001FF\n");
+  streams.input = Eol(":0501180012345678CC02\n:03000004080000F1\n:00000001FF\n");
   CollectedDiagnostics diagnostics;
   const auto error = RunConversion(streams, diagnostics);
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatDiagnostic(*error),
-            "ostrel: IN.OBJ:2: record type 04 (extended linear address) is not supported");
+            "ostrel: IN.OBJ:2: record type 04 (extended linear address) needs 2 data bytes, not 3");
   for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
   EXPECT_EQ(streams.written, "");
 }

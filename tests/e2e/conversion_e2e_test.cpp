@@ -67,11 +67,11 @@ TEST(Conversion, AnOlderLongerOutputIsReplacedWhenTheAnswerIsY) {
 
 TEST(Conversion, ARefusedInputLeavesNoOutputBehind) {
   TempDir dir;
-  dir.Write("IN.OBJ", ":0501180012345678CC02\r\n:020000040800F2\r\n:00000001FF\r\n");
+  dir.Write("IN.OBJ", ":0501180012345678CC02\r\n:03000004080000F1\r\n:00000001FF\r\n");
   const ProgramResult fresh = RunWithPipes(dir, {"IN", "OUT", "Y"});
   EXPECT_EQ(fresh.exitCode, 1);
   EXPECT_EQ(fresh.err,
-            "ostrel: IN.OBJ:2: record type 04 (extended linear address) is not supported\n");
+            "ostrel: IN.OBJ:2: record type 04 (extended linear address) needs 2 data bytes, not 3\n");
   EXPECT_EQ(fresh.out, " ENTER INPUT FN \r\nin> IN.OBJ\r\n");
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Times the whole conversion by ostrel against objcopy and srec_cat on two
+# images in 16-byte records: 16 MiB at 0x08000000 and 64 KiB at 0x0000.
+# Usage: bench/compare.sh [PROGRAM]   (default build/ostrel; run `make` first)
+# RUNS=n sets the runs per measurement without hyperfine (default 10).
+set -euo pipefail
+
+program=$(realpath "${1:-build/ostrel}")
+runs=${RUNS:-10}
+[[ -x $program ]] || { echo "compare.sh: $program not found; run make first" >&2; exit 1; }
+command -v objcopy >/dev/null || { echo "compare.sh: objcopy is needed" >&2; exit 1; }
+
+have_srec_cat=0
+if command -v srec_cat >/dev/null; then
+  have_srec_cat=1
+else
+  echo "srec_cat is not installed, so it is left out; on Debian: sudo apt-get install srecord"
+fi
+have_hyperfine=0
+if command -v hyperfine >/dev/null; then
+  have_hyperfine=1
+else
+  echo "hyperfine is not installed; timing $runs runs with date instead (sudo apt-get install hyperfine)"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# objcopy writes Intel HEX in 16-byte records with CR LF line ends, with a
+# type 04 record per 64 KiB and a type 05 start address.
+make_image() {  # NAME BYTES ADDRESS
+  head -c "$2" /dev/urandom >"$1.bin"
+  objcopy -I binary -O ihex --change-addresses "$3" "$1.bin" "$1.OBJ"
+}
+make_image BIG $((16 << 20)) 0x08000000
+make_image SMALL $((64 << 10)) 0x0000
+
+# The three tools, each converting NAME.OBJ; ostrel answers its dialogue
+# from the command line, Y for overwriting the output of the run before.
+tool_command() {  # TOOL NAME
+  case $1 in
+    ostrel) echo "'$program' $2 $2 Y >/dev/null" ;;
+    objcopy) echo "objcopy -I ihex -O srec $2.OBJ $2.objcopy.srec" ;;
+    srec_cat) echo "srec_cat $2.OBJ -intel -o $2.srec_cat.srec -motorola" ;;
+  esac
+}
+
+mean_ms() {  # COMMAND: the mean wall time of $runs runs, in milliseconds
+  local start end
+  eval "$1"  # a first run warms the cache and makes the output exist
+  start=$(date +%s%N)
+  for ((i = 0; i < runs; i++)); do eval "$1"; done
+  end=$(date +%s%N)
+  echo $(((end - start) / runs / 1000))e-3 | awk '{printf "%.1f", $1}'
+}
+
+peak_mib() {  # COMMAND: the peak resident memory of one run, in MiB
+  /usr/bin/time -f %M -o "$work/rss" bash -c "exec $1" >/dev/null 2>&1
+  awk '{printf "%.1f", $1 / 1024}' "$work/rss"
+}
+
+tools=(ostrel objcopy)
+((have_srec_cat)) && tools+=(srec_cat)
+
+for image in BIG SMALL; do
+  size=$(stat -c %s "$image.OBJ")
+  echo
+  echo "== $image.OBJ: $size bytes of Intel HEX"
+  if ((have_hyperfine)); then
+    args=()
+    for tool in "${tools[@]}"; do args+=(-n "$tool" "$(tool_command "$tool" "$image")"); done
+    hyperfine --warmup 2 -N --export-markdown "$image.md" "${args[@]}" 2>/dev/null ||
+      hyperfine --warmup 2 --export-markdown "$image.md" "${args[@]}"
+  fi
+  declare -A ms=()
+  printf '| %-9s | %10s | %18s | %9s |\n' tool "time (ms)" "objcopy / tool" "peak MiB"
+  printf '|%s|%s|%s|%s|\n' ----------- ------------ -------------------- -----------
+  for tool in objcopy "${tools[@]}"; do
+    [[ -n ${ms[$tool]:-} ]] && continue
+    ms[$tool]=$(mean_ms "$(tool_command "$tool" "$image")")
+  done
+  for tool in "${tools[@]}"; do
+    ratio=$(awk -v a="${ms[objcopy]}" -v b="${ms[$tool]}" 'BEGIN {printf "%.2f", a / b}')
+    printf '| %-9s | %10s | %18s | %9s |\n' "$tool" "${ms[$tool]}" "${ratio}x" \
+      "$(peak_mib "$(tool_command "$tool" "$image")")"
+  done
+  unset ms
+  # The same bytes at the same addresses, whatever each tool wrote.
+  objcopy -I srec -O binary "$image.MOT" "$image.check.bin"
+  objcopy -I srec -O binary "$image.objcopy.srec" "$image.objcopy.bin"
+  cmp -s "$image.check.bin" "$image.objcopy.bin" || echo "!! ostrel and objcopy disagree on $image"
+done

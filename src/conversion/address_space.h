@@ -1,0 +1,55 @@
+// Where the bytes of the data records go. Type 02 and 04 records set a base
+// for the data records that follow them; the output writes every address in
+// one width, the narrowest that holds the whole file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "conversion/hex_record.h"
+
+namespace ostrel {
+
+// S1, S2 and S3 records carry 2, 3 and 4 address bytes; S9, S8 and S7 end them.
+enum class AddressWidth : unsigned { kS1 = 2, kS2 = 3, kS3 = 4 };
+
+inline unsigned AddressBytes(AddressWidth width) { return static_cast<unsigned>(width); }
+
+// The narrowest width that holds `highest`.
+AddressWidth WidthFor(std::uint32_t highest);
+
+// A record's count, LL plus the address bytes and the checksum, is two digits.
+inline std::size_t MaxDataBytes(AddressWidth width) { return 254 - AddressBytes(width); }
+
+// What the rewriting must know of the whole file before it writes the first record.
+struct OutputForm {
+  AddressWidth width = AddressWidth::kS1;
+  std::uint32_t start = 0;  // the start address; 0 when the file gives none
+};
+
+// The base in force as the records are read in order.
+class AddressBase {
+ public:
+  // Takes the value of a type 02 or 04 record; each replaces the one before.
+  void Set(unsigned type, std::uint32_t value) {
+    segmented_ = type == kSegmentBaseRecord;
+    base_ = segmented_ ? value << 4 : value << 16;
+  }
+  std::uint32_t Base() const { return base_; }
+
+  // The address of a data record's last byte (its first when it has none),
+  // or the reason it cannot be placed.
+  std::optional<std::uint32_t> LastAddress(std::uint16_t address, unsigned byteCount,
+                                           std::string& why) const;
+
+ private:
+  std::uint32_t base_ = 0;
+  bool segmented_ = false;
+};
+
+// The start address that a type 03 or 05 record gives.
+std::uint32_t StartAddress(unsigned type, std::uint32_t value);
+
+}  // namespace ostrel

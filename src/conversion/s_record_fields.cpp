@@ -1,0 +1,81 @@
+#include "conversion/s_record_fields.h"
+
+#include "conversion/hex_record.h"
+#include "text/bounded_text.h"
+
+namespace ostrel {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Computed digits are upper case.
+void PutHexDigits(std::span<char> text, std::size_t at, std::uint32_t value, std::size_t digits) {
+  for (std::size_t i = digits; i-- > 0; value >>= 4) text[at + i] = kHex[value & 15];
+}
+
+// Adds `delta` modulo 256 to the value of the two (checked) digits at `at`.
+void AddToDigitPair(std::span<char> text, std::size_t at, unsigned delta) {
+  const unsigned value = HexPairValue(std::string_view(text.data(), text.size()), at);
+  PutHexDigits(text, at, (value + delta) & 0xFF, 2);
+}
+
+unsigned ByteSum(std::uint32_t value, unsigned bytes) {
+  unsigned sum = 0;
+  for (unsigned i = 0; i < bytes; ++i, value >>= 8) sum += value & 0xFF;
+  return sum;
+}
+
+// The count covers the address bytes and the checksum byte besides the data.
+unsigned CountAdded(AddressWidth width) { return AddressBytes(width) + 1; }
+
+}  // namespace
+
+std::size_t RewriteDataHead(std::span<char> head, const DataHead& form) {
+  static constexpr char kTypes[][2] = {{'S', '1'}, {'S', '2'}, {'S', '3'}};
+  DeleteText(head, 6, 2);  // the record type goes: "LLAAAA"
+  AddToDigitPair(head, 0, CountAdded(form.width));
+  // The address digits the record carries stay as they stand when the base
+  // leaves them alone, lower case included.
+  if ((form.address & 0xFFFF) != form.ownAddress) PutHexDigits(head, 2, form.address & 0xFFFF, 4);
+  const std::size_t upperDigits = 2 * (AddressBytes(form.width) - 2);
+  if (upperDigits > 0) {
+    char upper[4];
+    PutHexDigits(upper, 0, form.address >> 16, upperDigits);
+    InsertText(std::span<const char>(upper, upperDigits), head, 2);
+  }
+  InsertText(kTypes[AddressBytes(form.width) - 2], head, 0);
+  return TextLength(head);
+}
+
+void AdjustChecksum(std::span<char> text, std::size_t at, const DataHead& form) {
+  // The Intel checksum C makes LL + the two address bytes + the data sum to
+  // -C; the S-record checksum is the ones' complement of the count LL + n
+  // plus the new address bytes and the same data.
+  const unsigned n = CountAdded(form.width);
+  const unsigned oldAddress = ByteSum(form.ownAddress, 2);
+  const unsigned newAddress = ByteSum(form.address, AddressBytes(form.width));
+  AddToDigitPair(text, at, (255 - n + oldAddress + 1024 - newAddress) & 0xFF);
+}
+
+EndRecordText MakeEndRecord(const OutputForm& form) {
+  static constexpr char kEndTypes[] = {'9', '8', '7'};
+  const unsigned bytes = AddressBytes(form.width);
+  const unsigned count = bytes + 1;
+  EndRecordText end;
+  end.length = 2 + 2 * (count + 1);
+  std::span<char> chars(end.chars);
+  chars[0] = 'S';
+  chars[1] = kEndTypes[bytes - 2];
+  PutHexDigits(chars, 2, count, 2);
+  PutHexDigits(chars, 4, form.start, 2 * bytes);
+  PutHexDigits(chars, 4 + 2 * bytes, ~(count + ByteSum(form.start, bytes)) & 0xFF, 2);
+  return end;
+}
+
+std::size_t RewriteEndRecord(std::span<char> record, const EndRecordText& end) {
+  SetTextLength(record, 0);
+  InsertText(std::span<const char>(end.chars.data(), end.length), record, 0);
+  return TextLength(record);
+}
+
+}  // namespace ostrel

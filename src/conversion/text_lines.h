@@ -1,0 +1,41 @@
+// The lines of a text held with EolChar line ends, and the record on each.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "conversion/hex_record.h"
+
+namespace ostrel {
+
+// A line of the text: [start, end) with end at the EolChar or the text's end.
+struct Line {
+  std::size_t start;
+  std::size_t end;
+};
+
+// Calls visit(line, colon) for each line, colon being npos when the line holds
+// no record, until visit returns false. Only the first colon of a line starts
+// a record: the record runs to the line end.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
+  const char* base = text.data();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const void* eol = std::memchr(base + start, kEolChar, text.size() - start);
+    const std::size_t end =
+        eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - base) : text.size();
+    // Records mostly start their lines; then there is no colon to look for.
+    std::size_t colonAt = start;
+    if (start == end || base[start] != ':') {
+      const void* colon = std::memchr(base + start, ':', end - start);
+      colonAt = colon ? static_cast<std::size_t>(static_cast<const char*>(colon) - base)
+                      : std::string_view::npos;
+    }
+    if (!visit(Line{start, end}, colonAt)) return;
+    start = end + 1;
+  }
+}
+
+}  // namespace ostrel

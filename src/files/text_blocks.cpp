@@ -1,0 +1,115 @@
+// The text format a block at a time. Within the loaded block, plain bytes
+// and line ends whose bytes are all in it move in one run; the end mark,
+// a CR at the block's end and every state but the plain one go through the
+// character operations, so the rules are theirs.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "conversion/hex_record.h"
+#include "files/file_blocks.h"
+#include "files/file_system.h"
+
+namespace ostrel {
+namespace {
+
+constexpr char kCarriageReturn = 0x0D;
+constexpr char kLineFeed = 0x0A;
+
+bool Plain(char byte) { return byte != kCarriageReturn && byte != kLineFeed && byte != kEndMark; }
+
+// Whether any byte of `word` equals the byte that `pattern` repeats.
+constexpr bool HasByte(std::uint64_t word, std::uint64_t pattern) {
+  const std::uint64_t x = word ^ pattern;
+  return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+}
+
+// The length of the run of plain bytes that `bytes` starts with, at most
+// `size`; eight bytes are looked at together while none of them is special.
+std::size_t PlainRun(const char* bytes, std::size_t size) {
+  constexpr std::uint64_t kCr = 0x0D0D0D0D0D0D0D0Du, kLf = 0x0A0A0A0A0A0A0A0Au,
+                          kEnd = 0x1A1A1A1A1A1A1A1Au;
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    if (HasByte(word, kCr) || HasByte(word, kLf) || HasByte(word, kEnd)) break;
+  }
+  while (at < size && Plain(bytes[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
+std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    if (f.isOpen && f.mode == FileMode::kReading && !f.eof && !f.errorState) {
+      const char* block = f.block.data();
+      std::size_t at = f.next;
+      const std::size_t valid = f.valid;
+      char* out = chars + got;
+      char* const outEnd = chars + size;
+      while (at < valid && out < outEnd) {
+        const std::size_t run =
+            PlainRun(block + at, std::min(valid - at, static_cast<std::size_t>(outEnd - out)));
+        std::memcpy(out, block + at, run);
+        out += run;
+        at += run;
+        if (at == valid || out == outEnd) break;
+        const char byte = block[at];
+        if (byte == kLineFeed) {
+          *out++ = kEolChar;
+          ++at;
+        } else if (byte == kCarriageReturn && at + 1 < valid) {
+          // CR LF and a lone CR are each one line end.
+          *out++ = kEolChar;
+          at += block[at + 1] == kLineFeed ? 2 : 1;
+        } else {
+          break;
+        }
+      }
+      if (at > f.next) {
+        got = static_cast<std::size_t>(out - chars);
+        f.next = at;
+        f.result = resOk;
+        continue;
+      }
+    }
+    char ch = '\0';
+    FileReadChar(f, ch);
+    if (f.eof) break;
+    chars[got++] = ch;
+  }
+  return got;
+}
+
+void FileWriteChars(FileRec& f, std::string_view chars) {
+  std::size_t at = 0;
+  while (at < chars.size()) {
+    if (f.isOpen && f.mode == FileMode::kWriting && !f.errorState) {
+      if (chars[at] == kEolChar && f.valid + 2 <= BlockSize) {
+        f.block[f.valid++] = kCarriageReturn;
+        f.block[f.valid++] = kLineFeed;
+        ++at;
+        continue;
+      }
+      // The run up to the next line end, as much as the block has room for.
+      const std::size_t room = std::min(BlockSize - f.valid, chars.size() - at);
+      const void* eol = std::memchr(chars.data() + at, kEolChar, room);
+      const std::size_t run =
+          eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - (chars.data() + at)) : room;
+      if (run > 0) {
+        std::memcpy(f.block.data() + f.valid, chars.data() + at, run);
+        f.valid += run;
+        at += run;
+        continue;
+      }
+    }
+    FileWriteChar(f, chars[at++]);
+    // Every further character would be dropped or refused the same way.
+    if (!f.isOpen || f.mode == FileMode::kReading || f.errorState) return;
+  }
+}
+
+}  // namespace ostrel

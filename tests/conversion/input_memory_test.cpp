@@ -1,0 +1,56 @@
+// An input larger than the memory that can be had ends the run with an
+// error, before any output is asked for.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/conversion_run.h"
+
+namespace ostrel {
+namespace {
+
+// Streams whose input claims a size no memory holds.
+class HugeInput final : public CharStreams {
+ public:
+  bool outputAsked = false;
+  bool ioOk() const override { return ioOk_; }
+  void ChooseInputFile(std::string_view) override {}
+  void ChooseOutputFile(std::string_view) override { outputAsked = true; }
+  void ReadChar(char& ch) override {
+    ch = '\0';
+    ioOk_ = false;
+  }
+  void WriteChar(char) override {}
+  void WriteText(std::string_view) override {}
+  void WriteLineEnd() override {}
+  void CloseInput() override {}
+  void CloseOutput() override {}
+  std::string InputName() const override { return "HUGE.OBJ"; }
+  std::size_t InputSize() const override { return std::size_t{1} << 62; }
+  std::optional<Diagnostic> Failure() const override { return std::nullopt; }
+
+ private:
+  bool ioOk_ = true;
+};
+
+class NoDiagnostics final : public DiagnosticSink {
+ public:
+  void Report(const Diagnostic&) override {}
+};
+
+TEST(InputMemory, AnInputTooLargeForTheMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the program instead of throwing";
+#endif
+  HugeInput streams;
+  NoDiagnostics diagnostics;
+  const auto error = RunConversion(streams, diagnostics);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(FormatDiagnostic(*error),
+            "ostrel: HUGE.OBJ: not enough memory to hold the input (4611686018427387904 bytes)");
+  EXPECT_FALSE(streams.outputAsked);
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,175 @@
+// The block forms of reading and writing agree with the character forms:
+// the same text, the same end, the same outcome, whatever the splits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "support/fake_host_files.h"
+#include "support/file_helpers.h"
+#include "support/text_helpers.h"
+
+namespace ostrel {
+namespace {
+
+using namespace std::string_literals;
+using testing::FakeHostFiles;
+using testing::ScopedHost;
+
+struct ReadOutcome {
+  std::string text;
+  bool eof = false;
+  FileResult result = resOk;
+  int hostError = 0;
+  // Reading on once more after the end.
+  FileResult resultAfter = resOk;
+  bool operator==(const ReadOutcome&) const = default;
+};
+
+// Reads the file through the character form, or through the block form in
+// pieces of the sizes `splits` gives in turn.
+ReadOutcome ReadFile(const std::string& bytes, const std::vector<std::size_t>& splits,
+                     int failRead = 0) {
+  FakeHostFiles host;
+  ScopedHost scoped(host);
+  host.files["IN.OBJ"].bytes = bytes;
+  if (failRead != 0) host.FailAt(FakeHostFiles::Call::kRead, failRead, EIO);
+  FileRec f;
+  FileLookup(f, "DK:IN.OBJ", false);
+  ReadOutcome outcome;
+  if (splits.empty()) {
+    outcome.text = testing::ReadToEnd(f);
+  } else {
+    for (std::size_t i = 0; !f.eof; ++i) {
+      std::string piece(splits[i % splits.size()], '\0');
+      piece.resize(FileReadChars(f, piece.data(), piece.size()));
+      outcome.text += piece;
+    }
+  }
+  outcome.eof = f.eof;
+  outcome.result = f.result;
+  outcome.hostError = f.hostError;
+  char ch = 'x';
+  FileReadChar(f, ch);
+  outcome.resultAfter = f.result;
+  FileClose(f);
+  return outcome;
+}
+
+std::string Filler(std::size_t count) { return std::string(count, 'a'); }
+
+TEST(TextBlocks, ReadingAgreesWithTheCharacterFormOnTrickyInputs) {
+  const std::string cases[] = {
+      "",
+      "abc",
+      "a\r\nb\rc\nd\r",
+      "\r\n\r\n\n\r\r",
+      "ab\x1A" "cd\r\n",
+      "\x1A",
+      "a\0b\0"s,
+      Filler(511) + "\r\nrest",          // CR LF split between two blocks
+      Filler(511) + "\rrest",            // a lone CR at the end of a block
+      Filler(511) + "\r",                // a CR at the very end, at a block's end
+      Filler(512) + "\nx" + Filler(600) + "\x1A" "after",
+      Filler(1024),                      // the end at a block boundary
+      Filler(1023) + "\x1A",
+  };
+  for (const std::string& bytes : cases) {
+    const ReadOutcome byChar = ReadFile(bytes, {});
+    for (const std::vector<std::size_t>& splits :
+         {std::vector<std::size_t>{1}, {2, 3}, {511}, {512}, {513, 7}, {1 << 16}}) {
+      EXPECT_EQ(ReadFile(bytes, splits), byChar) << testing::Visible(bytes) << " in " << splits[0];
+    }
+  }
+}
+
+TEST(TextBlocks, ReadingAgreesWhenTheHostFails) {
+  const std::string bytes = Filler(700) + "\r\n" + Filler(800);
+  for (int failRead : {1, 2, 3}) {
+    const ReadOutcome byChar = ReadFile(bytes, {}, failRead);
+    EXPECT_EQ(byChar.hostError, EIO);
+    EXPECT_EQ(ReadFile(bytes, {100, 1000}, failRead), byChar) << failRead;
+  }
+}
+
+TEST(TextBlocks, ReadingAgreesOnRandomInputsAndSplits) {
+  std::mt19937 random(5);
+  const char alphabet[] = {'a', 'b', ':', '\r', '\n', '\r', '\x1A', '\0'};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 2000, 'a');
+    // Mostly plain bytes, as in a record file; specials now and then.
+    for (char& c : bytes) c = random() % 8 == 0 ? alphabet[random() % 7 + (round % 2)] : 'x';
+    std::vector<std::size_t> splits(random() % 4 + 1);
+    for (std::size_t& split : splits) split = random() % 700 + 1;
+    EXPECT_EQ(ReadFile(bytes, splits), ReadFile(bytes, {})) << round;
+  }
+}
+
+struct WriteOutcome {
+  std::string bytes;
+  FileResult result = resOk;
+  int hostError = 0;
+  bool operator==(const WriteOutcome&) const = default;
+};
+
+WriteOutcome WriteFile(const std::string& text, const std::vector<std::size_t>& splits,
+                       std::size_t diskSpace = std::string::npos) {
+  FakeHostFiles host;
+  ScopedHost scoped(host);
+  host.diskSpace = diskSpace;
+  FileRec f;
+  FileLookup(f, "DK:OUT.MOT", true);
+  if (splits.empty()) {
+    testing::WriteAll(f, text);
+  } else {
+    for (std::size_t at = 0, i = 0; at < text.size(); ++i) {
+      const std::size_t size = std::min(splits[i % splits.size()], text.size() - at);
+      FileWriteChars(f, std::string_view(text).substr(at, size));
+      at += size;
+    }
+  }
+  WriteOutcome outcome;
+  FileClose(f);
+  outcome.bytes = host.files["OUT.MOT"].bytes;
+  outcome.result = f.result;
+  outcome.hostError = f.hostError;
+  return outcome;
+}
+
+TEST(TextBlocks, WritingAgreesWithTheCharacterForm) {
+  std::mt19937 random(9);
+  const char alphabet[] = {'S', '1', kEolChar, '\r', '\0', '\x1A'};
+  for (int round = 0; round < 200; ++round) {
+    std::string text(random() % 3000, 'x');
+    for (char& c : text) c = random() % 6 == 0 ? alphabet[random() % 6] : c;
+    std::vector<std::size_t> splits(random() % 3 + 1);
+    for (std::size_t& split : splits) split = random() % 800 + 1;
+    // Now and then the disk fills up on the way.
+    const std::size_t space = round % 3 == 0 ? random() % 3000 : std::string::npos;
+    EXPECT_EQ(WriteFile(text, splits, space), WriteFile(text, {}, space)) << round;
+  }
+  // A line end split between two blocks.
+  const std::string text = std::string(511, 'x') + kEolChar + "y";
+  EXPECT_EQ(WriteFile(text, {600}).bytes, std::string(511, 'x') + "\r\ny\x1A");
+}
+
+TEST(TextBlocks, WritingToAFileOpenForReadingIsRefusedAlike) {
+  FakeHostFiles host;
+  ScopedHost scoped(host);
+  host.files["IN.OBJ"].bytes = "abc";
+  FileRec f;
+  FileLookup(f, "DK:IN.OBJ", false);
+  char ch;
+  FileReadChar(f, ch);
+  FileWriteChars(f, "xyz");
+  EXPECT_EQ(f.result, resWrongState);
+  FileClose(f);
+  EXPECT_EQ(host.files["IN.OBJ"].bytes, "abc");
+}
+
+}  // namespace
+}  // namespace ostrel
