@@ -23,6 +23,30 @@ sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# Each fuzz target for FUZZ_SECONDS from its seeds in tests/fuzz/corpus/.
+# What it adds to the corpus, its log and any crash input stay under
+# $(FUZZ_DIR); a crash input goes into tests/fuzz/regressions/<target>/.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= bounded_text record_rewriting text_reader name_entry
+.PHONY: fuzz
+fuzz:
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS=-O1 -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF -DOSTREL_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target ostrel_fuzz
+	@status=0; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/crashes/$$t; \
+	  echo "--- $$t: $(FUZZ_SECONDS) s"; \
+	  if $(FUZZ_DIR)/tests/fuzz/$${t}_fuzz $(FUZZ_DIR)/corpus/$$t tests/fuzz/corpus/$$t \
+	      -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZ_DIR)/crashes/$$t/ > $(FUZZ_DIR)/$$t.log 2>&1; then \
+	    echo "$$t: no failure, $$(grep -h number_of_executed_units $(FUZZ_DIR)/$$t.log)"; \
+	  else \
+	    status=1; tail -n 30 $(FUZZ_DIR)/$$t.log; \
+	    echo "$$t: FAILED, see $(FUZZ_DIR)/$$t.log and $(FUZZ_DIR)/crashes/$$t/"; \
+	  fi; \
+	done; exit $$status
+
 # Converts the bundled example; the trailing Y answers the overwrite
 # question when build/DEMO.MOT is there from an earlier run.
 run: build
