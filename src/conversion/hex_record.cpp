@@ -116,6 +116,14 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
   return std::nullopt;
 }
 
+bool PlaceCheckedRecord(std::string_view line, HexRecord& record) {
+  constexpr std::size_t kShortestRecord = 11;  // ":LLAAAATTCC"
+  if (line.size() < kShortestRecord) return false;
+  record.byteCount = HexPairValue(line, 1);
+  record.type = HexPairValue(line, 7);
+  return record.type <= kLinearStartRecord && line.size() >= record.Length();
+}
+
 std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum) {
   // The Intel checksum makes the sum of every byte from the count to the
@@ -140,7 +148,7 @@ std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecor
                            " is not four hexadecimal digits"};
       }
     }
-    for (std::size_t at = 9;; at += 2) {
+    for (std::size_t at = 9; at < end; at += 2) {
       if (!IsHexPair(line, at)) {
         return RecordFault{"data byte " + std::to_string((at - 9) / 2 + 1) + ' ' +
                            Quoted(line.substr(at, 2)) + " is not two hexadecimal digits"};

@@ -42,6 +42,11 @@ struct RecordFault {
 // Enough to rewrite the record safely.
 std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record);
 
+// For text the check pass accepted already: the record's byte count and
+// type, and whether a record of that length fits the line. It reads
+// nothing outside `line`, whatever the text holds.
+bool PlaceCheckedRecord(std::string_view line, HexRecord& record);
+
 // The second layer, for a record that LocateHexRecord accepted: every
 // address and data digit is hexadecimal. Returns the checksum that the
 // record's bytes call for, which may differ from the one it carries.

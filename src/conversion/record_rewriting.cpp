@@ -66,7 +66,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     HexRecord record;
     if (colon == std::string_view::npos) return true;
     const std::string_view recordText = text.substr(colon, line.end - colon);
-    if (LocateHexRecord(recordText, record)) return true;
+    if (!PlaceCheckedRecord(recordText, record)) return true;
     out.Append(text.substr(pending, colon - pending));
     const std::size_t length = record.Length();
     switch (record.type) {

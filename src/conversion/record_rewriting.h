@@ -40,8 +40,9 @@ std::optional<LineFault> CheckRecords(std::string_view text,
 
 // Converts `text` into `out` in the form ExamineRecords chose. Each record is
 // rewritten on its own, so the time is linear in the text's length. Meant
-// for text that ExamineRecords accepted; a record it would refuse for its
-// shape passes through unchanged.
+// for text that ExamineRecords accepted, whose records it does not check
+// again; on any other text it still stays inside its buffers, and a line
+// too short for the record its count claims passes through unchanged.
 void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {});
 
 }  // namespace ostrel
