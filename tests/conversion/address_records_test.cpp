@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/record_rewriting.h"
+#include "support/hex_records.h"
 #include "support/text_helpers.h"
 
 namespace ostrel {
@@ -17,22 +18,11 @@ using testing::Eol;
 using testing::SRecordIsValid;
 using testing::Visible;
 
-std::string Hex(unsigned value, int digits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kHex[value & 15];
-  return text;
-}
+using testing::HexDigits;
 
 // An Intel HEX record of any type with the right checksum.
 std::string Record(unsigned type, unsigned address, const std::vector<unsigned>& bytes) {
-  unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFF) + type;
-  std::string record = ":" + Hex(static_cast<unsigned>(bytes.size()), 2) + Hex(address, 4) + Hex(type, 2);
-  for (unsigned b : bytes) {
-    record += Hex(b, 2);
-    sum += b;
-  }
-  return record + Hex(-sum & 0xFF, 2);
+  return testing::HexRecord(type, address, bytes);
 }
 std::string Data(unsigned address, const std::vector<unsigned>& bytes) { return Record(0, address, bytes); }
 std::string Linear(unsigned upper) { return Record(4, 0, {upper >> 8, upper & 0xFF}); }
@@ -178,7 +168,7 @@ TEST(AddressRecords, DerivedChecksumsKeepTheirMeaning) {
     const int wrongBy = round % 4 == 1 ? static_cast<int>(random() % 255 + 1) : 0;
     if (wrongBy != 0) {
       const unsigned carried = testing::HexByte(record, record.size() - 2);
-      record.replace(record.size() - 2, 2, Hex((carried + static_cast<unsigned>(wrongBy)) & 0xFF, 2));
+      record.replace(record.size() - 2, 2, HexDigits((carried + static_cast<unsigned>(wrongBy)) & 0xFF, 2));
     }
     const Converted converted =
         Convert(Lines({segmented ? Segment(base) : Linear(base), record, kEnd}));
@@ -188,7 +178,7 @@ TEST(AddressRecords, DerivedChecksumsKeepTheirMeaning) {
     // A wrong checksum stays wrong by as much as it was.
     const unsigned carried = testing::HexByte(line, line.size() - 2);
     std::string corrected = line;
-    corrected.replace(line.size() - 2, 2, Hex((carried + 256 - static_cast<unsigned>(wrongBy)) & 0xFF, 2));
+    corrected.replace(line.size() - 2, 2, HexDigits((carried + 256 - static_cast<unsigned>(wrongBy)) & 0xFF, 2));
     EXPECT_TRUE(SRecordIsValid(corrected)) << record << " -> " << line;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hex_records.h"
 #include "support/text_helpers.h"
 
 namespace ostrel {
@@ -49,19 +50,7 @@ std::string ConvertClean(std::string_view text) {
 
 // An Intel HEX data record with the right checksum.
 std::string DataRecord(unsigned address, const std::vector<unsigned>& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  auto hex2 = [](unsigned v) { return std::string{kHex[(v >> 4) & 15], kHex[v & 15]}; };
-  unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFF);
-  std::string record = ":";
-  record += hex2(static_cast<unsigned>(bytes.size()));
-  record += hex2(address >> 8);
-  record += hex2(address & 0xFF);
-  record += "00";
-  for (unsigned b : bytes) {
-    record += hex2(b);
-    sum += b;
-  }
-  return record + hex2(-sum & 0xFF);
+  return testing::HexRecord(0, address, bytes);
 }
 
 std::vector<unsigned> Bytes(unsigned count, unsigned first = 0) {

@@ -6,11 +6,11 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/hex_records.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -82,22 +82,11 @@ Image DecodeSRecords(const std::string& text) {
   return image;
 }
 
-std::string Hex(unsigned value, int digits) {
-  std::ostringstream out;
-  out.width(digits);
-  out.fill('0');
-  out << std::uppercase << std::hex << value;
-  return out.str();
-}
+using testing::HexDigits;
 
+// An Intel HEX record with the right checksum and its line end.
 std::string Record(unsigned type, unsigned address, const std::vector<unsigned>& bytes) {
-  unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFF) + type;
-  std::string record = ":" + Hex(static_cast<unsigned>(bytes.size()), 2) + Hex(address, 4) + Hex(type, 2);
-  for (unsigned b : bytes) {
-    record += Hex(b, 2);
-    sum += b;
-  }
-  return record + Hex(-sum & 0xFF, 2) + "\r\n";
+  return testing::HexRecord(type, address, bytes) + "\r\n";
 }
 
 std::vector<unsigned> Word(std::uint32_t value, unsigned bytes) {
