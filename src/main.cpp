@@ -1,4 +1,5 @@
 // ostrel: converts an Intel HEX file into a Motorola S-record file.
+#include <csignal>
 #include <string>
 #include <string_view>
 
@@ -66,12 +67,16 @@ int main(int argc, char** argv) {
   }
 
   ostrel::platform::InstallSignalHandlers();
+  // A file grown past the limit set by `ulimit -f` must fail its write with
+  // EFBIG, which is reported, not end the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   ostrel::platform::StandardConsole console;
   ostrel::Terminal terminal(console, typeAhead);
   ostrel::InOut streams(terminal);
   const auto end = ostrel::RunConversion(streams, diagnostics);
-  // However the run ended, no file is left open with bytes waiting.
-  ostrel::CloseAllFiles();
+  // However the run ended, no file is left open with bytes waiting. A file
+  // still open here was not finished by the run, so it gets no end mark.
+  ostrel::AbandonAllFiles();
   if (end) return EndEarly(*end, terminal, console, diagnostics);
   return 0;
 }

@@ -204,7 +204,12 @@ void InOut::CloseInput() {
 
 void InOut::CloseOutput() {
   if (!outputOpen_) return;
-  FileClose(output_);
+  // A signal that came while writing stopped the text short of its end.
+  if (failure_) {
+    FileAbandon(output_);
+  } else {
+    FileClose(output_);
+  }
   outputOpen_ = false;
   // The writes say nothing; the record kept the first failure for the close.
   if (output_.hostError != 0 && !failure_) {

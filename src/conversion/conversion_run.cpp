@@ -75,9 +75,7 @@ Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
           "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
 }
 
-}  // namespace
-
-std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics) {
+std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnostics) {
   if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
     return streams.Failure();
   }
@@ -109,6 +107,18 @@ std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& di
   RewriteRecords(text.View(), sink, checked.form);
   streams.CloseOutput();
   return streams.Failure();
+}
+
+}  // namespace
+
+std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics) {
+  // Any allocation of the run may fail, not only the input's. An output left
+  // open by it is closed without its end mark at the end of the run.
+  try {
+    return Convert(streams, diagnostics);
+  } catch (const std::bad_alloc&) {
+    return Diagnostic{Severity::kError, "", 0, "not enough memory"};
+  }
 }
 
 }  // namespace ostrel

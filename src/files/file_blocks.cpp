@@ -60,6 +60,16 @@ void PutByte(FileRec& f, char byte) {
   f.block[f.valid++] = byte;
 }
 
+int StartWriting(FileRec& f) {
+  if (f.newFlag) return 0;
+  // The older file is emptied before anything is written over it, so that a
+  // run failing halfway leaves no old tail behind, however that tail ends.
+  std::uint64_t size = 0;
+  int error = f.host->Size(f.handle, size);
+  if (error == 0 && size > 0) error = f.host->Truncate(f.handle, 0);
+  return error;
+}
+
 bool FlushBlock(FileRec& f) {
   if (f.errorState) return false;
   std::size_t put = 0;

@@ -21,6 +21,10 @@ void PutByte(FileRec& f, char byte);
 // Writing: the waiting bytes go to the file. False in the error state.
 bool FlushBlock(FileRec& f);
 
+// Writing: called before the first byte of a file that was there before
+// the lookup; 0 or the host's errno.
+int StartWriting(FileRec& f);
+
 void EnterErrorState(FileRec& f, FileResult result, int error);
 
 }  // namespace ostrel

@@ -9,25 +9,34 @@
 namespace ostrel {
 namespace {
 
-// An older, longer file would otherwise keep its tail behind the end mark.
-void CutToEnd(FileRec& f) {
+// A close that failed after the end mark went out leaves a file that reads
+// as finished; it is opened once more to take the mark off. Best effort: the
+// failure is already the file's outcome.
+void DropEndMark(const FileRec& f) {
+  platform::FileHandle handle = platform::kNoHandle;
+  if (f.host->Open(f.hostName, platform::Access::kReadWrite, handle) != 0) return;
+  // A file shorter than what was written lost its end already, and must not
+  // be made longer.
   std::uint64_t size = 0;
-  int error = f.host->Size(f.handle, size);
-  if (error == 0 && size > f.blockStart) error = f.host->Truncate(f.handle, f.blockStart);
-  if (error != 0) EnterErrorState(f, WriteFailure(error), error);
+  if (f.host->Size(handle, size) == 0 && size >= f.blockStart && f.blockStart > 0) {
+    f.host->Truncate(handle, f.blockStart - 1);
+  }
+  f.host->Close(handle);
 }
 
-}  // namespace
-
-void FileClose(FileRec& f) {
+// `finished`: the text is whole, and gets its end mark.
+void CloseFile(FileRec& f, bool finished) {
   if (!f.isOpen) {
     f.result = resWrongState;
     return;
   }
   const bool written = f.mode == FileMode::kWriting;
+  bool marked = false;
   if (written && !f.errorState) {
-    PutByte(f, kEndMark);
-    if (FlushBlock(f)) CutToEnd(f);
+    if (finished) PutByte(f, kEndMark);
+    // An older file was emptied when the writing began, so nothing of it
+    // is left behind the end.
+    marked = FlushBlock(f) && finished;
   }
   // Some hosts (network file systems) report lost data only at the close, so
   // for a written file it counts as a write; for another only a bad handle does.
@@ -35,11 +44,18 @@ void FileClose(FileRec& f) {
   if (error != 0 && !f.errorState && (written || error == EBADF)) {
     EnterErrorState(f, WriteFailure(error), error);
   }
+  if (marked && f.errorState) DropEndMark(f);
   if (!f.errorState) f.result = resOk;
   Unregister(f);
   f.isOpen = false;
   f.handle = platform::kNoHandle;
 }
+
+}  // namespace
+
+void FileClose(FileRec& f) { CloseFile(f, true); }
+
+void FileAbandon(FileRec& f) { CloseFile(f, false); }
 
 std::uint64_t FileSize(const FileRec& f) {
   std::uint64_t size = 0;

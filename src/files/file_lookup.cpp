@@ -85,7 +85,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
   f.result = resOk;
   f.eof = false;
   f.newFlag = opened.created;
-  f.hostName = opened.name;
+  f.hostName = std::move(opened.name);
   f.isOpen = true;
   f.mode = FileMode::kNeutral;
   f.errorState = false;

@@ -32,9 +32,14 @@ void FileWriteChar(FileRec& f, char ch);
 std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size);
 void FileWriteChars(FileRec& f, std::string_view chars);
 
-// Writes what is waiting, ends a written file with the end mark and cuts off
-// whatever an older, longer file had behind it, and releases the file.
+// Writes what is waiting, ends a written file with the end mark, and
+// releases the file. An older file was emptied at the first character
+// written, so nothing of it is left behind the end.
 void FileClose(FileRec& f);
+
+// As FileClose, but a written file gets no end mark: for a text the run did
+// not finish, which must not end like a finished one.
+void FileAbandon(FileRec& f);
 
 // The file's size in bytes; 0 when the host cannot tell.
 std::uint64_t FileSize(const FileRec& f);
@@ -42,6 +47,8 @@ std::uint64_t FileSize(const FileRec& f);
 // The end-of-run clean-up: every file still open has its waiting bytes
 // written and is closed.
 void CloseAllFiles();
+// The same for a run that did not finish its files: no end marks.
+void AbandonAllFiles();
 
 // The host files are opened through: the POSIX one, unless a test put
 // another in its place. Records keep the host they were opened through.

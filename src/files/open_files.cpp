@@ -31,8 +31,16 @@ void CloseAllFiles() {
   }
 }
 
+void AbandonAllFiles() {
+  for (FileRec* f : openFiles) {
+    if (f != nullptr) FileAbandon(*f);
+  }
+}
+
+// A record given up while still open was never closed by its owner, so its
+// text is not known to be whole.
 FileRec::~FileRec() {
-  if (isOpen) FileClose(*this);
+  if (isOpen) FileAbandon(*this);
 }
 
 platform::HostFiles& HostFilesInUse() { return *hostInUse; }

@@ -4,6 +4,7 @@
 #include "conversion/hex_record.h"
 #include "files/file_blocks.h"
 #include "files/file_system.h"
+#include "files/host_failures.h"
 
 namespace ostrel {
 namespace {
@@ -57,6 +58,10 @@ void FileWriteChar(FileRec& f, char ch) {
     // Opened for reading only: the host refused writing at the lookup already.
     if (f.readOnly) {
       EnterErrorState(f, resFailed, EACCES);
+      return;
+    }
+    if (const int error = StartWriting(f)) {
+      EnterErrorState(f, WriteFailure(error), error);
       return;
     }
   }

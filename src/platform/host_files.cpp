@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace ostrel::platform {
 namespace {
@@ -18,6 +19,15 @@ int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
+  // With standard output (or input, or error) closed, a file would take its
+  // descriptor, and the dialogue would be written into the file.
+  if (fd <= STDERR_FILENO) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(fd);
+    if (moved < 0) return error;
+    fd = moved;
+  }
   handle = fd;
   return 0;
 }
@@ -80,7 +90,9 @@ PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
     const int flags = ::fcntl(handle, F_GETFL);
     chunk.readAhead = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
     chunk.cached = chunk.readAhead && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-    if (chunk.readAhead) chunk.bytes.reset(new char[kChunkSize]);
+    // Without memory for a chunk, the calls go to the file directly.
+    if (chunk.readAhead) chunk.bytes.reset(new (std::nothrow) char[kChunkSize]);
+    if (!chunk.bytes) chunk.readAhead = chunk.cached = false;
   }
   return chunk;
 }
@@ -192,13 +204,19 @@ int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::stri
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return errno;
   names.clear();
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+  int error = 0;
+  // Out of memory for the names, the directory is given back all the same.
+  try {
     errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      errno = 0;
+    }
+    error = errno;
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
   }
-  const int error = errno;
   ::closedir(dir);
   return error;
 }
