@@ -1,8 +1,8 @@
 #include "console/in_out.h"
 
-#include "conversion/hex_record.h"
 #include "platform/host_files.h"
 #include "platform/signals.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <utility>
 
-#include "conversion/hex_record.h"
 #include "platform/signals.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "text/line_end.h"
+
 namespace ostrel {
 
-// Inside the program a line end is this one character; files store it as CR LF.
-inline constexpr char kEolChar = 0x1E;
 
 inline constexpr unsigned kDataRecord = 0x00;
 inline constexpr unsigned kEndRecord = 0x01;

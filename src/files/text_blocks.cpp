@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "conversion/hex_record.h"
 #include "files/file_blocks.h"
 #include "files/file_system.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {

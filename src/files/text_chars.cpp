@@ -1,10 +1,10 @@
 // The text format: line ends and the end mark, a character at a time.
 #include <cerrno>
 
-#include "conversion/hex_record.h"
 #include "files/file_blocks.h"
 #include "files/file_system.h"
 #include "files/host_failures.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {

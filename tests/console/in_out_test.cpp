@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/hex_record.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/hex_record.h"
 #include "support/fake_console.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {

@@ -12,11 +12,11 @@
 
 #include "console/in_out.h"
 #include "console/terminal.h"
-#include "conversion/hex_record.h"
 #include "files/file_system.h"
 #include "fuzz/fuzz_input.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
+#include "text/line_end.h"
 
 namespace ostrel::fuzz {
 namespace name_entry_model {

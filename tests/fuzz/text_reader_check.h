@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/hex_record.h"
 #include "files/file_system.h"
 #include "fuzz/fuzz_input.h"
 #include "support/fake_host_files.h"
+#include "text/line_end.h"
 
 namespace ostrel::fuzz {
 namespace text_reader_model {

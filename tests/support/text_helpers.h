@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/hex_record.h"
+#include "text/line_end.h"
 
 namespace ostrel::testing {
 
