@@ -7,6 +7,8 @@
 
 #include <termios.h>
 
+#include "support/temp_dir.h"
+
 namespace ostrel::e2e {
 
 struct ProgramResult {
@@ -16,20 +18,7 @@ struct ProgramResult {
   std::string err;     // standard error (pipes only)
 };
 
-// A fresh temporary directory, removed with its files at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+using ostrel::testing::TempDir;
 
 // Standard input is a pipe fed with `input` and then closed.
 ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
