@@ -8,6 +8,7 @@
 #include <string>
 
 #include "conversion/record_rewriting.h"
+#include "platform/memory_advice.h"
 
 namespace ostrel {
 namespace {
@@ -42,6 +43,7 @@ class InputText {
   bool Reserve(std::size_t capacity) {
     try {
       std::unique_ptr<char[]> larger(new char[capacity]);
+      platform::AdviseFilledOnce(larger.get(), capacity);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
       capacity_ = capacity;

@@ -1,0 +1,24 @@
+#include "platform/memory_advice.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace ostrel::platform {
+
+void AdviseFilledOnce(void* block, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // The advice covers whole pages only: those wholly inside the block.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + size) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
+}  // namespace ostrel::platform

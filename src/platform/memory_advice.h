@@ -1,0 +1,13 @@
+// Advice to the host about how a large block of memory will be used.
+#pragma once
+
+#include <cstddef>
+
+namespace ostrel::platform {
+
+// The block will be filled once from start to end and then read through:
+// the host may back it with large pages, so that filling it costs a page
+// fault every 2 MiB rather than every 4 KiB. Only advice; nothing fails.
+void AdviseFilledOnce(void* block, std::size_t size);
+
+}  // namespace ostrel::platform
