@@ -1,25 +1,11 @@
 #include "conversion/hex_record.h"
 
-#include <array>
-
 #include "text/number_conversion.h"
 
 namespace ostrel {
 namespace {
 
-constexpr std::uint8_t kNotHex = 0xFF;
-
-constexpr std::array<std::uint8_t, 256> MakeNibbleTable() {
-  std::array<std::uint8_t, 256> table{};
-  for (auto& entry : table) entry = kNotHex;
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-  return table;
-}
-constexpr std::array<std::uint8_t, 256> kNibble = MakeNibbleTable();
-
-std::uint8_t Nibble(char c) { return kNibble[static_cast<unsigned char>(c)]; }
+std::uint8_t Nibble(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
 
 bool IsHexPair(std::string_view text, std::size_t at) {
   return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
@@ -76,14 +62,6 @@ std::string HexByteText(unsigned value) {
   return {field, sizeof field};
 }
 
-std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
-  return static_cast<std::uint8_t>(Nibble(text[at]) << 4 | Nibble(text[at + 1]));
-}
-
-std::uint16_t RecordAddress(std::string_view line) {
-  return static_cast<std::uint16_t>(HexPairValue(line, 3) << 8 | HexPairValue(line, 5));
-}
-
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record) {
   std::uint32_t value = 0;
   for (unsigned i = 0; i < record.byteCount; ++i) value = value << 8 | HexPairValue(line, 9 + 2 * i);
@@ -136,8 +114,8 @@ std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecor
   unsigned sum = record.byteCount;
 #pragma GCC unroll 4
   for (std::size_t at = 3; at < end; at += 2) {
-    const unsigned high = kNibble[digits[at]];
-    const unsigned low = kNibble[digits[at + 1]];
+    const unsigned high = kHexDigitValues[digits[at]];
+    const unsigned low = kHexDigitValues[digits[at + 1]];
     seen |= high | low;
     sum += high << 4 | low;
   }

@@ -3,6 +3,7 @@
 // 2 x LL data digits, the checksum, then anything up to the line end.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,6 @@
 #include "text/line_end.h"
 
 namespace ostrel {
-
 
 inline constexpr unsigned kDataRecord = 0x00;
 inline constexpr unsigned kEndRecord = 0x01;
@@ -53,8 +53,27 @@ bool PlaceCheckedRecord(std::string_view line, HexRecord& record);
 std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum);
 
+// The value of each hexadecimal digit, either case; kNotHex for any other byte.
+inline constexpr std::uint8_t kNotHex = 0xFF;
+inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& entry : table) entry = kNotHex;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  return table;
+}();
+
+// The value of the two hexadecimal digits at `at`; only for digits checked already.
+inline std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
+  return static_cast<std::uint8_t>(kHexDigitValues[static_cast<unsigned char>(text[at])] << 4 |
+                                   kHexDigitValues[static_cast<unsigned char>(text[at + 1])]);
+}
+
 // The record's load address, from digits checked already.
-std::uint16_t RecordAddress(std::string_view line);
+inline std::uint16_t RecordAddress(std::string_view line) {
+  return static_cast<std::uint16_t>(HexPairValue(line, 3) << 8 | HexPairValue(line, 5));
+}
 
 // The data bytes of an address record (2 or 4 of them) as one big-endian
 // number, from digits checked already.
@@ -62,8 +81,5 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
 
 // A byte as two upper-case hexadecimal digits, for messages.
 std::string HexByteText(unsigned value);
-
-// The value of the two hexadecimal digits at `at`; only for digits checked already.
-std::uint8_t HexPairValue(std::string_view text, std::size_t at);
 
 }  // namespace ostrel

@@ -60,6 +60,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   ChunkedWriter out(sink);
   const EndRecordText endRecord = MakeEndRecord(form);
   AddressBase base;
+  DataRecordWriter dataRecords(form.width);
   // Text that passes through is gathered and written in one piece.
   std::size_t pending = 0;
   ForEachLine(text, [&](Line line, std::size_t colon) {
@@ -84,6 +85,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
       case kSegmentBaseRecord:
       case kLinearBaseRecord:
         base.Set(record.type, AddressRecordValue(recordText, record));
+        dataRecords.SetBase(base.Base());
         [[fallthrough]];
       default:
         // No line of its own: a line that held the record alone goes with
@@ -93,15 +95,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     }
     // Room for the longest head a record's own head can become, and a terminator.
     const std::span<char> room = out.Room(length + kHeadGrowth + 1);
-    std::memcpy(room.data(), recordText.data() + 1, kHexHeadLength - 1);
-    room[kHexHeadLength - 1] = '\0';
-    const std::uint16_t address = RecordAddress(recordText);
-    const DataHead head{form.width, base.Base() + address, address};
-    const std::size_t headLength = RewriteDataHead(room.first(kSHeadCapacity), head);
-    const std::size_t digits = length - kHexHeadLength;  // the data and the checksum
-    std::memcpy(room.data() + headLength, recordText.data() + kHexHeadLength, digits);
-    AdjustChecksum(room, headLength + digits - 2, head);
-    out.Commit(headLength + digits);
+    out.Commit(dataRecords.Write(recordText.substr(0, length), room.data()));
     // Whatever follows the checksum on the line stays.
     pending = colon + length;
     return true;

@@ -1,5 +1,7 @@
 #include "conversion/s_record_fields.h"
 
+#include <cstring>
+
 #include "conversion/hex_record.h"
 #include "text/bounded_text.h"
 
@@ -7,6 +9,15 @@ namespace ostrel {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
+
+// Each byte value's two digits, for the fields filled in record by record.
+constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
+  std::array<std::array<char, 2>, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) table[value] = {kHex[value >> 4], kHex[value & 15]};
+  return table;
+}();
+
+void PutByteDigits(char* at, unsigned value) { std::memcpy(at, kByteDigits[value & 0xFF].data(), 2); }
 
 // Computed digits are upper case.
 void PutHexDigits(std::span<char> text, std::size_t at, std::uint32_t value, std::size_t digits) {
@@ -47,14 +58,58 @@ std::size_t RewriteDataHead(std::span<char> head, const DataHead& form) {
   return TextLength(head);
 }
 
-void AdjustChecksum(std::span<char> text, std::size_t at, const DataHead& form) {
-  // The Intel checksum C makes LL + the two address bytes + the data sum to
-  // -C; the S-record checksum is the ones' complement of the count LL + n
-  // plus the new address bytes and the same data.
+namespace {
+
+// What AdjustChecksum adds to the Intel checksum C. C makes LL + the two
+// address bytes + the data sum to -C; the S-record checksum is the ones'
+// complement of the count LL + n plus the new address bytes and the same data.
+unsigned ChecksumDelta(const DataHead& form) {
   const unsigned n = CountAdded(form.width);
   const unsigned oldAddress = ByteSum(form.ownAddress, 2);
   const unsigned newAddress = ByteSum(form.address, AddressBytes(form.width));
-  AddToDigitPair(text, at, (255 - n + oldAddress + 1024 - newAddress) & 0xFF);
+  return (255 - n + oldAddress + 1024 - newAddress) & 0xFF;
+}
+
+}  // namespace
+
+void AdjustChecksum(std::span<char> text, std::size_t at, const DataHead& form) {
+  AddToDigitPair(text, at, ChecksumDelta(form));
+}
+
+void DataRecordWriter::SetBase(std::uint32_t base) {
+  base_ = base;
+  sharedHead_ = (base & 0xFFFF) == 0;
+  if (!sharedHead_) return;
+  // The head of a record of no bytes at address 0 under this base; its
+  // count and its last four digits are each record's own.
+  const DataHead form{width_, base, 0};
+  head_.fill('\0');
+  std::memcpy(head_.data(), "00000000", kHexHeadLength - 1);
+  ownAddressAt_ = RewriteDataHead(head_, form) - 4;
+  checksumDelta_ = ChecksumDelta(form);
+}
+
+std::size_t DataRecordWriter::Write(std::string_view record, char* out) const {
+  const std::size_t digits = record.size() - kHexHeadLength;  // the data and the checksum
+  if (!sharedHead_) {
+    std::span<char> room(out, record.size() + kHeadGrowth + 1);
+    std::memcpy(out, record.data() + 1, kHexHeadLength - 1);
+    out[kHexHeadLength - 1] = '\0';
+    const std::uint16_t address = RecordAddress(record);
+    const DataHead form{width_, base_ + address, address};
+    const std::size_t headLength = RewriteDataHead(room.first(kSHeadCapacity), form);
+    std::memcpy(out + headLength, record.data() + kHexHeadLength, digits);
+    AdjustChecksum(room, headLength + digits - 2, form);
+    return headLength + digits;
+  }
+  // Every head is at most 12 characters and the room at least 16.
+  std::memcpy(out, head_.data(), 8);
+  PutByteDigits(out + 2, HexPairValue(record, 1) + CountAdded(width_));
+  std::memcpy(out + ownAddressAt_, record.data() + 3, 4);
+  std::memcpy(out + ownAddressAt_ + 4, record.data() + kHexHeadLength, digits);
+  const std::size_t checksumAt = ownAddressAt_ + 4 + digits - 2;
+  PutByteDigits(out + checksumAt, HexPairValue(record, record.size() - 2) + checksumDelta_);
+  return checksumAt + 2;
 }
 
 EndRecordText MakeEndRecord(const OutputForm& form) {

@@ -36,6 +36,32 @@ std::size_t RewriteDataHead(std::span<char> head, const DataHead& form);
 // the old one and the address bytes alone, so a wrong checksum stays wrong.
 void AdjustChecksum(std::span<char> text, std::size_t at, const DataHead& form);
 
+// Writes the S-record of each data record, under the base set last. Under
+// a base whose low 16 bits are 0, which every type 04 base is, the heads of
+// all records differ only in their count and their own address digits, and
+// every checksum moves by the same amount: the head is made once per base
+// with RewriteDataHead, and each record only fills it in. Under any other
+// base each record's head goes through RewriteDataHead and AdjustChecksum.
+class DataRecordWriter {
+ public:
+  explicit DataRecordWriter(AddressWidth width) : width_(width) { SetBase(0); }
+
+  void SetBase(std::uint32_t base);
+
+  // `record` runs from its colon to the end of its checksum and was checked
+  // already. Writes its S-record at `out`, which has room for
+  // record.size() + kHeadGrowth + 1 characters, and returns its length.
+  std::size_t Write(std::string_view record, char* out) const;
+
+ private:
+  AddressWidth width_;
+  std::uint32_t base_ = 0;
+  bool sharedHead_ = true;
+  std::array<char, kSHeadCapacity> head_{};  // "S3", the count, the upper digits
+  std::size_t ownAddressAt_ = 0;             // where the record's own digits go
+  unsigned checksumDelta_ = 0;
+};
+
 // "S9030000FC" and its wider kin, S8 and S7, with the start address.
 struct EndRecordText {
   std::array<char, 14> chars{};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "conversion/hex_record.h"
+#include "text/byte_search.h"
 
 namespace ostrel {
 
@@ -23,9 +24,7 @@ void ForEachLine(std::string_view text, Visit&& visit) {
   const char* base = text.data();
   std::size_t start = 0;
   while (start < text.size()) {
-    const void* eol = std::memchr(base + start, kEolChar, text.size() - start);
-    const std::size_t end =
-        eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - base) : text.size();
+    const std::size_t end = start + FindByte(base + start, text.size() - start, kEolChar);
     // Records mostly start their lines; then there is no colon to look for.
     std::size_t colonAt = start;
     if (start == end || base[start] != ':') {

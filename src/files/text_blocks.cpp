@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "files/file_blocks.h"
 #include "files/file_system.h"
+#include "text/byte_search.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -18,26 +23,57 @@ constexpr char kLineFeed = 0x0A;
 
 bool Plain(char byte) { return byte != kCarriageReturn && byte != kLineFeed && byte != kEndMark; }
 
+#if defined(__SSE2__)
+
+// Copies the run of plain bytes that `from` starts with, at most `size`, to
+// `to` and returns its length. Sixteen bytes move at a time and are looked at
+// after they moved, so up to 15 bytes past the run may be written, never
+// past `to + size`.
+std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lf = _mm_set1_epi8(kLineFeed);
+  const __m128i end = _mm_set1_epi8(kEndMark);
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+        _mm_cmpeq_epi8(bytes, end));
+    if (const int mask = _mm_movemask_epi8(special)) {
+      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+  for (; at < size && Plain(from[at]); ++at) to[at] = from[at];
+  return at;
+}
+
+#else
+
 // Whether any byte of `word` equals the byte that `pattern` repeats.
 constexpr bool HasByte(std::uint64_t word, std::uint64_t pattern) {
   const std::uint64_t x = word ^ pattern;
   return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
 }
 
-// The length of the run of plain bytes that `bytes` starts with, at most
-// `size`; eight bytes are looked at together while none of them is special.
-std::size_t PlainRun(const char* bytes, std::size_t size) {
+// Copies the run of plain bytes that `from` starts with, at most `size`, to
+// `to` and returns its length; eight bytes are looked at together while none
+// of them is special.
+std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
   constexpr std::uint64_t kCr = 0x0D0D0D0D0D0D0D0Du, kLf = 0x0A0A0A0A0A0A0A0Au,
                           kEnd = 0x1A1A1A1A1A1A1A1Au;
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8) {
     std::uint64_t word;
-    std::memcpy(&word, bytes + at, 8);
+    std::memcpy(&word, from + at, 8);
     if (HasByte(word, kCr) || HasByte(word, kLf) || HasByte(word, kEnd)) break;
   }
-  while (at < size && Plain(bytes[at])) ++at;
+  while (at < size && Plain(from[at])) ++at;
+  std::memcpy(to, from, at);
   return at;
 }
+
+#endif
 
 }  // namespace
 
@@ -51,9 +87,8 @@ std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size) {
       char* out = chars + got;
       char* const outEnd = chars + size;
       while (at < valid && out < outEnd) {
-        const std::size_t run =
-            PlainRun(block + at, std::min(valid - at, static_cast<std::size_t>(outEnd - out)));
-        std::memcpy(out, block + at, run);
+        const std::size_t run = CopyPlainRun(
+            block + at, std::min(valid - at, static_cast<std::size_t>(outEnd - out)), out);
         out += run;
         at += run;
         if (at == valid || out == outEnd) break;
@@ -96,9 +131,7 @@ void FileWriteChars(FileRec& f, std::string_view chars) {
       }
       // The run up to the next line end, as much as the block has room for.
       const std::size_t room = std::min(BlockSize - f.valid, chars.size() - at);
-      const void* eol = std::memchr(chars.data() + at, kEolChar, room);
-      const std::size_t run =
-          eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - (chars.data() + at)) : room;
+      const std::size_t run = FindByte(chars.data() + at, room, kEolChar);
       if (run > 0) {
         std::memcpy(f.block.data() + f.valid, chars.data() + at, run);
         f.valid += run;
