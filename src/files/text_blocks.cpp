@@ -131,9 +131,9 @@ void FileWriteChars(FileRec& f, std::string_view chars) {
       }
       // The run up to the next line end, as much as the block has room for.
       const std::size_t room = std::min(BlockSize - f.valid, chars.size() - at);
-      const std::size_t run = FindByte(chars.data() + at, room, kEolChar);
+      const std::size_t run =
+          CopyUntilByte(chars.data() + at, room, f.block.data() + f.valid, kEolChar);
       if (run > 0) {
-        std::memcpy(f.block.data() + f.valid, chars.data() + at, run);
         f.valid += run;
         at += run;
         continue;
