@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "conversion/background_sink.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
 
@@ -106,7 +107,9 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     return streams.Failure();
   }
   StreamSink sink(streams);
-  RewriteRecords(text.View(), sink, checked.form);
+  BackgroundSink background(sink);
+  RewriteRecords(text.View(), background, checked.form);
+  background.Finish();
   streams.CloseOutput();
   return streams.Failure();
 }

@@ -1,5 +1,8 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
@@ -7,10 +10,14 @@
 namespace ostrel::platform {
 namespace {
 
-volatile std::sig_atomic_t pendingSignal = 0;
+// Read on the writing thread too, so an atomic; a lock-free one is safe to
+// set in a handler.
+std::atomic<int> pendingSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void NoteSignal(int signal) {
-  if (pendingSignal == 0) pendingSignal = signal;
+  int none = 0;
+  pendingSignal.compare_exchange_strong(none, signal);
 }
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -27,7 +34,14 @@ void InstallSignalHandlers() {
   for (int signal : kEndingSignals) sigaction(signal, &action, nullptr);
 }
 
-int PendingSignal() { return pendingSignal; }
+int PendingSignal() { return pendingSignal.load(); }
+
+void KeepSignalsFromThisThread() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal : kEndingSignals) sigaddset(&ending, signal);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+}
 
 void RaiseWithDefaultAction(int signal) {
   std::signal(signal, SIG_DFL);

@@ -8,6 +8,10 @@ namespace ostrel::platform {
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT. They interrupt a wait for a key.
 void InstallSignalHandlers();
 
+// Called first thing on every thread but the main one: those signals then
+// always reach the main thread, and interrupt its waits.
+void KeepSignalsFromThisThread();
+
 // The first of those signals that arrived, or 0.
 int PendingSignal();
 

@@ -159,7 +159,8 @@ TEST(AddressRecords, DerivedChecksumsKeepTheirMeaning) {
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
     const bool segmented = round % 3 == 0;
-    const unsigned base = static_cast<unsigned>(random()) & 0xFFFF;
+    // Some segment bases leave the low 16 address bits alone, as linear ones do.
+    const unsigned base = static_cast<unsigned>(random()) & (round % 6 == 3 ? 0xF000 : 0xFFFF);
     const unsigned address = static_cast<unsigned>(random()) % 0xFF00;
     std::vector<unsigned> bytes(random() % 200 + 1);
     for (unsigned& b : bytes) b = static_cast<unsigned>(random()) & 0xFF;
@@ -180,6 +181,10 @@ TEST(AddressRecords, DerivedChecksumsKeepTheirMeaning) {
     std::string corrected = line;
     corrected.replace(line.size() - 2, 2, HexDigits((carried + 256 - static_cast<unsigned>(wrongBy)) & 0xFF, 2));
     EXPECT_TRUE(SRecordIsValid(corrected)) << record << " -> " << line;
+    // The first byte's address, whichever way the head was made.
+    const std::size_t addressDigits = 2 * (line[1] - '0' + 1);
+    const unsigned expected = (segmented ? base << 4 : base << 16) + address;
+    EXPECT_EQ(std::stoul(line.substr(4, addressDigits), nullptr, 16), expected) << line;
   }
 }
 

@@ -1,0 +1,58 @@
+// Writing the converted text while the rest is still being converted.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "conversion/record_rewriting.h"
+
+namespace ostrel {
+
+// Hands the text to `inner` on a second thread, so that converting and
+// writing run side by side. The text reaches `inner` in order, in pieces of
+// at most kPieceSize. Without a thread to be had, it is written at once.
+// `inner` must not be used by anyone else until Finish returns.
+class BackgroundSink final : public TextSink {
+ public:
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+
+  explicit BackgroundSink(TextSink& inner);
+  ~BackgroundSink() override;  // ends the thread; what `inner` threw is lost
+  BackgroundSink(const BackgroundSink&) = delete;
+  BackgroundSink& operator=(const BackgroundSink&) = delete;
+
+  // What `inner` threw on the thread is thrown here, by the next Write or by
+  // Finish; the text after it is dropped.
+  void Write(std::string_view chars) override;
+
+  // Returns once `inner` has been handed everything written so far, and
+  // ends the thread.
+  void Finish();
+
+ private:
+  struct Piece {
+    std::vector<char> chars;
+    std::size_t length = 0;
+  };
+  void WriteInBackground();
+  void EndThread();
+
+  TextSink& inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Piece> pieces_;
+  std::deque<Piece*> free_;     // ready to be filled
+  std::deque<Piece*> waiting_;  // filled, in order, for `inner`
+  bool finishing_ = false;
+  bool failed_ = false;         // `inner` threw: the rest is dropped
+  std::exception_ptr failure_;  // what it threw, until it is thrown again
+  std::thread writer_;
+};
+
+}  // namespace ostrel
