@@ -3,106 +3,114 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/text_lines.h"
 
 namespace ostrel {
-namespace {
 
-// The first data record longer than a width allows; the width is known
-// only once every record has been seen.
-struct FirstTooLong {
-  std::size_t line = 0;
-  unsigned byteCount = 0;
+std::optional<LineFault> RecordChecker::TooLong(AddressWidth width) const {
+  const FirstTooLong& first =
+      width == AddressWidth::kS2 ? state_.tooLongForS2 : state_.tooLongForS3;
+  if (width == AddressWidth::kS1 || first.line == 0) return std::nullopt;
+  const char* type = width == AddressWidth::kS2 ? "S2" : "S3";
+  return LineFault{first.line, "data record of " + std::to_string(first.byteCount) +
+                                   " bytes does not fit an " + type + " record (" +
+                                   std::to_string(MaxDataBytes(width)) + " at most)"};
+}
 
-  void Note(std::size_t lineNumber, unsigned count, AddressWidth width) {
-    if (line == 0 && count > MaxDataBytes(width)) {
-      line = lineNumber;
-      byteCount = count;
+void RecordChecker::Examine(std::string_view text, bool complete,
+                            const std::function<void(const LineFault&)>& warn) {
+  if (fault_) return;
+  State s = state_;
+  // A code 0 is looked for in all that came in, so that a line can be
+  // refused for one before its record is looked at.
+  if (s.zeroAt == SIZE_MAX && zeroSearched_ < text.size()) {
+    const void* zero = std::memchr(text.data() + zeroSearched_, '\0', text.size() - zeroSearched_);
+    if (zero) s.zeroAt = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+    zeroSearched_ = text.size();
+  }
+  std::string_view lines = text;
+  if (!complete) {
+    // Only lines that are ended: the rest of the last one is still to come.
+    const std::size_t lastEnd = lines.rfind(kEolChar);
+    if (lastEnd == std::string_view::npos || lastEnd < s.next) {
+      state_ = s;
+      return;
     }
+    lines = lines.substr(0, lastEnd + 1);
   }
-  std::optional<LineFault> Fault(AddressWidth width) const {
-    if (line == 0) return std::nullopt;
-    const char* type = width == AddressWidth::kS2 ? "S2" : "S3";
-    return LineFault{line, "data record of " + std::to_string(byteCount) +
-                               " bytes does not fit an " + type + " record (" +
-                               std::to_string(MaxDataBytes(width)) + " at most)"};
-  }
-};
+  auto refuse = [&](std::string message) {
+    fault_ = LineFault{s.lineNumber, std::move(message)};
+    return false;
+  };
+  ForEachLine(
+      lines,
+      [&](Line line, std::size_t colon) {
+        s.next = line.end + 1;
+        ++s.lineNumber;
+        if (s.zeroAt < line.end) return refuse("byte with code 0 in the text");
+        if (colon == std::string_view::npos) return true;
+        const std::string_view recordText = lines.substr(colon, line.end - colon);
+        HexRecord record;
+        std::uint8_t expected = 0;
+        auto problem = LocateHexRecord(recordText, record);
+        if (!problem) problem = VerifyHexDigits(recordText, record, expected);
+        if (problem) return refuse(std::move(problem->message));
+        const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
+        if (carried != expected) {
+          warn(LineFault{s.lineNumber, "checksum " + HexByteText(carried) +
+                                           " does not match the record (" +
+                                           HexByteText(expected) + " expected)"});
+        }
+        switch (record.type) {
+          case kDataRecord: {
+            std::string why;
+            const auto last = s.base.LastAddress(RecordAddress(recordText), record.byteCount, why);
+            if (!last) return refuse(std::move(why));
+            s.highest = std::max(s.highest, *last);
+            if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
+              s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
+              s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
+            }
+            break;
+          }
+          case kSegmentBaseRecord:
+          case kLinearBaseRecord:
+            s.base.Set(record.type, AddressRecordValue(recordText, record));
+            break;
+          case kSegmentStartRecord:
+          case kLinearStartRecord:
+            s.start = StartAddress(record.type, AddressRecordValue(recordText, record));
+            break;
+          default:
+            break;
+        }
+        return true;
+      },
+      s.next);
+  state_ = s;
+}
 
-}  // namespace
+RecordsChecked RecordChecker::Result() const {
+  RecordsChecked checked;
+  if (fault_) {
+    checked.fault = fault_;
+    return checked;
+  }
+  checked.form.width = WidthFor(std::max(state_.highest, state_.start));
+  checked.form.start = state_.start;
+  checked.fault = TooLong(checked.form.width);
+  return checked;
+}
 
 RecordsChecked ExamineRecords(std::string_view text,
                               const std::function<void(const LineFault&)>& warn) {
-  const void* zero = std::memchr(text.data(), '\0', text.size());
-  const std::size_t zeroAt = zero
-      ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())
-      : text.size();
-
-  RecordsChecked checked;
-  AddressBase base;
-  std::uint32_t highest = 0;
-  std::uint32_t start = 0;
-  FirstTooLong tooLongForS2;
-  FirstTooLong tooLongForS3;
-  std::size_t lineNumber = 0;
-  ForEachLine(text, [&](Line line, std::size_t colon) {
-    ++lineNumber;
-    if (zeroAt < line.end) {
-      checked.fault = LineFault{lineNumber, "byte with code 0 in the text"};
-      return false;
-    }
-    if (colon == std::string_view::npos) return true;
-    const std::string_view recordText = text.substr(colon, line.end - colon);
-    HexRecord record;
-    std::uint8_t expected = 0;
-    auto problem = LocateHexRecord(recordText, record);
-    if (!problem) problem = VerifyHexDigits(recordText, record, expected);
-    if (problem) {
-      checked.fault = LineFault{lineNumber, std::move(problem->message)};
-      return false;
-    }
-    const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-    if (carried != expected) {
-      warn(LineFault{lineNumber, "checksum " + HexByteText(carried) +
-                                     " does not match the record (" + HexByteText(expected) +
-                                     " expected)"});
-    }
-    switch (record.type) {
-      case kDataRecord: {
-        std::string why;
-        const auto last = base.LastAddress(RecordAddress(recordText), record.byteCount, why);
-        if (!last) {
-          checked.fault = LineFault{lineNumber, std::move(why)};
-          return false;
-        }
-        highest = std::max(highest, *last);
-        tooLongForS2.Note(lineNumber, record.byteCount, AddressWidth::kS2);
-        tooLongForS3.Note(lineNumber, record.byteCount, AddressWidth::kS3);
-        break;
-      }
-      case kSegmentBaseRecord:
-      case kLinearBaseRecord:
-        base.Set(record.type, AddressRecordValue(recordText, record));
-        break;
-      case kSegmentStartRecord:
-      case kLinearStartRecord:
-        start = StartAddress(record.type, AddressRecordValue(recordText, record));
-        break;
-      default:
-        break;
-    }
-    return true;
-  });
-  if (checked.fault) return checked;
-
-  checked.form.width = WidthFor(std::max(highest, start));
-  checked.form.start = start;
-  if (checked.form.width == AddressWidth::kS2) checked.fault = tooLongForS2.Fault(AddressWidth::kS2);
-  if (checked.form.width == AddressWidth::kS3) checked.fault = tooLongForS3.Fault(AddressWidth::kS3);
-  return checked;
+  RecordChecker checker;
+  checker.Examine(text, true, warn);
+  return checker.Result();
 }
 
 std::optional<LineFault> CheckRecords(std::string_view text,

@@ -5,6 +5,8 @@
 // stands before a record's colon, passes through.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -24,6 +26,51 @@ class TextSink {
 struct RecordsChecked {
   std::optional<LineFault> fault;
   OutputForm form;  // what the rewriting needs; only without a fault
+};
+
+// The check pass, a piece at a time: the text may be looked at while it is
+// still coming in. Each call looks at the lines that it has not looked at
+// yet and that end inside `text`, and with `complete` at the last line too,
+// ended or not. Every call's text starts with the one before's, and may
+// stand elsewhere in memory. Nothing is looked at after the first fault.
+class RecordChecker {
+ public:
+  void Examine(std::string_view text, bool complete,
+               const std::function<void(const LineFault&)>& warn);
+
+  bool Faulted() const { return fault_.has_value(); }
+
+  // The verdict on the lines looked at; for the whole text once it was
+  // looked at complete.
+  RecordsChecked Result() const;
+
+ private:
+  // The first data record longer than a width allows; the width is known
+  // only once every record has been seen.
+  struct FirstTooLong {
+    std::size_t line = 0;
+    unsigned byteCount = 0;
+    void Note(std::size_t lineNumber, unsigned count, AddressWidth width) {
+      if (line == 0 && count > MaxDataBytes(width)) *this = {lineNumber, count};
+    }
+  };
+  // What one line leaves for the next. Examine works on a copy of it, which
+  // the compiler may keep in registers.
+  struct State {
+    std::size_t next = 0;           // where the next line to look at starts
+    std::size_t zeroAt = SIZE_MAX;  // where the first code 0 stands
+    std::size_t lineNumber = 0;     // of the line looked at last
+    AddressBase base;
+    std::uint32_t highest = 0;
+    std::uint32_t start = 0;
+    FirstTooLong tooLongForS2;
+    FirstTooLong tooLongForS3;
+  };
+  std::optional<LineFault> TooLong(AddressWidth width) const;
+
+  State state_;
+  std::size_t zeroSearched_ = 0;  // how much of the text was searched for a code 0
+  std::optional<LineFault> fault_;
 };
 
 // Looks at every record before anything is written: finds the first record

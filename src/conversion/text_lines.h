@@ -16,13 +16,14 @@ struct Line {
   std::size_t end;
 };
 
-// Calls visit(line, colon) for each line, colon being npos when the line holds
-// no record, until visit returns false. Only the first colon of a line starts
-// a record: the record runs to the line end.
+// Calls visit(line, colon) for each line from the one that starts at `from`,
+// colon being npos when the line holds no record, until visit returns false.
+// Only the first colon of a line starts a record: the record runs to the
+// line end.
 template <typename Visit>
-void ForEachLine(std::string_view text, Visit&& visit) {
+void ForEachLine(std::string_view text, Visit&& visit, std::size_t from = 0) {
   const char* base = text.data();
-  std::size_t start = 0;
+  std::size_t start = from;
   while (start < text.size()) {
     const std::size_t end = start + FindByte(base + start, text.size() - start, kEolChar);
     // Records mostly start their lines; then there is no colon to look for.
