@@ -20,7 +20,7 @@ namespace ostrel {
 // `inner` must not be used by anyone else until Finish returns.
 class BackgroundSink final : public TextSink {
  public:
-  static constexpr std::size_t kPieceSize = 1024 * 1024;
+  static constexpr std::size_t kPieceSize = 64 * 1024;
 
   explicit BackgroundSink(TextSink& inner);
   ~BackgroundSink() override;  // ends the thread; what `inner` threw is lost

@@ -6,8 +6,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conversion/background_sink.h"
+#include "conversion/checking_thread.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
 
@@ -53,13 +56,18 @@ class InputText {
       return false;
     }
   }
-  // Reads until the end of the input; false when the text outgrew the memory.
-  bool ReadFrom(CharStreams& streams) {
+  // Reads until the end of the input, a piece at a time, and lets `checking`
+  // follow; false when the text outgrew the memory. The warnings that
+  // `checking` found before the text had to move are added to `warnings`.
+  bool ReadFrom(CharStreams& streams, CheckingThread& checking, std::vector<LineFault>& warnings) {
     for (;;) {
-      if (length_ == capacity_ && !Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) {
-        return false;
+      if (length_ == capacity_) {
+        // The text is about to move, so the thread must let go of it.
+        for (LineFault& warning : checking.Stop()) warnings.push_back(std::move(warning));
+        if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
       }
-      length_ += streams.ReadChars(chars_.get() + length_, capacity_ - length_);
+      length_ += streams.ReadChars(chars_.get() + length_, std::min(kPiece, capacity_ - length_));
+      checking.Advance(View());
       if (!streams.ioOk()) return true;
     }
   }
@@ -68,6 +76,9 @@ class InputText {
 
  private:
   static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
+  // Small enough for the check to follow closely, large enough to wake
+  // the checking thread rarely.
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::unique_ptr<char[]> chars_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
@@ -88,8 +99,16 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   // the text grows only when the host could not tell the size or the file
   // grew meanwhile.
   InputText text;
+  RecordChecker checker;
+  std::vector<LineFault> warningsHeld;
   const std::size_t size = streams.InputSize();
-  const bool held = (size < SIZE_MAX && text.Reserve(size + 1)) && text.ReadFrom(streams);
+  bool held = false;
+  {
+    CheckingThread checking(checker);
+    held = (size < SIZE_MAX && text.Reserve(size + 1)) &&
+           text.ReadFrom(streams, checking, warningsHeld);
+    for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
+  }
   streams.CloseInput();
   const std::string inputName = streams.InputName();
   if (!held) return OutOfMemory(inputName, std::max(size, text.Capacity()));
@@ -98,7 +117,10 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   auto warn = [&](const LineFault& fault) {
     diagnostics.Report({Severity::kWarning, inputName, fault.line, fault.message});
   };
-  const RecordsChecked checked = ExamineRecords(text.View(), warn);
+  for (const LineFault& warning : warningsHeld) warn(warning);
+  // What the thread left, or all of it when there was none.
+  checker.Examine(text.View(), true, warn);
+  const RecordsChecked checked = checker.Result();
   if (const auto& fault = checked.fault) {
     return Diagnostic{Severity::kError, inputName, fault->line, fault->message};
   }

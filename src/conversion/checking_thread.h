@@ -1,0 +1,50 @@
+// The check pass on a second thread, following the text as it is read.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "conversion/record_rewriting.h"
+
+namespace ostrel {
+
+// While the input is read, looks at the lines that have come in with
+// `checker`, so that when the reading ends little of the check is left.
+// The warnings wait until Stop, so that a run whose reading fails shows
+// none, as it would if the check came after the reading. Without a second
+// processor there is no thread, and the whole check is left for later.
+class CheckingThread {
+ public:
+  explicit CheckingThread(RecordChecker& checker);
+  ~CheckingThread();  // ends the thread; what it threw is lost
+  CheckingThread(const CheckingThread&) = delete;
+  CheckingThread& operator=(const CheckingThread&) = delete;
+
+  // `text` is final and stays where it is until the next Advance or Stop.
+  void Advance(std::string_view text);
+
+  // Ends the thread where it stands and hands `checker` back, with the
+  // warnings it found, in order. What the thread threw is thrown here.
+  std::vector<LineFault> Stop();
+
+ private:
+  void Check();
+  void EndThread();
+
+  RecordChecker& checker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string_view text_;     // what Advance gave last
+  bool advanced_ = false;     // text_ holds more than the thread looked at
+  bool stopping_ = false;
+  std::vector<LineFault> warnings_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+}  // namespace ostrel

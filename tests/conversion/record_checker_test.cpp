@@ -1,0 +1,121 @@
+// The check pass gives the same verdict and the same warnings however the
+// text comes in: whole, in pieces cut anywhere, or followed by the checking
+// thread while it is read.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/checking_thread.h"
+#include "conversion/record_rewriting.h"
+#include "support/hex_records.h"
+#include "text/line_end.h"
+
+namespace ostrel {
+namespace {
+
+using testing::HexRecord;
+
+struct Verdict {
+  RecordsChecked checked;
+  std::vector<LineFault> warnings;
+};
+
+void ExpectSame(const Verdict& got, const Verdict& whole, const std::string& name) {
+  SCOPED_TRACE(name);
+  ASSERT_EQ(got.checked.fault.has_value(), whole.checked.fault.has_value());
+  if (whole.checked.fault) {
+    EXPECT_EQ(got.checked.fault->line, whole.checked.fault->line);
+    EXPECT_EQ(got.checked.fault->message, whole.checked.fault->message);
+  } else {
+    EXPECT_EQ(got.checked.form.width, whole.checked.form.width);
+    EXPECT_EQ(got.checked.form.start, whole.checked.form.start);
+  }
+  ASSERT_EQ(got.warnings.size(), whole.warnings.size());
+  for (std::size_t i = 0; i < whole.warnings.size(); ++i) {
+    EXPECT_EQ(got.warnings[i].line, whole.warnings[i].line);
+    EXPECT_EQ(got.warnings[i].message, whole.warnings[i].message);
+  }
+}
+
+Verdict Whole(const std::string& text) {
+  Verdict verdict;
+  verdict.checked = ExamineRecords(text, [&](const LineFault& w) { verdict.warnings.push_back(w); });
+  return verdict;
+}
+
+std::string WithWrongChecksum(std::string record) {
+  record.back() = record.back() == '0' ? '1' : '0';
+  return record;
+}
+
+// A linear base in the middle, a start address, wrong checksums, text
+// around records, and the texts that end in each kind of fault.
+std::vector<std::pair<std::string, std::string>> Texts() {
+  const char eol = kEolChar;
+  std::string based;
+  for (unsigned i = 0; i < 40; ++i) {
+    if (i == 17) based += HexRecord(4, 0, {0x01, 0x00}) + eol;
+    std::string record = HexRecord(0, i * 16, std::vector<unsigned>(16, i));
+    based += (i % 7 == 3 ? WithWrongChecksum(record) : record) + eol;
+    if (i == 30) based += "comment, no record" + std::string(1, eol) + eol;
+  }
+  based += HexRecord(5, 0, {0x08, 0x00, 0x01, 0x00}) + eol + ":00000001FF" + eol;
+  std::string late = based;
+  late.insert(late.size() / 2, std::string(":10000000ZZ") + eol);
+  std::string zero = based;
+  zero[zero.size() * 3 / 4] = '\0';
+  std::string tooLong = based + HexRecord(0, 0, std::vector<unsigned>(252, 1)) + eol;
+  std::string unended = based + HexRecord(0, 0x40, {1, 2, 3});
+  return {{"based", based}, {"late fault", late}, {"code 0", zero},
+          {"too long for S3", tooLong}, {"last line unended", unended}};
+}
+
+TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
+  std::mt19937 random(3);
+  for (const auto& [name, text] : Texts()) {
+    const Verdict whole = Whole(text);
+    for (int round = 0; round < 20; ++round) {
+      Verdict pieces;
+      RecordChecker checker;
+      auto warn = [&](const LineFault& w) { pieces.warnings.push_back(w); };
+      for (std::size_t at = 0; at < text.size();) {
+        at = std::min(text.size(), at + random() % 200);
+        checker.Examine(std::string_view(text).substr(0, at), false, warn);
+      }
+      checker.Examine(text, true, warn);
+      pieces.checked = checker.Result();
+      ExpectSame(pieces, whole, name);
+    }
+  }
+}
+
+TEST(CheckingThread, FollowingTheReadingGivesTheWholeVerdict) {
+  // Many wrong checksums make the thread stop early and leave the rest.
+  std::string manyWarnings;
+  for (unsigned i = 0; i < 3000; ++i) {
+    manyWarnings += WithWrongChecksum(HexRecord(0, i % 4096 * 16, {i & 0xFF})) + kEolChar;
+  }
+  auto texts = Texts();
+  texts.emplace_back("many warnings", manyWarnings);
+  for (const auto& [name, text] : texts) {
+    const Verdict whole = Whole(text);
+    Verdict followed;
+    RecordChecker checker;
+    {
+      CheckingThread checking(checker);
+      for (std::size_t at = 0; at < text.size();) {
+        at = std::min(text.size(), at + 4096);
+        checking.Advance(std::string_view(text).substr(0, at));
+      }
+      followed.warnings = checking.Stop();
+    }
+    checker.Examine(text, true, [&](const LineFault& w) { followed.warnings.push_back(w); });
+    followed.checked = checker.Result();
+    ExpectSame(followed, whole, name);
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
