@@ -2,11 +2,11 @@
 # Times the whole conversion by ostrel against objcopy and srec_cat on two
 # images in 16-byte records: 16 MiB at 0x08000000 and 64 KiB at 0x0000.
 # Usage: bench/compare.sh [PROGRAM]   (default build/ostrel; run `make` first)
-# RUNS=n sets the runs per measurement without hyperfine (default 10).
+# RUNS=n sets the runs per measurement without hyperfine (default 15).
 set -euo pipefail
 
 program=$(realpath "${1:-build/ostrel}")
-runs=${RUNS:-10}
+runs=${RUNS:-15}
 [[ -x $program ]] || { echo "compare.sh: $program not found; run make first" >&2; exit 1; }
 command -v objcopy >/dev/null || { echo "compare.sh: objcopy is needed" >&2; exit 1; }
 
@@ -46,13 +46,16 @@ tool_command() {  # TOOL NAME
   esac
 }
 
-mean_ms() {  # COMMAND: the mean wall time of $runs runs, in milliseconds
-  local start end
+median_ms() {  # COMMAND: the median wall time of $runs runs, in milliseconds
+  # The median, since a shared machine now and then stalls a run.
+  local start end i
   eval "$1"  # a first run warms the cache and makes the output exist
-  start=$(date +%s%N)
-  for ((i = 0; i < runs; i++)); do eval "$1"; done
-  end=$(date +%s%N)
-  echo $(((end - start) / runs / 1000))e-3 | awk '{printf "%.1f", $1}'
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    eval "$1"
+    end=$(date +%s%N)
+    echo $((end - start))
+  done | sort -n | awk '{t[NR] = $1} END {printf "%.1f", t[int((NR + 1) / 2)] / 1e6}'
 }
 
 peak_mib() {  # COMMAND: the peak resident memory of one run, in MiB
@@ -78,7 +81,7 @@ for image in BIG SMALL; do
   printf '|%s|%s|%s|%s|\n' ----------- ------------ -------------------- -----------
   for tool in objcopy "${tools[@]}"; do
     [[ -n ${ms[$tool]:-} ]] && continue
-    ms[$tool]=$(mean_ms "$(tool_command "$tool" "$image")")
+    ms[$tool]=$(median_ms "$(tool_command "$tool" "$image")")
   done
   for tool in "${tools[@]}"; do
     ratio=$(awk -v a="${ms[objcopy]}" -v b="${ms[$tool]}" 'BEGIN {printf "%.2f", a / b}')
