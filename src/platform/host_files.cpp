@@ -83,6 +83,7 @@ int WriteFully(FileHandle handle, const char* bytes, std::size_t size, std::size
 }  // namespace
 
 PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
+  if (handle == lastHandle_ && lastChunk_ != nullptr) return *lastChunk_;
   const auto [found, added] = chunks_.try_emplace(handle);
   Chunk& chunk = found->second;
   if (added) {
@@ -94,6 +95,8 @@ PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
     if (chunk.readAhead) chunk.bytes.reset(new (std::nothrow) char[kChunkSize]);
     if (!chunk.bytes) chunk.readAhead = chunk.cached = false;
   }
+  lastHandle_ = handle;
+  lastChunk_ = &chunk;
   return chunk;
 }
 
@@ -194,6 +197,7 @@ int PosixHostFiles::Close(FileHandle handle) {
   // Bytes waiting are written first; their failure is the close's.
   const int settled = Settle(handle);
   chunks_.erase(handle);
+  if (handle == lastHandle_) lastChunk_ = nullptr;
   // On EINTR the descriptor is gone all the same; closing again could hit
   // another file's.
   if (::close(handle) != 0 && errno != EINTR) return settled != 0 ? settled : errno;

@@ -80,6 +80,9 @@ class PosixHostFiles final : public HostFiles {
   Chunk& ChunkOf(FileHandle handle);
 
   std::map<FileHandle, Chunk> chunks_;
+  // The chunk asked for last: a file takes many calls in a row, one a block.
+  FileHandle lastHandle_ = kNoHandle;
+  Chunk* lastChunk_ = nullptr;
 };
 
 // The system's text for an errno value ("No space left on device").
