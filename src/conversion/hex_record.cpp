@@ -163,6 +163,29 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
   return std::nullopt;
 }
 
+bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8_t& expectedChecksum) {
+  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
+  if (line.size() < 11) return false;
+  const unsigned countHigh = Nibble(line[1]), countLow = Nibble(line[2]);
+  const unsigned typeHigh = Nibble(line[7]), typeLow = Nibble(line[8]);
+  if ((countHigh | countLow | typeHigh | typeLow) > 15) return false;
+  record.byteCount = countHigh << 4 | countLow;
+  record.type = typeHigh << 4 | typeLow;
+  if (record.type > kLinearStartRecord) return false;
+  if (record.type == kDataRecord ? record.byteCount > kMaxS1DataBytes
+                                 : record.type != kEndRecord &&
+                                       record.byteCount != kAddressBytes[record.type - 2]) {
+    return false;
+  }
+  if (line.size() < record.Length()) return false;
+  // Every digit from the count to the checksum, summed as bytes: the
+  // checksum itself included, the sum of a right record is 0.
+  unsigned sum = 0;
+  if (!SumDigitPairs(line.data() + 1, record.Length() - 1, sum)) return false;
+  expectedChecksum = static_cast<std::uint8_t>(HexPairValue(line, record.ChecksumAt()) - sum);
+  return true;
+}
+
 bool PlaceCheckedRecord(std::string_view line, HexRecord& record) {
   constexpr std::size_t kShortestRecord = 11;  // ":LLAAAATTCC"
   if (line.size() < kShortestRecord) return false;

@@ -42,6 +42,11 @@ struct RecordFault {
 // Enough to rewrite the record safely.
 std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record);
 
+// The two layers at once, for the common case of a record that is right:
+// true when LocateHexRecord and VerifyHexDigits would both accept it, with
+// what they would give. When false, they say what is wrong.
+bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8_t& expectedChecksum);
+
 // For text the check pass accepted already: the record's byte count and
 // type, and whether a record of that length fits the line. It reads
 // nothing outside `line`, whatever the text holds.

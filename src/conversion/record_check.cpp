@@ -56,9 +56,11 @@ void RecordChecker::Examine(std::string_view text, bool complete,
         const std::string_view recordText = lines.substr(colon, line.end - colon);
         HexRecord record;
         std::uint8_t expected = 0;
-        auto problem = LocateHexRecord(recordText, record);
-        if (!problem) problem = VerifyHexDigits(recordText, record, expected);
-        if (problem) return refuse(std::move(problem->message));
+        if (!AcceptHexRecord(recordText, record, expected)) [[unlikely]] {
+          auto problem = LocateHexRecord(recordText, record);
+          if (!problem) problem = VerifyHexDigits(recordText, record, expected);
+          if (problem) return refuse(std::move(problem->message));
+        }
         const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
         if (carried != expected) {
           warn(LineFault{s.lineNumber, "checksum " + HexByteText(carried) +

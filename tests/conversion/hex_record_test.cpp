@@ -1,0 +1,57 @@
+// The quick look at a record agrees with the two layers of checks on
+// records that are right and on records damaged in every way.
+#include "conversion/hex_record.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/hex_records.h"
+
+namespace ostrel {
+namespace {
+
+TEST(AcceptHexRecord, AgreesWithTheLayeredChecks) {
+  static constexpr char kBytes[] = "0123456789abcdefABCDEFgG:x\x1e ";
+  std::mt19937 random(17);
+  int accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const unsigned type = random() % 8;
+    // Address records mostly of their own size; now and then data records
+    // around the longest an S1 record holds.
+    const std::size_t size = type >= 2 && type <= 5 && round % 3 ? (type % 2 ? 4 : 2)
+                             : round % 50 == 0                  ? 250 + random() % 6
+                                                                : random() % 40;
+    std::vector<unsigned> bytes(size);
+    for (unsigned& b : bytes) b = random() & 0xFF;
+    std::string line = testing::HexRecord(type, random() & 0xFFFF, bytes);
+    // Most are damaged: a character changed, the line cut short or lengthened.
+    switch (round % 5) {
+      case 1: line[random() % line.size()] = kBytes[random() % (sizeof kBytes - 1)]; break;
+      case 2: line.resize(random() % line.size()); break;
+      case 3: line += kBytes[random() % (sizeof kBytes - 1)]; break;
+      case 4: line[line.size() - 1] = kBytes[random() % 16]; break;  // a checksum that may be wrong
+      default: break;
+    }
+    HexRecord quick, layered;
+    std::uint8_t quickExpected = 0, layeredExpected = 0;
+    const bool quickAccepts = AcceptHexRecord(line, quick, quickExpected);
+    auto problem = LocateHexRecord(line, layered);
+    if (!problem) problem = VerifyHexDigits(line, layered, layeredExpected);
+    ASSERT_EQ(quickAccepts, !problem) << line;
+    if (quickAccepts) {
+      ++accepted;
+      EXPECT_EQ(quick.byteCount, layered.byteCount) << line;
+      EXPECT_EQ(quick.type, layered.type) << line;
+      EXPECT_EQ(quickExpected, layeredExpected) << line;
+    }
+  }
+  // Both kinds were seen often.
+  EXPECT_GT(accepted, 3000);
+  EXPECT_LT(accepted, 17000);
+}
+
+}  // namespace
+}  // namespace ostrel
