@@ -36,7 +36,9 @@ BackgroundSink::~BackgroundSink() { EndThread(); }
 
 void BackgroundSink::Write(std::string_view chars) {
   if (!writer_.joinable()) {
-    inner_.Write(chars);
+    for (; !chars.empty(); chars.remove_prefix(std::min(chars.size(), kPieceSize))) {
+      inner_.Write(chars.substr(0, kPieceSize));
+    }
     return;
   }
   while (!chars.empty()) {
