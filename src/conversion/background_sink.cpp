@@ -17,9 +17,9 @@ constexpr std::size_t kPieces = 4;
 
 }  // namespace
 
-BackgroundSink::BackgroundSink(TextSink& inner) : inner_(inner) {
+BackgroundSink::BackgroundSink(TextSink& inner, bool threadWanted) : inner_(inner) {
   // On a single processor the two would only take turns.
-  if (platform::ProcessorsAvailable() < 2) return;
+  if (!threadWanted || platform::ProcessorsAvailable() < 2) return;
   pieces_.resize(kPieces);
   for (Piece& piece : pieces_) {
     piece.chars.resize(kPieceSize);

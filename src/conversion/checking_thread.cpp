@@ -16,8 +16,8 @@ constexpr std::size_t kMostWarningsHeld = 1000;
 
 }  // namespace
 
-CheckingThread::CheckingThread(RecordChecker& checker) : checker_(checker) {
-  if (platform::ProcessorsAvailable() < 2) return;
+CheckingThread::CheckingThread(RecordChecker& checker, bool threadWanted) : checker_(checker) {
+  if (!threadWanted || platform::ProcessorsAvailable() < 2) return;
   try {
     thread_ = std::thread([this] { Check(); });
   } catch (const std::system_error&) {
@@ -60,7 +60,7 @@ void CheckingThread::Check() {
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [&] { return advanced_ || stopping_; });
-      if (stopping_) return;
+      if (!advanced_) return;  // stopping, and caught up
       const std::string_view text = text_;
       advanced_ = false;
       lock.unlock();

@@ -17,10 +17,10 @@ namespace ostrel {
 // `checker`, so that when the reading ends little of the check is left.
 // The warnings wait until Stop, so that a run whose reading fails shows
 // none, as it would if the check came after the reading. Without a second
-// processor there is no thread, and the whole check is left for later.
+// processor, or when no thread is wanted, the whole check is left for later.
 class CheckingThread {
  public:
-  explicit CheckingThread(RecordChecker& checker);
+  CheckingThread(RecordChecker& checker, bool threadWanted);
   ~CheckingThread();  // ends the thread; what it threw is lost
   CheckingThread(const CheckingThread&) = delete;
   CheckingThread& operator=(const CheckingThread&) = delete;
@@ -28,8 +28,9 @@ class CheckingThread {
   // `text` is final and stays where it is until the next Advance or Stop.
   void Advance(std::string_view text);
 
-  // Ends the thread where it stands and hands `checker` back, with the
-  // warnings it found, in order. What the thread threw is thrown here.
+  // Lets the thread look at what it was given, ends it and hands `checker`
+  // back, with the warnings it found, in order. What the thread threw is
+  // thrown here.
   std::vector<LineFault> Stop();
 
  private:

@@ -84,6 +84,9 @@ class InputText {
   std::size_t capacity_ = 0;
 };
 
+// A second thread costs more to start than it saves on a small input.
+bool WorthSecondThreads(std::size_t inputSize) { return inputSize >= (std::size_t{4} << 20); }
+
 Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
   return {Severity::kError, inputName, 0,
           "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
@@ -104,7 +107,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   const std::size_t size = streams.InputSize();
   bool held = false;
   {
-    CheckingThread checking(checker);
+    CheckingThread checking(checker, WorthSecondThreads(size));
     held = (size < SIZE_MAX && text.Reserve(size + 1)) &&
            text.ReadFrom(streams, checking, warningsHeld);
     for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
@@ -129,7 +132,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     return streams.Failure();
   }
   StreamSink sink(streams);
-  BackgroundSink background(sink);
+  BackgroundSink background(sink, WorthSecondThreads(text.View().size()));
   RewriteRecords(text.View(), background, checked.form);
   background.Finish();
   streams.CloseOutput();

@@ -27,7 +27,7 @@ TEST(BackgroundSink, HandsOverEverythingInOrder) {
   std::string text(3 * BackgroundSink::kPieceSize + 123, '\0');
   for (char& c : text) c = static_cast<char>('A' + random() % 26);
   StringSink inner;
-  BackgroundSink sink(inner);
+  BackgroundSink sink(inner, true);
   // Small writes, one larger than several pieces, and an empty one.
   std::size_t at = 0;
   for (std::size_t size : {std::size_t{1}, std::size_t{0}, std::size_t{47}, 2 * BackgroundSink::kPieceSize + 9}) {
@@ -57,7 +57,7 @@ TEST(BackgroundSink, WhatTheInnerSinkThrowsReachesTheCaller) {
   FailingSink inner;
   bool thrown = false;
   try {
-    BackgroundSink sink(inner);
+    BackgroundSink sink(inner, true);
     const std::string piece(BackgroundSink::kPieceSize, 'x');
     for (int i = 0; i < 20; ++i) sink.Write(piece);
     sink.Finish();

@@ -104,7 +104,7 @@ TEST(CheckingThread, FollowingTheReadingGivesTheWholeVerdict) {
     Verdict followed;
     RecordChecker checker;
     {
-      CheckingThread checking(checker);
+      CheckingThread checking(checker, true);
       for (std::size_t at = 0; at < text.size();) {
         at = std::min(text.size(), at + 4096);
         checking.Advance(std::string_view(text).substr(0, at));

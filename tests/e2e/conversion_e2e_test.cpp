@@ -109,12 +109,15 @@ TEST(Conversion, InputEndingBeforeTheDialogueIsDoneIsAnError) {
 }
 
 TEST(Conversion, LargeInputsHaveNoLimit) {
-  // 20000 records of 16 bytes, far beyond what one small buffer held.
+  // 120000 records of 16 bytes, far beyond what one small buffer held, and
+  // large enough to be checked and written on threads of their own. Now and
+  // then a wrong checksum, whose warnings must come in the order of the lines.
   std::string input;
   std::string expected;
+  std::string warnings;
   static constexpr char kHex[] = "0123456789ABCDEF";
   auto hex2 = [](unsigned v) { return std::string{kHex[(v >> 4) & 15], kHex[v & 15]}; };
-  for (unsigned record = 0; record < 20000; ++record) {
+  for (unsigned record = 0; record < 120000; ++record) {
     const unsigned address = (record * 16) & 0xFFFF;
     std::string data;
     unsigned sum = 16 + (address >> 8) + (address & 0xFF);
@@ -123,9 +126,15 @@ TEST(Conversion, LargeInputsHaveNoLimit) {
       data += hex2(byte);
       sum += byte;
     }
+    const unsigned wrongBy = record % 10007 == 5 ? 1 : 0;
     const std::string addressDigits = hex2(address >> 8) + hex2(address & 0xFF);
-    input += ":10" + addressDigits + "00" + data + hex2(-sum & 0xFF) + "\r\n";
-    expected += "S113" + addressDigits + data + hex2(~(sum + 3) & 0xFF) + "\r\n";
+    input += ":10" + addressDigits + "00" + data + hex2((-sum + wrongBy) & 0xFF) + "\r\n";
+    expected += "S113" + addressDigits + data + hex2((~(sum + 3) + wrongBy) & 0xFF) + "\r\n";
+    if (wrongBy != 0) {
+      warnings += "ostrel: BIG.OBJ:" + std::to_string(record + 1) + ": warning: checksum " +
+                  hex2((-sum + wrongBy) & 0xFF) + " does not match the record (" +
+                  hex2(-sum & 0xFF) + " expected)\n";
+    }
   }
   input += ":00000001FF\r\n";
   expected += "S9030000FC\r\n\x1A";
@@ -133,7 +142,7 @@ TEST(Conversion, LargeInputsHaveNoLimit) {
   dir.Write("BIG.OBJ", input);
   const ProgramResult result = RunWithPipes(dir, {"BIG", "BIG"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, warnings);
   EXPECT_TRUE(dir.Read("BIG.MOT") == expected);
 }
 
