@@ -127,6 +127,27 @@ void FileWriteChars(FileRec& f, std::string_view chars) {
       // could otherwise stand for any of the record's fields.
       char* const block = f.block.data();
       std::size_t valid = f.valid;
+#if defined(__SSE2__)
+      // Sixteen characters at a time while the block and the text have room
+      // for a whole group and its line end: the group is stored as it is,
+      // and a line end in it is then written as CR LF over it.
+      const __m128i eol = _mm_set1_epi8(kEolChar);
+      while (valid + 18 <= BlockSize && at + 16 <= chars.size()) {
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars.data() + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + valid), group);
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(group, eol));
+        if (mask == 0) {
+          valid += 16;
+          at += 16;
+          continue;
+        }
+        const auto plain = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        block[valid + plain] = kCarriageReturn;
+        block[valid + plain + 1] = kLineFeed;
+        valid += plain + 2;
+        at += plain + 1;
+      }
+#endif
       while (at < chars.size()) {
         if (chars[at] == kEolChar) {
           if (valid + 2 > BlockSize) break;
