@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/processors.h"
 #include "platform/signals.h"
 
 namespace ostrel {
@@ -18,8 +17,7 @@ constexpr std::size_t kPieces = 4;
 }  // namespace
 
 BackgroundSink::BackgroundSink(TextSink& inner, bool threadWanted) : inner_(inner) {
-  // On a single processor the two would only take turns.
-  if (!threadWanted || platform::ProcessorsAvailable() < 2) return;
+  if (!threadWanted) return;
   pieces_.resize(kPieces);
   for (Piece& piece : pieces_) {
     piece.chars.resize(kPieceSize);

@@ -3,7 +3,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/processors.h"
 #include "platform/signals.h"
 
 namespace ostrel {
@@ -17,7 +16,7 @@ constexpr std::size_t kMostWarningsHeld = 1000;
 }  // namespace
 
 CheckingThread::CheckingThread(RecordChecker& checker, bool threadWanted) : checker_(checker) {
-  if (!threadWanted || platform::ProcessorsAvailable() < 2) return;
+  if (!threadWanted) return;
   try {
     thread_ = std::thread([this] { Check(); });
   } catch (const std::system_error&) {

@@ -16,8 +16,8 @@ namespace ostrel {
 // While the input is read, looks at the lines that have come in with
 // `checker`, so that when the reading ends little of the check is left.
 // The warnings wait until Stop, so that a run whose reading fails shows
-// none, as it would if the check came after the reading. Without a second
-// processor, or when no thread is wanted, the whole check is left for later.
+// none, as it would if the check came after the reading. When no thread is
+// wanted, or none can be had, the whole check is left for later.
 class CheckingThread {
  public:
   CheckingThread(RecordChecker& checker, bool threadWanted);

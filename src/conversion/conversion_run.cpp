@@ -13,6 +13,7 @@
 #include "conversion/checking_thread.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
+#include "platform/processors.h"
 
 namespace ostrel {
 namespace {
@@ -84,8 +85,11 @@ class InputText {
   std::size_t capacity_ = 0;
 };
 
-// A second thread costs more to start than it saves on a small input.
-bool WorthSecondThreads(std::size_t inputSize) { return inputSize >= (std::size_t{4} << 20); }
+// A second thread costs more to start than it saves on a small input, and
+// on a single processor the two would only take turns.
+bool WorthSecondThreads(std::size_t inputSize) {
+  return inputSize >= (std::size_t{4} << 20) && platform::ProcessorsAvailable() >= 2;
+}
 
 Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
   return {Severity::kError, inputName, 0,

@@ -23,6 +23,7 @@ class ChunkedWriter {
   explicit ChunkedWriter(TextSink& sink) : sink_(sink), chunk_(kChunkSize) {}
 
   void Append(std::string_view chars) {
+    if (chars.empty()) return;  // most records have nothing before their colon
     if (chars.size() > kChunkSize - used_) {
       Flush();
       if (chars.size() >= kChunkSize) {
