@@ -17,41 +17,63 @@ namespace ostrel {
 namespace {
 
 // Gathers the converted text and hands it to the sink in large pieces, so
-// the sink is called rarely and each record is rewritten where it is written.
+// the sink is called rarely and each record is rewritten where it is
+// written: in the sink's own room when it lends it.
 class ChunkedWriter {
  public:
-  explicit ChunkedWriter(TextSink& sink) : sink_(sink), chunk_(kChunkSize) {}
+  explicit ChunkedWriter(TextSink& sink) : sink_(sink) {}
 
   void Append(std::string_view chars) {
     if (chars.empty()) return;  // most records have nothing before their colon
-    if (chars.size() > kChunkSize - used_) {
+    if (chars.size() > room_.size() - used_) {
       Flush();
-      if (chars.size() >= kChunkSize) {
+      if (chars.size() >= TextSink::kLentRoom) {
         sink_.Write(chars);
         return;
       }
+      TakeRoom();
     }
-    std::memcpy(chunk_.data() + used_, chars.data(), chars.size());
+    std::memcpy(room_.data() + used_, chars.data(), chars.size());
     used_ += chars.size();
   }
 
   // Room for `size` characters (at most a record's worth) at the end of the
   // chunk; Commit then keeps the first `used` of them.
   std::span<char> Room(std::size_t size) {
-    if (size > kChunkSize - used_) Flush();
-    return {chunk_.data() + used_, size};
+    if (size > room_.size() - used_) {
+      Flush();
+      TakeRoom();
+    }
+    return room_.subspan(used_, size);
   }
   void Commit(std::size_t used) { used_ += used; }
 
   void Flush() {
-    if (used_ > 0) sink_.Write(std::string_view(chunk_.data(), used_));
+    if (used_ == 0) return;
+    if (lent_) {
+      sink_.Deliver(used_);
+      room_ = {};
+    } else {
+      sink_.Write(std::string_view(room_.data(), used_));
+    }
     used_ = 0;
   }
 
  private:
-  static constexpr std::size_t kChunkSize = 64 * 1024;
+  void TakeRoom() {
+    if (!room_.empty()) return;
+    room_ = sink_.Lend();
+    lent_ = room_.size() >= TextSink::kLentRoom;
+    if (!lent_) {
+      own_.resize(TextSink::kLentRoom);
+      room_ = own_;
+    }
+  }
+
   TextSink& sink_;
-  std::vector<char> chunk_;
+  std::span<char> room_;  // the chunk being filled: the sink's or own_
+  bool lent_ = false;
+  std::vector<char> own_;
   std::size_t used_ = 0;
 };
 
@@ -94,11 +116,18 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
         pending = colon == line.start && line.end < text.size() ? line.end + 1 : line.end;
         return true;
     }
-    // Room for the longest head a record's own head can become, and a terminator.
-    const std::span<char> room = out.Room(length + kHeadGrowth + 1);
-    out.Commit(dataRecords.Write(recordText.substr(0, length), room.data()));
-    // Whatever follows the checksum on the line stays.
+    // Room for the longest head a record's own head can become, a
+    // terminator and the line end.
+    const std::span<char> room = out.Room(length + kHeadGrowth + 2);
+    std::size_t written = dataRecords.Write(recordText.substr(0, length), room.data());
+    // Whatever follows the checksum on the line stays; mostly that is the
+    // line end alone, which goes with the record.
     pending = colon + length;
+    if (pending == line.end && line.end < text.size()) {
+      room[written++] = kEolChar;
+      ++pending;
+    }
+    out.Commit(written);
     return true;
   });
   out.Append(text.substr(pending));

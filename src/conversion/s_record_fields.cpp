@@ -19,6 +19,24 @@ constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
 
 void PutByteDigits(char* at, unsigned value) { std::memcpy(at, kByteDigits[value & 0xFF].data(), 2); }
 
+// Copies `size` characters, at least 2, in a few fixed-size moves that may
+// overlap: a call to memcpy for each record cost more than the copy.
+inline void CopyDigits(char* to, const char* from, std::size_t size) {
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 <= size; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + size - 2, from + size - 2, 2);
+  }
+}
+
 // Computed digits are upper case.
 void PutHexDigits(std::span<char> text, std::size_t at, std::uint32_t value, std::size_t digits) {
   for (std::size_t i = digits; i-- > 0; value >>= 4) text[at + i] = kHex[value & 15];
@@ -106,7 +124,7 @@ std::size_t DataRecordWriter::Write(std::string_view record, char* out) const {
   std::memcpy(out, head_.data(), 8);
   PutByteDigits(out + 2, HexPairValue(record, 1) + CountAdded(width_));
   std::memcpy(out + ownAddressAt_, record.data() + 3, 4);
-  std::memcpy(out + ownAddressAt_ + 4, record.data() + kHexHeadLength, digits);
+  CopyDigits(out + ownAddressAt_ + 4, record.data() + kHexHeadLength, digits);
   const std::size_t checksumAt = ownAddressAt_ + 4 + digits - 2;
   PutByteDigits(out + checksumAt, HexPairValue(record, record.size() - 2) + checksumDelta_);
   return checksumAt + 2;
