@@ -40,41 +40,23 @@ void BackgroundSink::Write(std::string_view chars) {
     return;
   }
   while (!chars.empty()) {
-    Piece* piece = TakeFreePiece();
+    Piece* piece;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !free_.empty(); });
+      if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+      piece = free_.front();
+      free_.pop_front();
+    }
     piece->length = std::min(chars.size(), kPieceSize);
     std::memcpy(piece->chars.data(), chars.data(), piece->length);
     chars.remove_prefix(piece->length);
-    HandOver(piece);
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.push_back(piece);
+    }
+    changed_.notify_all();
   }
-}
-
-std::span<char> BackgroundSink::Lend() {
-  if (!writer_.joinable()) return {};
-  lent_ = TakeFreePiece();
-  return lent_->chars;
-}
-
-void BackgroundSink::Deliver(std::size_t used) {
-  Piece* piece = std::exchange(lent_, nullptr);
-  piece->length = std::min(used, kPieceSize);
-  HandOver(piece);
-}
-
-BackgroundSink::Piece* BackgroundSink::TakeFreePiece() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return !free_.empty(); });
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  Piece* piece = free_.front();
-  free_.pop_front();
-  return piece;
-}
-
-void BackgroundSink::HandOver(Piece* piece) {
-  {
-    std::lock_guard lock(mutex_);
-    waiting_.push_back(piece);
-  }
-  changed_.notify_all();
 }
 
 void BackgroundSink::Finish() {

@@ -6,7 +6,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -22,7 +21,7 @@ namespace ostrel {
 // `inner` must not be used by anyone else until Finish returns.
 class BackgroundSink final : public TextSink {
  public:
-  static constexpr std::size_t kPieceSize = kLentRoom;
+  static constexpr std::size_t kPieceSize = 64 * 1024;
 
   BackgroundSink(TextSink& inner, bool threadWanted);
   ~BackgroundSink() override;  // ends the thread; what `inner` threw is lost
@@ -32,9 +31,6 @@ class BackgroundSink final : public TextSink {
   // What `inner` threw on the thread is thrown here, by the next Write or by
   // Finish; the text after it is dropped.
   void Write(std::string_view chars) override;
-  // A free piece, for the text to be made in; empty without a thread.
-  std::span<char> Lend() override;
-  void Deliver(std::size_t used) override;
 
   // Returns once `inner` has been handed everything written so far, and
   // ends the thread.
@@ -45,8 +41,6 @@ class BackgroundSink final : public TextSink {
     std::vector<char> chars;
     std::size_t length = 0;
   };
-  Piece* TakeFreePiece();
-  void HandOver(Piece* piece);
   void WriteInBackground();
   void EndThread();
 
@@ -56,7 +50,6 @@ class BackgroundSink final : public TextSink {
   std::vector<Piece> pieces_;
   std::deque<Piece*> free_;     // ready to be filled
   std::deque<Piece*> waiting_;  // filled, in order, for `inner`
-  Piece* lent_ = nullptr;       // being filled by the caller
   bool finishing_ = false;
   bool failed_ = false;         // `inner` threw: the rest is dropped
   std::exception_ptr failure_;  // what it threw, until it is thrown again

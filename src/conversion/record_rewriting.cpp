@@ -17,63 +17,41 @@ namespace ostrel {
 namespace {
 
 // Gathers the converted text and hands it to the sink in large pieces, so
-// the sink is called rarely and each record is rewritten where it is
-// written: in the sink's own room when it lends it.
+// the sink is called rarely and each record is rewritten where it is written.
 class ChunkedWriter {
  public:
-  explicit ChunkedWriter(TextSink& sink) : sink_(sink) {}
+  explicit ChunkedWriter(TextSink& sink) : sink_(sink), chunk_(kChunkSize) {}
 
   void Append(std::string_view chars) {
     if (chars.empty()) return;  // most records have nothing before their colon
-    if (chars.size() > room_.size() - used_) {
+    if (chars.size() > kChunkSize - used_) {
       Flush();
-      if (chars.size() >= TextSink::kLentRoom) {
+      if (chars.size() >= kChunkSize) {
         sink_.Write(chars);
         return;
       }
-      TakeRoom();
     }
-    std::memcpy(room_.data() + used_, chars.data(), chars.size());
+    std::memcpy(chunk_.data() + used_, chars.data(), chars.size());
     used_ += chars.size();
   }
 
   // Room for `size` characters (at most a record's worth) at the end of the
   // chunk; Commit then keeps the first `used` of them.
   std::span<char> Room(std::size_t size) {
-    if (size > room_.size() - used_) {
-      Flush();
-      TakeRoom();
-    }
-    return room_.subspan(used_, size);
+    if (size > kChunkSize - used_) Flush();
+    return {chunk_.data() + used_, size};
   }
   void Commit(std::size_t used) { used_ += used; }
 
   void Flush() {
-    if (used_ == 0) return;
-    if (lent_) {
-      sink_.Deliver(used_);
-      room_ = {};
-    } else {
-      sink_.Write(std::string_view(room_.data(), used_));
-    }
+    if (used_ > 0) sink_.Write(std::string_view(chunk_.data(), used_));
     used_ = 0;
   }
 
  private:
-  void TakeRoom() {
-    if (!room_.empty()) return;
-    room_ = sink_.Lend();
-    lent_ = room_.size() >= TextSink::kLentRoom;
-    if (!lent_) {
-      own_.resize(TextSink::kLentRoom);
-      room_ = own_;
-    }
-  }
-
+  static constexpr std::size_t kChunkSize = 64 * 1024;
   TextSink& sink_;
-  std::span<char> room_;  // the chunk being filled: the sink's or own_
-  bool lent_ = false;
-  std::vector<char> own_;
+  std::vector<char> chunk_;
   std::size_t used_ = 0;
 };
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "conversion/address_space.h"
@@ -22,13 +21,6 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void Write(std::string_view chars) = 0;
-  // A sink that would copy what Write gives it may lend out its own room
-  // instead, at least kLentRoom characters: the text is made in it, and
-  // Deliver then takes its first `used` characters as Write would. A sink
-  // that lends nothing gives an empty span.
-  static constexpr std::size_t kLentRoom = 64 * 1024;
-  virtual std::span<char> Lend() { return {}; }
-  virtual void Deliver(std::size_t used) { static_cast<void>(used); }
 };
 
 struct RecordsChecked {

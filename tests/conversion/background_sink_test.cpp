@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <new>
-#include <span>
 #include <random>
 #include <string>
 
@@ -43,30 +41,6 @@ TEST(BackgroundSink, HandsOverEverythingInOrder) {
   }
   sink.Finish();
   EXPECT_EQ(inner.text, text);
-}
-
-TEST(BackgroundSink, LentPiecesAndWritesKeepTheirOrder) {
-  StringSink inner;
-  std::string expected;
-  {
-    BackgroundSink sink(inner, true);
-    for (int i = 0; i < 40; ++i) {
-      const std::span<char> room = sink.Lend();
-      ASSERT_EQ(room.size(), BackgroundSink::kPieceSize);
-      const std::size_t used = static_cast<std::size_t>(i) * 1000 % room.size();
-      std::fill_n(room.data(), used, static_cast<char>('a' + i % 26));
-      sink.Deliver(used);
-      expected.append(used, static_cast<char>('a' + i % 26));
-      const std::string between = "<" + std::to_string(i) + ">";
-      sink.Write(between);
-      expected += between;
-    }
-    sink.Finish();
-  }
-  EXPECT_EQ(inner.text, expected);
-  // Without a thread nothing is lent, and the caller makes the text itself.
-  BackgroundSink direct(inner, false);
-  EXPECT_TRUE(direct.Lend().empty());
 }
 
 class FailingSink final : public TextSink {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -272,46 +271,6 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
     EXPECT_EQ(outcome.fault->line, c.line) << c.input;
     EXPECT_EQ(outcome.fault->message, c.message) << c.input;
   }
-}
-
-// Lends room of its own and keeps what is delivered from it, and what is
-// written, in order.
-class LendingSink final : public TextSink {
- public:
-  void Write(std::string_view chars) override { text.append(chars); }
-  std::span<char> Lend() override {
-    EXPECT_FALSE(lent) << "lent twice without a delivery";
-    lent = true;
-    room.assign(kLentRoom, '#');
-    return room;
-  }
-  void Deliver(std::size_t used) override {
-    EXPECT_TRUE(lent);
-    EXPECT_LE(used, kLentRoom);
-    lent = false;
-    text.append(room.data(), used);
-  }
-  std::string text;
-  std::string room;
-  bool lent = false;
-};
-
-TEST(RecordRewriting, TextMadeInLentRoomIsTheSame) {
-  // Records across several lent chunks, text between them, and a run of
-  // passed-through text longer than a chunk.
-  std::string text;
-  for (unsigned i = 0; i < 6000; ++i) {
-    if (i % 1000 == 7) text += "comment " + std::to_string(i) + kEolChar;
-    if (i == 3000) text += std::string(TextSink::kLentRoom + 10, 'x') + kEolChar;
-    text += DataRecord((i * 16) & 0xFFFF, Bytes(16, i)) + kEolChar;
-  }
-  text += Eol(":00000001FF\n");
-  StringSink plain;
-  RewriteRecords(text, plain);
-  LendingSink lending;
-  RewriteRecords(text, lending);
-  EXPECT_FALSE(lending.lent);
-  EXPECT_EQ(lending.text, plain.text);
 }
 
 TEST(RecordRewriting, UncheckedBadRecordsPassThroughUnchanged) {
