@@ -3,13 +3,13 @@
 // 2 x LL data digits, the checksum, then anything up to the line end.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion/hex_digits.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -42,10 +42,6 @@ struct RecordFault {
 // Enough to rewrite the record safely.
 std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record);
 
-// The two layers at once, for the common case of a record that is right:
-// true when LocateHexRecord and VerifyHexDigits would both accept it, with
-// what they would give. When false, they say what is wrong.
-bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8_t& expectedChecksum);
 
 // For text the check pass accepted already: the record's byte count and
 // type, and whether a record of that length fits the line. It reads
@@ -58,23 +54,6 @@ bool PlaceCheckedRecord(std::string_view line, HexRecord& record);
 std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum);
 
-// The value of each hexadecimal digit, either case; kNotHex for any other byte.
-inline constexpr std::uint8_t kNotHex = 0xFF;
-inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (auto& entry : table) entry = kNotHex;
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-  return table;
-}();
-
-// The value of the two hexadecimal digits at `at`; only for digits checked already.
-inline std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
-  return static_cast<std::uint8_t>(kHexDigitValues[static_cast<unsigned char>(text[at])] << 4 |
-                                   kHexDigitValues[static_cast<unsigned char>(text[at + 1])]);
-}
-
 // The record's load address, from digits checked already.
 inline std::uint16_t RecordAddress(std::string_view line) {
   return static_cast<std::uint16_t>(HexPairValue(line, 3) << 8 | HexPairValue(line, 5));
@@ -83,6 +62,33 @@ inline std::uint16_t RecordAddress(std::string_view line) {
 // The data bytes of an address record (2 or 4 of them) as one big-endian
 // number, from digits checked already.
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record);
+
+// The two layers at once, for the common case of a record that is right:
+// true when LocateHexRecord and VerifyHexDigits would both accept it, with
+// what they would give. When false, they say what is wrong.
+// Looked at for every record, so it stays inline.
+inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8_t& expectedChecksum) {
+  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
+  if (line.size() < 11) return false;
+  const unsigned countHigh = Nibble(line[1]), countLow = Nibble(line[2]);
+  const unsigned typeHigh = Nibble(line[7]), typeLow = Nibble(line[8]);
+  if ((countHigh | countLow | typeHigh | typeLow) > 15) return false;
+  record.byteCount = countHigh << 4 | countLow;
+  record.type = typeHigh << 4 | typeLow;
+  if (record.type > kLinearStartRecord) return false;
+  if (record.type == kDataRecord ? record.byteCount > kMaxS1DataBytes
+                                 : record.type != kEndRecord &&
+                                       record.byteCount != kAddressBytes[record.type - 2]) {
+    return false;
+  }
+  if (line.size() < record.Length()) return false;
+  // Every digit from the count to the checksum, summed as bytes: the
+  // checksum itself included, the sum of a right record is 0.
+  unsigned sum = 0;
+  if (!SumDigitPairs(line.data() + 1, record.Length() - 1, sum)) return false;
+  expectedChecksum = static_cast<std::uint8_t>(HexPairValue(line, record.ChecksumAt()) - sum);
+  return true;
+}
 
 // A byte as two upper-case hexadecimal digits, for messages.
 std::string HexByteText(unsigned value);

@@ -46,9 +46,10 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     fault_ = LineFault{s.lineNumber, std::move(message)};
     return false;
   };
+  // Inlined, so that the state stays in registers from line to line.
   ForEachLine(
       lines,
-      [&](Line line, std::size_t colon) {
+      [&](Line line, std::size_t colon) __attribute__((always_inline)) {
         s.next = line.end + 1;
         ++s.lineNumber;
         if (s.zeroAt < line.end) return refuse("byte with code 0 in the text");

@@ -1,0 +1,100 @@
+// Hexadecimal digits: their values, a pair's value, and the sum of the
+// bytes that a run of pairs makes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ostrel {
+
+// The value of each hexadecimal digit, either case; kNotHex for any other byte.
+inline constexpr std::uint8_t kNotHex = 0xFF;
+inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& entry : table) entry = kNotHex;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  return table;
+}();
+
+// The value of the two hexadecimal digits at `at`; only for digits checked already.
+inline std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
+  return static_cast<std::uint8_t>(kHexDigitValues[static_cast<unsigned char>(text[at])] << 4 |
+                                   kHexDigitValues[static_cast<unsigned char>(text[at + 1])]);
+}
+
+inline std::uint8_t Nibble(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
+// Adds the bytes that the `size` digits at `digits` make, two digits each,
+// to `sum`; false when any of them is not a hexadecimal digit.
+inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned& sum) {
+  unsigned seen = 0;  // above 15 once a non-digit was met
+  for (std::size_t at = 0; at < size; at += 2) {
+    const unsigned high = Nibble(digits[at]);
+    const unsigned low = Nibble(digits[at + 1]);
+    seen |= high | low;
+    sum += high << 4 | low;
+  }
+  return seen <= 15;
+}
+
+#if defined(__SSE2__)
+
+// Sixteen digits at a time. Each 16-bit lane holds a pair, its high digit
+// in the lower byte; `keep` marks the digits that count.
+[[gnu::always_inline]] inline void AddDigitGroup(__m128i chars, __m128i keep, __m128i& sums, __m128i& bad) {
+  const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));  // '0'..'9' become 0..9
+  // Setting bit 5 makes 'A'..'F' into 'a'..'f' and no other byte into them.
+  const __m128i letter =
+      _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), keep));
+  const __m128i nibbles =
+      _mm_and_si128(keep, _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10)))));
+  const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0xFF)), 4),
+                                     _mm_srli_epi16(nibbles, 8));
+  sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+}
+
+inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
+  if (size < 16) return SumDigitPairsOneByOne(digits, size, sum);
+  // A last group shorter than sixteen is loaded so that it ends with the
+  // digits, and the ones summed already are masked off.
+  alignas(16) static constexpr unsigned char kLastDigits[32] = {
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i all = _mm_set1_epi8(-1);
+  __m128i sums = _mm_setzero_si128();
+  __m128i bad = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) {
+    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, sums, bad);
+  }
+  if (at < size) {
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits + (size - at)));
+    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep, sums,
+                  bad);
+  }
+  sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
+                               _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  return _mm_movemask_epi8(bad) == 0;
+}
+
+#else
+
+inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
+  return SumDigitPairsOneByOne(digits, size, sum);
+}
+
+#endif
+
+}  // namespace ostrel
