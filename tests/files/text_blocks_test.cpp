@@ -101,8 +101,10 @@ TEST(TextBlocks, ReadingAgreesOnRandomInputsAndSplits) {
   const char alphabet[] = {'a', 'b', ':', '\r', '\n', '\r', '\x1A', '\0'};
   for (int round = 0; round < 300; ++round) {
     std::string bytes(random() % 2000, 'a');
-    // Mostly plain bytes, as in a record file; specials now and then.
-    for (char& c : bytes) c = random() % 8 == 0 ? alphabet[random() % 7 + (round % 2)] : 'x';
+    // Mostly plain bytes, as in a record file; specials now and then, in
+    // some rounds as seldom as line ends in a record file.
+    const unsigned rarity = round % 3 == 0 ? 40 : 8;
+    for (char& c : bytes) c = random() % rarity == 0 ? alphabet[random() % 7 + (round % 2)] : 'x';
     std::vector<std::size_t> splits(random() % 4 + 1);
     for (std::size_t& split : splits) split = random() % 700 + 1;
     EXPECT_EQ(ReadFile(bytes, splits), ReadFile(bytes, {})) << round;
