@@ -56,6 +56,7 @@ run: build
 
 bench: build
 	$(BUILD_DIR)/bench/ostrel_bench
+	$(BUILD_DIR)/bench/ostrel_text_file_bench
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -75,6 +75,58 @@ std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
 
 #endif
 
+#if defined(__SSE2__)
+
+// Sixteen bytes at a time while the block and the text have room for two
+// groups: the group is stored as it is. A CR LF in it becomes one line end,
+// the bytes after it stored again one place back; an LF becomes one in its
+// place. The next group is then the one sixteen bytes on, so that each group
+// can be looked at before the one before is done. Stops before any other
+// group with a special byte in it, which the byte-wise rules take.
+inline void SkimGroups(const char* block, std::size_t& at, std::size_t valid, char*& out,
+                       const char* outEnd) {
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lf = _mm_set1_epi8(kLineFeed);
+  const __m128i endMark = _mm_set1_epi8(kEndMark);
+  while (at + 32 <= valid && outEnd - out >= 32) {
+    const char* const from = block + at;
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i isCr = _mm_cmpeq_epi8(group, cr);
+    const __m128i isLf = _mm_cmpeq_epi8(group, lf);
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(isCr));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(isLf));
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, endMark)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group);
+    if ((crs | lfs | marks) == 0) {
+      at += 16;
+      out += 16;
+      continue;
+    }
+    if (marks != 0 || (crs & (crs - 1)) != 0 || (lfs & (lfs - 1)) != 0) return;
+    if (lfs == 0) return;  // a lone CR, or one whose LF is in the next group
+    const auto lfAt = static_cast<std::size_t>(__builtin_ctz(lfs));
+    if (crs == 0) {
+      out[lfAt] = kEolChar;  // a lone LF
+      at += 16;
+      out += 16;
+      continue;
+    }
+    const auto crAt = static_cast<std::size_t>(__builtin_ctz(crs));
+    if (lfAt != crAt + 1) return;  // a lone CR and a lone LF
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + crAt + 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + crAt + 1), after);
+    out[crAt] = kEolChar;
+    at += 16;
+    out += 15;
+  }
+}
+
+#else
+
+inline void SkimGroups(const char*, std::size_t&, std::size_t, char*&, const char*) {}
+
+#endif
+
 }  // namespace
 
 std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size) {
@@ -87,6 +139,7 @@ std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size) {
       char* out = chars + got;
       char* const outEnd = chars + size;
       while (at < valid && out < outEnd) {
+        SkimGroups(block, at, valid, out, outEnd);
         const std::size_t run = CopyPlainRun(
             block + at, std::min(valid - at, static_cast<std::size_t>(outEnd - out)), out);
         out += run;
@@ -129,23 +182,35 @@ void FileWriteChars(FileRec& f, std::string_view chars) {
       std::size_t valid = f.valid;
 #if defined(__SSE2__)
       // Sixteen characters at a time while the block and the text have room
-      // for a whole group and its line end: the group is stored as it is,
-      // and a line end in it is then written as CR LF over it.
+      // for two groups and a line end: the group is stored as it is. A line
+      // end in it is written as CR LF over it, and the characters after the
+      // line end are stored again one place further on. The next group is
+      // then the one sixteen characters on, whatever the group held, so
+      // that each group can be looked at before the one before is done.
       const __m128i eol = _mm_set1_epi8(kEolChar);
-      while (valid + 18 <= BlockSize && at + 16 <= chars.size()) {
-        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars.data() + at));
+      while (valid + 34 <= BlockSize && at + 32 <= chars.size()) {
+        const char* const from = chars.data() + at;
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(block + valid), group);
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(group, eol));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, eol)));
         if (mask == 0) {
           valid += 16;
           at += 16;
           continue;
         }
-        const auto plain = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        const auto plain = static_cast<std::size_t>(__builtin_ctz(mask));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + plain + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + valid + plain + 2), after);
         block[valid + plain] = kCarriageReturn;
         block[valid + plain + 1] = kLineFeed;
-        valid += plain + 2;
-        at += plain + 1;
+        if ((mask & (mask - 1)) == 0) {
+          valid += 17;
+          at += 16;
+        } else {
+          // Another line end in the group: on from the first one.
+          valid += plain + 2;
+          at += plain + 1;
+        }
       }
 #endif
       while (at < chars.size()) {

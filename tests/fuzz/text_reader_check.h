@@ -38,13 +38,15 @@ inline std::string Read(const std::string& bytes) {
 
 // The first bytes choose a run of filler that puts the rest just before a
 // block boundary (or at the start), so a CR LF, a lone CR or the end mark
-// lands on either side of it.
+// lands on either side of it, and the size of the pieces that the block
+// form then reads the same bytes in.
 inline bool CheckTextReader(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const std::size_t block = in.Below(4);
   const std::size_t before = in.Below(16);
   char filler = in.Char();
   if (filler == 0x1A) filler = 'A';
+  const std::size_t piece = in.Below(700) + 1;
   const std::size_t lead = block * BlockSize > before ? block * BlockSize - before : 0;
   const std::string bytes = std::string(lead, filler) + in.Bytes(4 * BlockSize);
 
@@ -76,6 +78,17 @@ inline bool CheckTextReader(const std::uint8_t* data, std::size_t size) {
     if (!f.eof || ch != '\0' || f.result != resFailed) return Mismatch("a read after the end");
   }
   FileClose(f);
+
+  FileRec g;
+  FileLookup(g, "DK:IN.OBJ", false);
+  std::string got;
+  while (!g.eof && got.size() <= want.size()) {
+    std::string chars(piece, '\0');
+    chars.resize(FileReadChars(g, chars.data(), chars.size()));
+    got += chars;
+  }
+  if (got != want) return Mismatch("the block form read " + std::to_string(got.size()) + " characters otherwise");
+  FileClose(g);
   if (host.files["IN.OBJ"].bytes != bytes) return Mismatch("reading changed the file");
   return true;
 }
