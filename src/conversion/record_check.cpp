@@ -25,13 +25,6 @@ void RecordChecker::Examine(std::string_view text, bool complete,
                             const std::function<void(const LineFault&)>& warn) {
   if (fault_) return;
   State s = state_;
-  // A code 0 is looked for in all that came in, so that a line can be
-  // refused for one before its record is looked at.
-  if (s.zeroAt == SIZE_MAX && zeroSearched_ < text.size()) {
-    const void* zero = std::memchr(text.data() + zeroSearched_, '\0', text.size() - zeroSearched_);
-    if (zero) s.zeroAt = static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
-    zeroSearched_ = text.size();
-  }
   std::string_view lines = text;
   if (!complete) {
     // Only lines that are ended: the rest of the last one is still to come.
@@ -46,18 +39,31 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     fault_ = LineFault{s.lineNumber, std::move(message)};
     return false;
   };
+  auto holdsZero = [&](std::size_t from, std::size_t to) {
+    return from < to && std::memchr(lines.data() + from, '\0', to - from) != nullptr;
+  };
+  const char* const kZeroFault = "byte with code 0 in the text";
   // Inlined, so that the state stays in registers from line to line.
   ForEachLine(
       lines,
       [&](Line line, std::size_t colon) __attribute__((always_inline)) {
         s.next = line.end + 1;
         ++s.lineNumber;
-        if (s.zeroAt < line.end) return refuse("byte with code 0 in the text");
-        if (colon == std::string_view::npos) return true;
+        // A code 0 anywhere in a line refuses it before its record is looked
+        // at. A record that is right is all digits, so only what stands
+        // around it is searched then.
+        if (colon == std::string_view::npos) {
+          return holdsZero(line.start, line.end) ? refuse(kZeroFault) : true;
+        }
         const std::string_view recordText = lines.substr(colon, line.end - colon);
         HexRecord record;
         std::uint8_t expected = 0;
-        if (!AcceptHexRecord(recordText, record, expected)) [[unlikely]] {
+        if (AcceptHexRecord(recordText, record, expected)) [[likely]] {
+          if (holdsZero(line.start, colon) || holdsZero(colon + record.Length(), line.end)) {
+            return refuse(kZeroFault);
+          }
+        } else {
+          if (holdsZero(line.start, line.end)) return refuse(kZeroFault);
           auto problem = LocateHexRecord(recordText, record);
           if (!problem) problem = VerifyHexDigits(recordText, record, expected);
           if (problem) return refuse(std::move(problem->message));

@@ -58,7 +58,6 @@ class RecordChecker {
   // the compiler may keep in registers.
   struct State {
     std::size_t next = 0;           // where the next line to look at starts
-    std::size_t zeroAt = SIZE_MAX;  // where the first code 0 stands
     std::size_t lineNumber = 0;     // of the line looked at last
     AddressBase base;
     std::uint32_t highest = 0;
@@ -69,7 +68,6 @@ class RecordChecker {
   std::optional<LineFault> TooLong(AddressWidth width) const;
 
   State state_;
-  std::size_t zeroSearched_ = 0;  // how much of the text was searched for a code 0
   std::optional<LineFault> fault_;
 };
 

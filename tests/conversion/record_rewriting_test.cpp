@@ -264,6 +264,9 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
       {"ok\n:0501180012345678CC02\n:05011800123\x00" "5678CC02\n"sv, 3,
        "byte with code 0 in the text"},
       {"before\x00 any record\n"sv, 1, "byte with code 0 in the text"},
+      // Around a record that is right, before its colon and after its checksum.
+      {"ok\nx\x00:0501180012345678CC02\n"sv, 2, "byte with code 0 in the text"},
+      {":0501180012345678CC02 then\x00\n"sv, 1, "byte with code 0 in the text"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Convert(Eol(c.input));
