@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/signals.h"
+#include "platform/spin_wait.h"
 
 namespace ostrel {
 namespace {
@@ -43,7 +44,7 @@ void BackgroundSink::Write(std::string_view chars) {
     Piece* piece;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return !free_.empty(); });
+      platform::SpinThenWait(lock, changed_, [&] { return !free_.empty(); });
       if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
       piece = free_.front();
       free_.pop_front();
@@ -78,7 +79,7 @@ void BackgroundSink::WriteInBackground() {
   platform::KeepSignalsFromThisThread();
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return !waiting_.empty() || finishing_; });
+    platform::SpinThenWait(lock, changed_, [&] { return !waiting_.empty() || finishing_; });
     if (waiting_.empty()) return;  // finishing, and everything is written
     Piece* piece = waiting_.front();
     waiting_.pop_front();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/signals.h"
+#include "platform/spin_wait.h"
 
 namespace ostrel {
 namespace {
@@ -58,7 +59,7 @@ void CheckingThread::Check() {
   try {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return advanced_ || stopping_; });
+      platform::SpinThenWait(lock, changed_, [&] { return advanced_ || stopping_; });
       if (!advanced_) return;  // stopping, and caught up
       const std::string_view text = text_;
       advanced_ = false;
