@@ -77,9 +77,10 @@ class InputText {
 
  private:
   static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
-  // Small enough for the check to follow closely, large enough to wake
-  // the checking thread rarely.
-  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  // Small, so that the check follows closely and has little left when the
+  // reading ends; the checking thread looks again before it sleeps, so it
+  // is seldom woken for a piece.
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
   std::unique_ptr<char[]> chars_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
