@@ -2,11 +2,12 @@
 // of record lines at a time, on a host that keeps the file in memory.
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_system.h"
 #include "platform/host_files.h"

@@ -42,7 +42,6 @@ struct RecordFault {
 // Enough to rewrite the record safely.
 std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record);
 
-
 // For text the check pass accepted already: the record's byte count and
 // type, and whether a record of that length fits the line. It reads
 // nothing outside `line`, whatever the text holds.
