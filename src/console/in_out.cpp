@@ -73,6 +73,8 @@ void InOut::ChooseInputFile(std::string_view defaultExt) {
         inputName_ = input_.hostName;
         inputSize_ = static_cast<std::size_t>(FileSize(input_));
       }
+      // An open that waited for a FIFO's writer gives up for a signal.
+      if (!found && SignalArrived()) return;
       if (!found) terminal_.TermWriteText(" not found");
     }
     terminal_.TermWriteLineEnd();
@@ -90,6 +92,7 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
     if (lastKey_ != kEscapeKey) {
       FileLookup(output_, nameBuf_, true);
       opened = output_.result == resOk;
+      if (!opened && SignalArrived()) return;
       if (opened) outputName_ = output_.hostName;
       if (opened && !output_.newFlag) {
         terminal_.TermWriteText(" overwrite? ");
@@ -107,6 +110,9 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
         }
       }
     }
+    // That was the last answer: from here on the keyboard's Ctrl-C breaks
+    // the run as a signal, while it converts.
+    if (opened && lastKey_ != kEscapeKey) terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
     if (lastKey_ == kEscapeKey || opened) break;
   }
@@ -122,6 +128,8 @@ bool InOut::SignalArrived() {
 }
 
 void InOut::NoteReadFailure() {
+  // A read that waited on a FIFO gave up for a signal.
+  if (input_.hostError != 0 && SignalArrived()) return;
   // A block that cannot be read also ends the text; it must not pass for the end.
   if (input_.hostError != 0 && !failure_) {
     failure_ = Diagnostic{Severity::kError, inputName_, 0,
@@ -205,6 +213,7 @@ void InOut::CloseInput() {
 void InOut::CloseOutput() {
   if (!outputOpen_) return;
   // A signal that came while writing stopped the text short of its end.
+  SignalArrived();
   if (failure_) {
     FileAbandon(output_);
   } else {

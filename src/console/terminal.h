@@ -46,6 +46,9 @@ class Terminal {
   void TermWrite(char ch);
   void TermWriteText(std::string_view text);
   void TermWriteLineEnd();
+  // No more keys will be read: the console gets its own settings back, so
+  // that its Ctrl-C arrives as a signal.
+  void KeysDone() { console_.Restore(); }
 
   // Why TermRead returned false.
   const std::optional<Diagnostic>& EndReason() const { return endReason_; }

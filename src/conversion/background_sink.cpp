@@ -44,7 +44,10 @@ void BackgroundSink::Write(std::string_view chars) {
     Piece* piece;
     {
       std::unique_lock lock(mutex_);
-      platform::SpinThenWait(lock, changed_, [&] { return !free_.empty(); });
+      // The thread may be stuck in a write that waits for a FIFO's reader.
+      if (!platform::SpinThenWaitUnlessSignalled(lock, changed_, [&] { return !free_.empty(); })) {
+        throw WritingStopped{};
+      }
       if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
       piece = free_.front();
       free_.pop_front();

@@ -14,6 +14,10 @@
 
 namespace ostrel {
 
+// Thrown where the writing of the text stops for a signal that ends the
+// run; the output is then abandoned, not finished.
+struct WritingStopped {};
+
 // Hands the text to `inner` on a second thread, so that converting and
 // writing run side by side. The text reaches `inner` in order, in pieces of
 // at most kPieceSize. Without a thread to be had, or wanted, it is written
@@ -29,7 +33,8 @@ class BackgroundSink final : public TextSink {
   BackgroundSink& operator=(const BackgroundSink&) = delete;
 
   // What `inner` threw on the thread is thrown here, by the next Write or by
-  // Finish; the text after it is dropped.
+  // Finish; the text after it is dropped. A Write that waits for the thread
+  // throws WritingStopped when a signal ends the run meanwhile.
   void Write(std::string_view chars) override;
 
   // Returns once `inner` has been handed everything written so far, and

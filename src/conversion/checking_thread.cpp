@@ -67,6 +67,8 @@ void CheckingThread::Check() {
       // Only this thread touches the checker and the warnings until Stop.
       checker_.Examine(text, false, hold);
       if (checker_.Faulted() || warnings_.size() >= kMostWarningsHeld) return;
+      // The run ends: the main thread is not kept waiting for the rest.
+      if (platform::PendingSignal() != 0) return;
       lock.lock();
     }
   } catch (...) {

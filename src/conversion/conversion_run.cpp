@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "console/terminal.h"
 #include "conversion/background_sink.h"
 #include "conversion/checking_thread.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
 #include "platform/processors.h"
+#include "platform/signals.h"
 
 namespace ostrel {
 namespace {
@@ -22,7 +24,12 @@ namespace {
 class StreamSink final : public TextSink {
  public:
   explicit StreamSink(CharStreams& streams) : streams_(streams) {}
-  void Write(std::string_view chars) override { streams_.WriteChars(chars); }
+  void Write(std::string_view chars) override {
+    streams_.WriteChars(chars);
+    // Only a signal fails the streams while they write; the rest of the
+    // text is then not made at all.
+    if (streams_.Failure()) throw WritingStopped{};
+  }
 
  private:
   CharStreams& streams_;
@@ -153,6 +160,10 @@ std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& di
     return Convert(streams, diagnostics);
   } catch (const std::bad_alloc&) {
     return Diagnostic{Severity::kError, "", 0, "not enough memory"};
+  } catch (const WritingStopped&) {
+    // The output stays open, and is abandoned at the end of the run.
+    if (auto failure = streams.Failure()) return failure;
+    return SignalEnding(platform::PendingSignal());
   }
 }
 

@@ -20,16 +20,14 @@ struct Opened {
   bool readOnly = false;
 };
 
-// Opens an existing file for reading and writing. An input, which is never
-// written, may do with reading alone when the host refuses write access.
+// Opens an existing file: an input for reading only, an output for writing
+// only. On a FIFO the program so holds only its own end, and the open waits
+// for the other one, as any reader or writer of a FIFO does.
 int OpenExisting(HostFiles& host, const std::string& name, bool createIfMissing, Opened& opened) {
   opened.name = name;
-  int error = host.Open(name, Access::kReadWrite, opened.handle);
-  if (RefusedForAccess(error) && !createIfMissing) {
-    error = host.Open(name, Access::kReadOnly, opened.handle);
-    opened.readOnly = error == 0;
-  }
-  return error;
+  const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
+  opened.readOnly = access == Access::kReadOnly;
+  return host.Open(name, access, opened.handle);
 }
 
 // IN.OBJ finds in.obj when that is the only name in its directory that

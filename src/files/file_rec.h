@@ -46,7 +46,7 @@ struct FileRec {
   bool isOpen = false;
   FileMode mode = FileMode::kNeutral;
   bool errorState = false;  // a block failed: reads end, writes are dropped
-  bool readOnly = false;    // the host would not let it be written
+  bool readOnly = false;    // opened for reading only: an input
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;
   bool blockLoaded = false;

@@ -12,6 +12,4 @@ FileResult WriteFailure(int error) {
   return error == EACCES || error == EBADF ? resFailed : resDeviceError;
 }
 
-bool RefusedForAccess(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
 }  // namespace ostrel

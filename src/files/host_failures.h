@@ -12,7 +12,4 @@ FileResult OpenFailure(int error);
 // device failed (full disk, quota, file too large, input/output error).
 FileResult WriteFailure(int error);
 
-// An open refused for want of write access, after which reading alone may do.
-bool RefusedForAccess(int error);
-
 }  // namespace ostrel

@@ -55,7 +55,7 @@ void FileWriteChar(FileRec& f, char ch) {
   if (f.mode == FileMode::kNeutral) {
     f.mode = FileMode::kWriting;
     f.eof = true;
-    // Opened for reading only: the host refused writing at the lookup already.
+    // Looked up as an input, so opened for reading only.
     if (f.readOnly) {
       EnterErrorState(f, resFailed, EACCES);
       return;

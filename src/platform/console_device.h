@@ -27,6 +27,8 @@ class ConsoleDevice {
   // Whether the keys come from a terminal, where keys without a character
   // arrive as escape sequences.
   virtual bool IsTerminal() const = 0;
+  // Gives a terminal back the settings it had before; safe to call twice.
+  virtual void Restore() {}
 };
 
 // Standard input's keys and standard output's screen.
@@ -43,8 +45,7 @@ class StandardConsole final : public ConsoleDevice {
   void Write(std::string_view chars) override;
   bool IsTerminal() const override { return isTerminal_; }
 
-  // Gives the terminal back its settings from before; safe to call twice.
-  void Restore();
+  void Restore() override;
 
  private:
   bool isTerminal_ = false;

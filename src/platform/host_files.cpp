@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,14 +11,25 @@
 #include <cstring>
 #include <new>
 
+#include "platform/signals.h"
+
 namespace ostrel::platform {
 namespace {
+
+// How long a wait on a FIFO, a pipe or a device lasts before the pending
+// signal is looked at again. The main thread's waits are cut short by the
+// signal itself; a helper thread, which keeps the signals from itself,
+// notices within this time.
+constexpr int kWaitSliceMs = 50;
+
+// An interrupted call is made again, unless a signal came that ends the run.
+bool RetryAfter(int error) { return error == EINTR && PendingSignal() == 0; }
 
 int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  } while (fd < 0 && RetryAfter(errno));
   if (fd < 0) return errno;
   // With standard output (or input, or error) closed, a file would take its
   // descriptor, and the dialogue would be written into the file.
@@ -36,13 +48,22 @@ int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
 
 int PosixHostFiles::Open(const std::string& name, Access access, FileHandle& handle) {
   FileHandle fd = kNoHandle;
-  const int flags = access == Access::kReadWrite ? O_RDWR : O_RDONLY;
+  const int flags = access == Access::kReadWrite  ? O_RDWR
+                    : access == Access::kReadOnly ? O_RDONLY
+                                                  : O_WRONLY;
   if (const int error = OpenRetrying(name, flags, fd)) return error;
   // A directory opens for reading only, and holds no text.
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool known = ::fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return EISDIR;
+  }
+  // What is not a regular file may keep a read or write waiting for ever;
+  // such waits go through poll, a slice at a time (see ReadFully).
+  if (!known || !S_ISREG(info.st_mode)) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status | O_NONBLOCK);
   }
   handle = fd;
   return 0;
@@ -55,12 +76,26 @@ int PosixHostFiles::Create(const std::string& name, FileHandle& handle) {
 
 namespace {
 
+// Waits until `handle` is ready for `events` or a slice has passed; 0, or
+// EINTR once a signal that ends the run has come.
+int AwaitReady(FileHandle handle, short events) {
+  if (PendingSignal() != 0) return EINTR;
+  pollfd ready{handle, events, 0};
+  if (::poll(&ready, 1, kWaitSliceMs) < 0 && errno != EINTR) return errno;
+  return PendingSignal() != 0 ? EINTR : 0;
+}
+
 // A short read is not yet the end on every kind of file; only 0 bytes is.
+// A FIFO or a device without bytes for the moment is waited for.
 int ReadFully(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
     const ssize_t n = ::read(handle, buffer + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && RetryAfter(errno)) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (const int error = AwaitReady(handle, POLLIN)) return error;
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -72,7 +107,11 @@ int WriteFully(FileHandle handle, const char* bytes, std::size_t size, std::size
   put = 0;
   while (put < size) {
     const ssize_t n = ::write(handle, bytes + put, size - put);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && RetryAfter(errno)) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (const int error = AwaitReady(handle, POLLOUT)) return error;
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     put += static_cast<std::size_t>(n);
@@ -189,7 +228,7 @@ int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   int rc;
   do {
     rc = ::ftruncate(handle, static_cast<off_t>(length));
-  } while (rc < 0 && errno == EINTR);
+  } while (rc < 0 && RetryAfter(errno));
   return rc < 0 ? errno : 0;
 }
 

@@ -1,6 +1,8 @@
 // The host's files, as the disk text files need them. Every call answers 0
-// or the errno of the failure; EINTR is retried underneath and never comes
-// back. The POSIX implementation is the only code that calls the operating
+// or the errno of the failure. A call that waits (an open, read or write of
+// a FIFO, a pipe or a device) gives up with EINTR once a signal that ends
+// the run has come (see signals.h); other interruptions are retried
+// underneath and never come back. The POSIX implementation is the only code that calls the operating
 // system for files; tests put an in-memory one in its place.
 #pragma once
 
@@ -16,13 +18,16 @@ namespace ostrel::platform {
 using FileHandle = int;
 inline constexpr FileHandle kNoHandle = -1;
 
-enum class Access { kReadWrite, kReadOnly };
+// A file that is only read or only written is opened for just that, so that
+// the program never holds the other end of a FIFO itself.
+enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
   // Opens an existing file at its first byte. A directory is refused (EISDIR).
+  // A FIFO waits for its other end, as any program's open of it does.
   virtual int Open(const std::string& name, Access access, FileHandle& handle) = 0;
   // Creates an empty file, open for reading and writing; EEXIST when one is there.
   virtual int Create(const std::string& name, FileHandle& handle) = 0;

@@ -13,18 +13,19 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/signals.h"
+
 namespace ostrel::platform {
 
 // Longer than one hand-over of a piece takes, short enough to cost little
 // when the other thread is busy for long, as while the system empties a file.
 inline constexpr std::chrono::microseconds kSpinTime{200};
 
-// condition_variable::wait(lock, ready), after looking at `ready` again and
-// again for up to kSpinTime, the lock let go in between.
+// Looks at `ready` again and again for up to kSpinTime, the lock let go in
+// between; whether it became true.
 template <typename Ready>
-void SpinThenWait(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                  Ready ready) {
-  if (ready()) return;
+bool SpinFor(std::unique_lock<std::mutex>& lock, Ready& ready) {
+  if (ready()) return true;
   const auto until = std::chrono::steady_clock::now() + kSpinTime;
   do {
     lock.unlock();
@@ -34,9 +35,33 @@ void SpinThenWait(std::unique_lock<std::mutex>& lock, std::condition_variable& c
 #endif
     }
     lock.lock();
-    if (ready()) return;
+    if (ready()) return true;
   } while (std::chrono::steady_clock::now() < until);
-  changed.wait(lock, ready);
+  return false;
+}
+
+// condition_variable::wait(lock, ready), after SpinFor.
+template <typename Ready>
+void SpinThenWait(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                  Ready ready) {
+  if (!SpinFor(lock, ready)) changed.wait(lock, ready);
+}
+
+// How often a wait that a signal must cut short looks at the pending signal.
+// Handlers only note the signal, so nothing wakes the wait for it.
+inline constexpr std::chrono::milliseconds kSignalLookTime{20};
+
+// As SpinThenWait, but gives up when a signal that ends the run has come:
+// false then, true once `ready`.
+template <typename Ready>
+bool SpinThenWaitUnlessSignalled(std::unique_lock<std::mutex>& lock,
+                                 std::condition_variable& changed, Ready ready) {
+  if (SpinFor(lock, ready)) return true;
+  while (!ready()) {
+    if (PendingSignal() != 0) return false;
+    changed.wait_for(lock, kSignalLookTime);
+  }
+  return true;
 }
 
 }  // namespace ostrel::platform

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -31,17 +32,76 @@ constexpr auto kDeadline = std::chrono::seconds(20);
   ::_exit(127);
 }
 
-// Reads the given descriptors until all are at their end, then reaps the child.
-int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources, int& signal) {
+// How often a signal step's signal is sent again while the program runs.
+constexpr int kSignalRepeatMs = 200;
+// How often a step's other condition is looked at.
+constexpr int kLookAgainMs = 5;
+
+// Watches what a program shows for the steps' texts and sends their signals,
+// again and again once sent, until the program has ended.
+class StepRunner {
+ public:
+  StepRunner(pid_t child, const std::vector<TerminalStep>& steps) : child_(child), steps_(steps) {}
+
+  // Looks at `shown` for the next steps; their keys go to `keysTo` when it is
+  // open. Returns the step that hangs up, if one came: the caller closes.
+  bool Advance(const std::string& shown, int keysTo) {
+    while (step_ < steps_.size()) {
+      const TerminalStep& step = steps_[step_];
+      const std::size_t seen = shown.find(step.waitFor, searchFrom_);
+      if (seen == std::string::npos) return false;
+      if (step.alsoWaitFor && !step.alsoWaitFor()) return false;
+      searchFrom_ = seen + step.waitFor.size();
+      if (!step.keys.empty() && keysTo >= 0) {
+        [[maybe_unused]] ssize_t ignored = ::write(keysTo, step.keys.data(), step.keys.size());
+      }
+      if (step.signal != 0) {
+        signal_ = step.signal;
+        ::kill(child_, signal_);
+      }
+      ++step_;
+      if (step.hangUp) return true;
+    }
+    return false;
+  }
+  // How long the caller may wait before Repeat is due, in milliseconds.
+  int WaitLimit(int left) const {
+    if (step_ < steps_.size() && steps_[step_].alsoWaitFor) left = std::min(left, kLookAgainMs);
+    return signal_ != 0 ? std::min(left, kSignalRepeatMs) : left;
+  }
+  void Repeat() const {
+    if (signal_ != 0) ::kill(child_, signal_);
+  }
+
+ private:
+  pid_t child_;
+  const std::vector<TerminalStep>& steps_;
+  std::size_t step_ = 0;
+  std::size_t searchFrom_ = 0;
+  int signal_ = 0;
+};
+
+// Reads the given descriptors until all are at their end, then reaps the
+// child. The first descriptor's text is what `steps` watch.
+int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources, int& signal,
+            const std::vector<TerminalStep>& steps = {}) {
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  StepRunner runner(child, steps);
+  std::string* const watched = sources.empty() ? nullptr : sources.front().second;
   while (!sources.empty()) {
+    if (watched != nullptr) runner.Advance(*watched, -1);
     std::vector<pollfd> fds;
     for (auto& [fd, sink] : sources) fds.push_back({fd, POLLIN, 0});
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || ::poll(fds.data(), fds.size(), static_cast<int>(left.count())) == 0) {
+    if (left.count() <= 0) {
       ::kill(child, SIGKILL);
       break;
+    }
+    const int ready = ::poll(fds.data(), fds.size(), runner.WaitLimit(static_cast<int>(left.count())));
+    if (ready == 0) {
+      runner.Repeat();
+      continue;
     }
     for (std::size_t i = fds.size(); i-- > 0;) {
       if (fds[i].revents == 0) continue;
@@ -65,8 +125,10 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources, int&
 
 }  // namespace
 
-ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
-                           const std::string& input) {
+namespace {
+
+ProgramResult RunPiped(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::string& input, const std::vector<TerminalStep>& steps) {
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
@@ -88,7 +150,52 @@ ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& a
   ::close(in[1]);
   ProgramResult result;
   result.exitCode =
-      Collect(child, {{out[0], &result.out}, {err[0], &result.err}}, result.signal);
+      Collect(child, {{out[0], &result.out}, {err[0], &result.err}}, result.signal, steps);
+  return result;
+}
+
+}  // namespace
+
+ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
+                           const std::string& input) {
+  return RunPiped(dir, args, input, {});
+}
+
+ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
+                           const std::vector<TerminalStep>& steps) {
+  return RunPiped(dir, args, "", steps);
+}
+
+ProgramResult RunWithKeysFromPipe(const TempDir& dir, const std::vector<std::string>& args,
+                                  const std::string& input, bool outputProcessing) {
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  termios settings{};
+  ::tcgetattr(slave, &settings);
+  if (!outputProcessing) settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ::tcsetattr(slave, TCSANOW, &settings);
+  int in[2];
+  if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::dup2(slave, STDERR_FILENO);
+    for (int fd : {in[0], in[1], master, slave}) ::close(fd);
+    ExecProgram(dir, args);
+  }
+  ::close(in[0]);
+  ::close(slave);
+  ::signal(SIGPIPE, SIG_IGN);
+  if (!input.empty()) {
+    [[maybe_unused]] ssize_t ignored = ::write(in[1], input.data(), input.size());
+  }
+  ::close(in[1]);
+  ProgramResult result;
+  result.exitCode = Collect(child, {{master, &result.out}}, result.signal);
   return result;
 }
 
@@ -115,33 +222,24 @@ TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>&
   ::close(slave);
 
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  std::size_t step = 0;
-  std::size_t searchFrom = 0;
+  StepRunner runner(child, steps);
   for (;;) {
-    while (step < steps.size()) {
-      const std::size_t seen = result.out.find(steps[step].waitFor, searchFrom);
-      if (seen == std::string::npos) break;
-      searchFrom = seen + steps[step].waitFor.size();
-      if (!steps[step].keys.empty()) {
-        [[maybe_unused]] ssize_t ignored =
-            ::write(master, steps[step].keys.data(), steps[step].keys.size());
-      }
-      if (steps[step].signal != 0) ::kill(child, steps[step].signal);
-      const bool hangUp = steps[step].hangUp;
-      ++step;
-      if (hangUp) {
-        ::close(master);
-        master = -1;
-        break;
-      }
+    if (runner.Advance(result.out, master)) {
+      ::close(master);
+      master = -1;
     }
     if (master < 0) break;
     pollfd fd{master, POLLIN, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) == 0) {
+    if (left.count() <= 0) {
       ::kill(child, SIGKILL);
       break;
+    }
+    const int ready = ::poll(&fd, 1, runner.WaitLimit(static_cast<int>(left.count())));
+    if (ready == 0) {
+      runner.Repeat();
+      continue;
     }
     char buffer[4096];
     const ssize_t got = ::read(master, buffer, sizeof buffer);

@@ -2,7 +2,9 @@
 // a pipe or a pseudo-terminal, and collects what it wrote and its exit code.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <termios.h>
@@ -20,18 +22,37 @@ struct ProgramResult {
 
 using ostrel::testing::TempDir;
 
-// Standard input is a pipe fed with `input` and then closed.
-ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
-                           const std::string& input = "");
-
 // One step of a session on a terminal: once the screen shows `waitFor`
-// (after the previous step's), `keys` are typed, or `signal` is sent.
+// (after the previous step's), `keys` are typed, or `signal` is sent. A
+// signal is sent again every few hundred milliseconds until the program
+// ends: one that comes just before the program enters a call that waits is
+// only noted, as it would be for a user, who then presses Ctrl-C again.
 struct TerminalStep {
+  TerminalStep(std::string waitFor, std::string keys = "", int signal = 0, bool hangUp = false)
+      : waitFor(std::move(waitFor)), keys(std::move(keys)), signal(signal), hangUp(hangUp) {}
+
   std::string waitFor;
   std::string keys;
   int signal = 0;
   bool hangUp = false;  // the terminal's other side is closed
+  // When set, the step waits for this as well, looked at every few
+  // milliseconds: for what the test sees of the program elsewhere.
+  std::function<bool()> alsoWaitFor;
 };
+
+// Standard input is a pipe fed with `input` and then closed.
+ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
+                           const std::string& input = "");
+// The same, and once standard output shows a step's `waitFor`, its signal
+// is sent (its keys are not used).
+ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
+                           const std::vector<TerminalStep>& steps);
+
+// Standard input is a pipe fed with `input`; standard output and error are
+// one pseudo-terminal, which adds a CR to each LF it is given only when
+// `outputProcessing` is set. `out` holds what the screen got.
+ProgramResult RunWithKeysFromPipe(const TempDir& dir, const std::vector<std::string>& args,
+                                  const std::string& input, bool outputProcessing);
 
 struct TerminalResult : ProgramResult {
   termios before{};  // the terminal's settings when the program started

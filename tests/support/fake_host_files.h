@@ -42,7 +42,7 @@ class FakeHostFiles final : public platform::HostFiles {
     const auto file = files.find(name);
     if (file == files.end()) return ENOENT;
     if (file->second.directory) return EISDIR;
-    const bool write = access == platform::Access::kReadWrite;
+    const bool write = access != platform::Access::kReadOnly;
     if (write && !file->second.writable) return EACCES;
     return NewHandle(name, write, handle);
   }

@@ -1,0 +1,201 @@
+// The built program on FIFOs, and stopped while it waits: for a FIFO's other
+// end, for bytes that do not come, for a writing thread that cannot write.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "e2e/program_runner.h"
+#include "support/hex_records.h"
+
+namespace ostrel::e2e {
+namespace {
+
+const std::string kInput = ":0501180012345678CC02\r\n:00000001FF\r\n";
+const std::string kOutput = "S108011812345678CCFE\r\nS9030000FC\r\n\x1A";
+const std::string kBreakLine = "\r\n===>  warning\r\n";
+
+// A 64 KiB image in 16-byte records, over and over: more than 4 MiB, so
+// that it is checked and written on threads of their own, and far more
+// output than a FIFO holds.
+std::string LargeInput() {
+  std::string image;
+  for (unsigned address = 0; address < 0x10000; address += 16) {
+    std::vector<unsigned> bytes;
+    for (unsigned i = 0; i < 16; ++i) bytes.push_back((address / 16 + i * 7) & 0xFF);
+    image += testing::HexRecord(0, address, bytes) + "\r\n";
+  }
+  std::string input;
+  while (input.size() < (std::size_t{5} << 20)) input += image;
+  return input + ":00000001FF\r\n";
+}
+
+// Opens one end of the FIFO `path` without waiting for the other; -1 when
+// that cannot be had (a write end with no reader yet).
+int OpenEnd(const std::string& path, int access) {
+  return ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Feeds `bytes` into the FIFO once the program opens it for reading, then
+// closes it, as `cat FILE > FIFO` does.
+std::thread FeedFifo(const std::string& path, const std::string& bytes) {
+  return std::thread([path, bytes] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int fd = -1;
+    while ((fd = OpenEnd(path, O_WRONLY)) < 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);  // the writes may wait for the reader
+    [[maybe_unused]] ssize_t ignored = ::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+  });
+}
+
+// Whether the FIFO is nearly full, so that its writer waits.
+bool NearlyFull(int fd) {
+  int held = 0;
+  return ::ioctl(fd, FIONREAD, &held) == 0 && held >= 60000;
+}
+
+// Everything the FIFO holds at the moment.
+std::string Drain(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+class FifoE2E : public ::testing::Test {
+ protected:
+  std::string Fifo(const std::string& name) {
+    const std::string path = dir.File(name);
+    if (::mkfifo(path.c_str(), 0666) != 0) ADD_FAILURE() << "mkfifo " << errno;
+    return path;
+  }
+  TempDir dir;
+};
+
+TEST_F(FifoE2E, AnInputFifoEndsWhenItsWriterCloses) {
+  std::thread writer = FeedFifo(Fifo("IN.OBJ"), kInput);
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
+  writer.join();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
+}
+
+TEST_F(FifoE2E, AnOutputFifoWaitsForItsReaderAndGetsTheWholeText) {
+  dir.Write("IN.OBJ", kInput);
+  const std::string fifo = Fifo("OUT.MOT");
+  std::string got;
+  std::thread reader([&] {
+    // Opened once the program is waiting for a reader, so the open must wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  });
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"});
+  reader.join();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(got, kOutput);
+}
+
+// Where the program waits when the signal comes.
+enum class Stuck {
+  kInputWithoutWriter,   // opening an input FIFO nobody writes to
+  kInputSilentWriter,    // reading an input FIFO whose writer writes nothing
+  kOutputWithoutReader,  // opening an output FIFO nobody reads
+  kOutputNotRead,        // writing, on its thread, into a FIFO nobody reads from
+};
+
+struct StuckCase {
+  const char* what;
+  Stuck stuck;
+  int signal;
+  friend void PrintTo(const StuckCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class StoppedWhileWaiting : public FifoE2E, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(StoppedWhileWaiting, TheSignalEndsTheRunAndNoOutputLooksFinished) {
+  const StuckCase& c = GetParam();
+  const bool stuckOnInput = c.stuck == Stuck::kInputWithoutWriter || c.stuck == Stuck::kInputSilentWriter;
+  int otherEnd = -1;
+  std::string waitFor;
+  if (stuckOnInput) {
+    const std::string fifo = Fifo("IN.OBJ");
+    // Read and write: the test holds a writer that never writes.
+    if (c.stuck == Stuck::kInputSilentWriter) otherEnd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    waitFor = "in> IN.OBJ";
+  } else {
+    dir.Write("IN.OBJ", c.stuck == Stuck::kOutputNotRead ? LargeInput() : kInput);
+    const std::string fifo = Fifo("OUT.MOT");
+    if (c.stuck == Stuck::kOutputNotRead) otherEnd = OpenEnd(fifo, O_RDONLY);
+    waitFor = c.stuck == Stuck::kOutputNotRead ? "overwrite? Y\r\n" : "out> OUT.MOT";
+  }
+  TerminalStep stop{waitFor, "", c.signal};
+  // The writing thread has filled the FIFO and waits.
+  if (c.stuck == Stuck::kOutputNotRead) stop.alsoWaitFor = [&] { return NearlyFull(otherEnd); };
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"}, {stop});
+  if (c.signal == SIGINT) {
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_GE(result.out.size(), kBreakLine.size()) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.size() - kBreakLine.size()), kBreakLine) << result.out;
+  } else {
+    EXPECT_EQ(result.signal, c.signal) << result.exitCode << " " << result.out;
+  }
+  EXPECT_EQ(result.err, "");
+  if (c.stuck == Stuck::kOutputNotRead) {
+    const std::string written = Drain(otherEnd);
+    EXPECT_FALSE(written.empty());
+    EXPECT_NE(written.back(), '\x1A');
+  }
+  if (otherEnd >= 0) ::close(otherEnd);
+}
+
+const StuckCase kStuckCases[] = {
+    {"InputWithoutWriterSigint", Stuck::kInputWithoutWriter, SIGINT},
+    {"InputSilentWriterSigterm", Stuck::kInputSilentWriter, SIGTERM},
+    {"InputSilentWriterSigint", Stuck::kInputSilentWriter, SIGINT},
+    {"OutputWithoutReaderSighup", Stuck::kOutputWithoutReader, SIGHUP},
+    {"OutputNotReadSigint", Stuck::kOutputNotRead, SIGINT},
+    {"OutputNotReadSigterm", Stuck::kOutputNotRead, SIGTERM},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fifos, StoppedWhileWaiting, ::testing::ValuesIn(kStuckCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Once the last answer is given, the keyboard's Ctrl-C breaks the run while
+// it converts, here while the writing thread waits for the FIFO's reader.
+TEST_F(FifoE2E, CtrlCOnTheTerminalBreaksAConversion) {
+  dir.Write("IN.OBJ", LargeInput());
+  const int reader = OpenEnd(Fifo("OUT.MOT"), O_RDONLY);
+  TerminalStep ctrlC{"overwrite? Y\r\n", "\x03"};
+  ctrlC.alsoWaitFor = [&] { return NearlyFull(reader); };
+  const TerminalResult result = RunOnTerminal(dir, {"IN", "OUT", "Y"}, {ctrlC});
+  EXPECT_EQ(result.exitCode, 1);
+  ASSERT_GE(result.out.size(), kBreakLine.size()) << result.out;
+  EXPECT_EQ(result.out.substr(result.out.size() - kBreakLine.size()), kBreakLine) << result.out;
+  EXPECT_TRUE(SameSettings(result.before, result.after));
+  const std::string written = Drain(reader);
+  EXPECT_FALSE(written.empty());
+  EXPECT_NE(written.back(), '\x1A');
+  ::close(reader);
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
