@@ -1,5 +1,6 @@
 #include "platform/standard_streams.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,10 +18,39 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
+// Whether `fd` is a terminal, and if so whether it turns an LF into CR LF
+// by itself.
+enum class Screen { kNone, kAddsCarriageReturn, kAsWritten };
+
+Screen ScreenOf(int fd) {
+  termios settings{};
+  if (::tcgetattr(fd, &settings) != 0) return Screen::kNone;
+  const bool addsCr = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+  return addsCr ? Screen::kAddsCarriageReturn : Screen::kAsWritten;
+}
+
+// Each line end goes out in the form the screen needs, between the runs of
+// text before and after it.
+void WriteLines(int fd, std::string_view text) {
+  if (text.find('\n') == std::string_view::npos) return WriteAll(fd, text);
+  const Screen screen = ScreenOf(fd);
+  if (screen == Screen::kNone) return WriteAll(fd, text);
+  const std::string_view lineEnd = screen == Screen::kAsWritten ? "\r\n" : "\n";
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) return WriteAll(fd, text);
+    // The dialogue's CR before the LF is part of the line end.
+    const std::size_t runEnd = lf > 0 && text[lf - 1] == '\r' ? lf - 1 : lf;
+    WriteAll(fd, text.substr(0, runEnd));
+    WriteAll(fd, lineEnd);
+    text.remove_prefix(lf + 1);
+  }
+}
+
 }  // namespace
 
-void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+void WriteStandardOutput(std::string_view text) { WriteLines(STDOUT_FILENO, text); }
 
-void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+void WriteStandardError(std::string_view text) { WriteLines(STDERR_FILENO, text); }
 
 }  // namespace ostrel::platform

@@ -6,6 +6,11 @@
 
 namespace ostrel::platform {
 
+// A line end in `text` is an LF, or the CR LF of the dialogue. On a terminal
+// each reaches the screen as CR LF, whatever state the terminal is in: the
+// terminal's own CR is left to it when it adds one to an LF, and written
+// here when it does not (as while the dialogue holds it in raw mode).
+// Anywhere else the text goes out as it is.
 void WriteStandardOutput(std::string_view text);
 // Diagnostics.
 void WriteStandardError(std::string_view text);
