@@ -217,6 +217,9 @@ void InOut::CloseOutput() {
   if (failure_) {
     FileAbandon(output_);
   } else {
+    // The user agreed to have an older file written over: it holds the new
+    // text, even an empty one.
+    FileEmptyIfUnwritten(output_);
     FileClose(output_);
   }
   outputOpen_ = false;

@@ -53,6 +53,11 @@ void CloseFile(FileRec& f, bool finished) {
 
 }  // namespace
 
+void FileEmptyIfUnwritten(FileRec& f) {
+  if (!f.isOpen || f.mode != FileMode::kNeutral || f.newFlag || f.readOnly) return;
+  if (const int error = StartWriting(f)) EnterErrorState(f, WriteFailure(error), error);
+}
+
 void FileClose(FileRec& f) { CloseFile(f, true); }
 
 void FileAbandon(FileRec& f) { CloseFile(f, false); }

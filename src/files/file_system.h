@@ -37,6 +37,12 @@ void FileWriteChars(FileRec& f, std::string_view chars);
 // written, so nothing of it is left behind the end.
 void FileClose(FileRec& f);
 
+// An older file that was looked up for writing but not written to is
+// emptied, as a file the lookup created is empty; nothing happens to a
+// record that was written or that created its file. A failure puts the
+// record into the error state.
+void FileEmptyIfUnwritten(FileRec& f);
+
 // As FileClose, but a written file gets no end mark: for a text the run did
 // not finish, which must not end like a finished one.
 void FileAbandon(FileRec& f);
