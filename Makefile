@@ -23,6 +23,15 @@ sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# The whole suite built with ThreadSanitizer; any report fails the test
+# that made it.
+SANITIZE_THREAD_DIR ?= build-sanitize-thread
+.PHONY: sanitize-thread
+sanitize-thread:
+	cmake -S . -B $(SANITIZE_THREAD_DIR) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE_THREAD=ON -DOSTREL_BENCH=OFF
+	cmake --build $(SANITIZE_THREAD_DIR) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --test-dir $(SANITIZE_THREAD_DIR) --output-on-failure -j $(JOBS)
+
 # Each fuzz target for FUZZ_SECONDS from its seeds in tests/fuzz/corpus/.
 # What it adds to the corpus, its log and any crash input stay under
 # $(FUZZ_DIR); a crash input goes into tests/fuzz/regressions/<target>/.
@@ -62,4 +71,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_THREAD_DIR)

@@ -40,8 +40,8 @@ class NoDiagnostics final : public DiagnosticSink {
 };
 
 TEST(InputMemory, AnInputTooLargeForTheMemoryIsAnError) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator ends the program instead of throwing";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the program instead of throwing";
 #endif
   HugeInput streams;
   NoDiagnostics diagnostics;
