@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 
 namespace ostrel::e2e {
@@ -37,6 +38,15 @@ constexpr int kSignalRepeatMs = 200;
 // How often a step's other condition is looked at.
 constexpr int kLookAgainMs = 5;
 
+// Whether the process sleeps in a call: its state in /proc is S.
+bool Asleep(pid_t child) {
+  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+}
+
 // Watches what a program shows for the steps' texts and sends their signals,
 // again and again once sent, until the program has ended.
 class StepRunner {
@@ -51,6 +61,7 @@ class StepRunner {
       const std::size_t seen = shown.find(step.waitFor, searchFrom_);
       if (seen == std::string::npos) return false;
       if (step.alsoWaitFor && !step.alsoWaitFor()) return false;
+      if (step.whenAsleep && !Asleep(child_)) return false;
       searchFrom_ = seen + step.waitFor.size();
       if (!step.keys.empty() && keysTo >= 0) {
         [[maybe_unused]] ssize_t ignored = ::write(keysTo, step.keys.data(), step.keys.size());
@@ -66,7 +77,9 @@ class StepRunner {
   }
   // How long the caller may wait before Repeat is due, in milliseconds.
   int WaitLimit(int left) const {
-    if (step_ < steps_.size() && steps_[step_].alsoWaitFor) left = std::min(left, kLookAgainMs);
+    if (step_ < steps_.size() && (steps_[step_].alsoWaitFor || steps_[step_].whenAsleep)) {
+      left = std::min(left, kLookAgainMs);
+    }
     return signal_ != 0 ? std::min(left, kSignalRepeatMs) : left;
   }
   void Repeat() const {

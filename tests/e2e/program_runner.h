@@ -38,6 +38,9 @@ struct TerminalStep {
   // When set, the step waits for this as well, looked at every few
   // milliseconds: for what the test sees of the program elsewhere.
   std::function<bool()> alsoWaitFor;
+  // The step waits, too, until the program's main thread sleeps in a call
+  // (as /proc shows it), so that a signal finds it waiting there.
+  bool whenAsleep = false;
 };
 
 // Standard input is a pipe fed with `input` and then closed.

@@ -2,6 +2,7 @@
 // end, for bytes that do not come, for a writing thread that cannot write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,15 +99,20 @@ TEST_F(FifoE2E, AnOutputFifoWaitsForItsReaderAndGetsTheWholeText) {
   const std::string fifo = Fifo("OUT.MOT");
   std::string got;
   std::thread reader([&] {
-    // Opened once the program is waiting for a reader, so the open must wait.
+    // Opened once the program is waiting for a reader, so its open must
+    // wait. The FIFO reads as ready only once a writer has written or gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    const int fd = OpenEnd(fifo, O_RDONLY);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-      got.append(buffer, static_cast<std::size_t>(n));
+    while (fd >= 0 && std::chrono::steady_clock::now() < until) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
   });
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"});
   reader.join();
@@ -148,6 +154,7 @@ TEST_P(StoppedWhileWaiting, TheSignalEndsTheRunAndNoOutputLooksFinished) {
     waitFor = c.stuck == Stuck::kOutputNotRead ? "overwrite? Y\r\n" : "out> OUT.MOT";
   }
   TerminalStep stop{waitFor, "", c.signal};
+  stop.whenAsleep = true;
   // The writing thread has filled the FIFO and waits.
   if (c.stuck == Stuck::kOutputNotRead) stop.alsoWaitFor = [&] { return NearlyFull(otherEnd); };
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"}, {stop});
@@ -186,6 +193,7 @@ TEST_F(FifoE2E, CtrlCOnTheTerminalBreaksAConversion) {
   const int reader = OpenEnd(Fifo("OUT.MOT"), O_RDONLY);
   TerminalStep ctrlC{"overwrite? Y\r\n", "\x03"};
   ctrlC.alsoWaitFor = [&] { return NearlyFull(reader); };
+  ctrlC.whenAsleep = true;
   const TerminalResult result = RunOnTerminal(dir, {"IN", "OUT", "Y"}, {ctrlC});
   EXPECT_EQ(result.exitCode, 1);
   ASSERT_GE(result.out.size(), kBreakLine.size()) << result.out;
