@@ -4,10 +4,12 @@
 // not leave an output that ends like a finished one.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,19 +71,19 @@ class NoDiagnostics final : public DiagnosticSink {
 // Where the files of one run live: in memory, or in a real directory.
 class World {
  public:
-  World(bool realFiles, bool olderOutput) {
+  World(bool realFiles, bool olderOutput, const std::string& input = HexInput()) : input_(input) {
     if (realFiles) {
       dir_ = std::make_unique<TempDir>();
       // The names are typed as a user would, relative to the directory.
       previous_ = std::filesystem::current_path();
       std::filesystem::current_path(dir_->path());
-      dir_->Write("IN.OBJ", HexInput());
+      dir_->Write("IN.OBJ", input);
       if (olderOutput) dir_->Write("OUT.MOT", kOlderOutput);
       inner_ = std::make_unique<platform::PosixHostFiles>();
     } else {
       fake_ = new FakeHostFiles;
       inner_.reset(fake_);
-      fake_->files["IN.OBJ"].bytes = HexInput();
+      fake_->files["IN.OBJ"].bytes = input;
       if (olderOutput) fake_->files["OUT.MOT"].bytes = kOlderOutput;
     }
   }
@@ -96,8 +98,10 @@ class World {
     return dir_ ? dir_->Read(name) : fake_->files[name].bytes;
   }
   std::size_t OpenHandles() const { return fake_ ? fake_->OpenHandles() : 0; }
+  const std::string& input() const { return input_; }
 
  private:
+  std::string input_;
   std::unique_ptr<TempDir> dir_;
   std::filesystem::path previous_;
   FakeHostFiles* fake_ = nullptr;
@@ -111,7 +115,9 @@ struct RunEnd {
 
 // One whole conversion through the dialogue, answered as the command line
 // "IN OUT Y" would answer it.
-RunEnd Convert(World& world, Call call, int nth, bool fromThenOn) {
+// `calls`, when given, receives how often each kind of call was made.
+RunEnd Convert(World& world, Call call, int nth, bool fromThenOn,
+               std::array<int, Call::kCalls>* calls = nullptr) {
   FaultyHostFiles faulty(world.host(), call, nth, fromThenOn);
   ScopedHost scoped(faulty);
   FakeConsole console({}, false);
@@ -123,6 +129,9 @@ RunEnd Convert(World& world, Call call, int nth, bool fromThenOn) {
     end.error = RunConversion(streams, diagnostics);
   }  // as main does at the end: whatever is still open is closed
   end.injected = faulty.Injected();
+  if (calls != nullptr) {
+    for (int kind = 0; kind < Call::kCalls; ++kind) (*calls)[kind] = faulty.Calls(Call(kind));
+  }
   return end;
 }
 
@@ -138,6 +147,27 @@ std::map<std::string, std::map<std::string, int>>& Tally() {
 int& FailedCalls() {
   static int failed = 0;
   return failed;
+}
+
+// One whole conversion with a fault, and what must hold after it.
+RunEnd RunWithFault(World& world, Call call, int nth, bool fromThenOn, bool olderOutput,
+                    const std::string& expected) {
+  const RunEnd end = Convert(world, call, nth, fromThenOn);
+  EXPECT_EQ(world.OpenHandles(), 0u);
+  EXPECT_TRUE(world.Read("IN.OBJ") == world.input());
+  if (end.error) {
+    // main reports it and exits with 1.
+    EXPECT_EQ(end.error->severity, Severity::kError);
+    EXPECT_FALSE(end.error->message.empty());
+    for (const char* name : kOutputs) {
+      if (!world.Has(name) || (olderOutput && world.Read(name) == kOlderOutput)) continue;
+      EXPECT_FALSE(LooksFinished(world.Read(name))) << name << ": " << FormatDiagnostic(*end.error);
+    }
+  } else {
+    // main exits with 0: the output must be whole.
+    EXPECT_TRUE(world.Read("OUT.MOT") == expected || world.Read("Y.MOT") == expected);
+  }
+  return end;
 }
 
 class IoFaultSweep : public ::testing::TestWithParam<std::tuple<Call, bool>> {
@@ -173,21 +203,7 @@ TEST_P(IoFaultSweep, EveryRunEndsClearlyAndNoFailedOutputLooksFinished) {
                      (olderOutput ? ", over an older output" : ""));
         ASSERT_LT(nth, 1000) << "the sweep does not end";
         World world(realFiles, olderOutput);
-        const RunEnd end = Convert(world, call, nth, fromThenOn);
-        EXPECT_EQ(world.OpenHandles(), 0u);
-        EXPECT_EQ(world.Read("IN.OBJ"), HexInput());
-        if (end.error) {
-          // main reports it and exits with 1.
-          EXPECT_EQ(end.error->severity, Severity::kError);
-          EXPECT_FALSE(end.error->message.empty());
-          for (const char* name : kOutputs) {
-            if (!world.Has(name) || (olderOutput && world.Read(name) == kOlderOutput)) continue;
-            EXPECT_FALSE(LooksFinished(world.Read(name))) << name << ": " << FormatDiagnostic(*end.error);
-          }
-        } else {
-          // main exits with 0: the output must be whole.
-          EXPECT_TRUE(world.Read("OUT.MOT") == expected || world.Read("Y.MOT") == expected);
-        }
+        const RunEnd end = RunWithFault(world, call, nth, fromThenOn, olderOutput, expected);
         if (end.injected == 0) {
           EXPECT_FALSE(end.error) << "failed without a fault: " << FormatDiagnostic(*end.error);
           break;
@@ -212,6 +228,46 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(kCallNames[std::get<0>(info.param)]) +
              (std::get<1>(info.param) ? "FromThenOn" : "Once");
     });
+
+// An input of more than 4 MiB is checked and written on threads of their
+// own (with two processors or more), where a failure must end the run just
+// as clearly. Its calls are too many to fail each in turn: the first, the
+// middle and the last of each kind fail, once and from then on.
+std::string LargeHexInput() {
+  std::string image = HexInput();
+  image.resize(image.size() - std::string(":00000001FF\r\n").size());
+  std::string input;
+  while (input.size() < (std::size_t{9} << 19)) input += image;
+  return input + ":00000001FF\r\n";
+}
+
+TEST(IoFaultSweepThreaded, TheFirstMiddleAndLastCallOfEachKindFail) {
+  static const std::string input = LargeHexInput();
+  for (const bool olderOutput : {false, true}) {
+    World clean(false, olderOutput, input);
+    std::array<int, Call::kCalls> calls{};
+    const auto cleanEnd = Convert(clean, Call::kCalls, 0, false, &calls).error;
+    ASSERT_FALSE(cleanEnd) << FormatDiagnostic(*cleanEnd);
+    const std::string expected = clean.Read("OUT.MOT");
+    ASSERT_TRUE(LooksFinished(expected));
+    for (int kind = 0; kind < Call::kCalls; ++kind) {
+      const Call call = Call(kind);
+      if (calls[kind] == 0) continue;  // a seek: the text is read straight through
+      const std::set<int> nths = {1, (calls[kind] + 1) / 2, calls[kind]};
+      for (const int nth : nths) {
+        for (const bool fromThenOn : {false, true}) {
+          SCOPED_TRACE(std::string(kCallNames[call]) + " number " + std::to_string(nth) + " of " +
+                       std::to_string(calls[kind]) + (fromThenOn ? " and on" : " once") +
+                       (olderOutput ? ", over an older output" : ""));
+          World world(false, olderOutput, input);
+          const RunEnd end = RunWithFault(world, call, nth, fromThenOn, olderOutput, expected);
+          EXPECT_GT(end.injected, 0);
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace ostrel
