@@ -67,6 +67,8 @@ void InOut::ChooseInputFile(std::string_view defaultExt) {
     if (!ReadFileName(defaultExt)) return;
     bool found = false;
     if (lastKey_ != kEscapeKey) {
+      // The open may wait for a FIFO's writer, and the reading after it long.
+      terminal_.KeysPaused();
       FileLookup(input_, nameBuf_, false);
       found = input_.result == resOk;
       if (found) {
@@ -90,6 +92,7 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
     if (!ReadFileName(defaultExt)) return;
     bool opened = false;
     if (lastKey_ != kEscapeKey) {
+      terminal_.KeysPaused();  // the open may wait for a FIFO's reader
       FileLookup(output_, nameBuf_, true);
       opened = output_.result == resOk;
       if (!opened && SignalArrived()) return;
@@ -110,8 +113,8 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
         }
       }
     }
-    // That was the last answer: from here on the keyboard's Ctrl-C breaks
-    // the run as a signal, while it converts.
+    // That was the last answer: the terminal has its own settings back
+    // while the run converts.
     if (opened && lastKey_ != kEscapeKey) terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
     if (lastKey_ == kEscapeKey || opened) break;

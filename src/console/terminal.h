@@ -46,8 +46,10 @@ class Terminal {
   void TermWrite(char ch);
   void TermWriteText(std::string_view text);
   void TermWriteLineEnd();
-  // No more keys will be read: the console gets its own settings back, so
-  // that its Ctrl-C arrives as a signal.
+  // No key is wanted for a while (a file is opened or read): the
+  // keyboard's Ctrl-C breaks the run meanwhile, as a signal.
+  void KeysPaused() { console_.PauseKeys(); }
+  // No more keys will be read: the console gets its own settings back.
   void KeysDone() { console_.Restore(); }
 
   // Why TermRead returned false.

@@ -35,7 +35,18 @@ StandardConsole::StandardConsole() {
   settings.c_cc[VMIN] = 1;  // a read waits for one key
   settings.c_cc[VTIME] = 0;  // and for as long as it takes
   // TCSADRAIN: keys typed before the program started are kept.
-  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings) != 0) saved_.reset();
+  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings) != 0) {
+    saved_.reset();
+    return;
+  }
+  keys_ = settings;
+  // While no key is wanted, the interrupt key is a signal again, so that it
+  // breaks a wait for a file; Ctrl-\ and Ctrl-Z stay keys. What was shown
+  // before the break stays on the screen.
+  settings.c_lflag |= ISIG | NOFLSH;
+  settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+  settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+  paused_ = settings;
 }
 
 void StandardConsole::Restore() {
@@ -44,7 +55,19 @@ void StandardConsole::Restore() {
   saved_.reset();
 }
 
+void StandardConsole::PauseKeys() {
+  if (!saved_ || keysPaused_) return;
+  keysPaused_ = ::tcsetattr(STDIN_FILENO, TCSADRAIN, &paused_) == 0;
+}
+
+void StandardConsole::ResumeKeys() {
+  if (!saved_ || !keysPaused_) return;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &keys_);
+  keysPaused_ = false;
+}
+
 ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
+  ResumeKeys();
   const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
   if (got == 1) return ReadOutcome::kByte;
   if (got < 0 && errno == EINTR) return ReadOutcome::kInterrupted;
@@ -52,6 +75,7 @@ ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
 }
 
 bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
+  ResumeKeys();
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, milliseconds) != 1 || (input.revents & POLLIN) == 0) return false;
   return ::read(STDIN_FILENO, &byte, 1) == 1;

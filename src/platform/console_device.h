@@ -29,6 +29,9 @@ class ConsoleDevice {
   virtual bool IsTerminal() const = 0;
   // Gives a terminal back the settings it had before; safe to call twice.
   virtual void Restore() {}
+  // No key is wanted until the next read: meanwhile a terminal's interrupt
+  // key (Ctrl-C) arrives as SIGINT, so that it breaks a wait for a file.
+  virtual void PauseKeys() {}
 };
 
 // Standard input's keys and standard output's screen.
@@ -46,10 +49,17 @@ class StandardConsole final : public ConsoleDevice {
   bool IsTerminal() const override { return isTerminal_; }
 
   void Restore() override;
+  void PauseKeys() override;
 
  private:
+  // Back to reading keys after PauseKeys.
+  void ResumeKeys();
+
   bool isTerminal_ = false;
   std::optional<termios> saved_;
+  termios keys_{};    // raw mode, the interrupt key a key
+  termios paused_{};  // the same, the interrupt key a signal
+  bool keysPaused_ = false;
 };
 
 }  // namespace ostrel::platform

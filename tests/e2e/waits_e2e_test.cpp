@@ -205,5 +205,30 @@ TEST_F(FifoE2E, CtrlCOnTheTerminalBreaksAConversion) {
   ::close(reader);
 }
 
+// Ctrl-C is a break also where the program waits outside a prompt: for an
+// output FIFO's reader, or for bytes from an input FIFO.
+TEST_F(FifoE2E, CtrlCOnTheTerminalBreaksAWaitForAFifo) {
+  for (const bool output : {true, false}) {
+    SCOPED_TRACE(output ? "an output FIFO without a reader" : "an input FIFO that stays silent");
+    TempDir here;
+    const std::string fifo = here.File(output ? "OUT.MOT" : "IN.OBJ");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    int writer = -1;
+    if (output) {
+      here.Write("IN.OBJ", kInput);
+    } else {
+      writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    TerminalStep ctrlC{output ? "out> OUT.MOT" : "in> IN.OBJ", "\x03"};
+    ctrlC.whenAsleep = true;
+    const TerminalResult result = RunOnTerminal(here, {"IN", "OUT", "Y"}, {ctrlC});
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_GE(result.out.size(), kBreakLine.size()) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.size() - kBreakLine.size()), kBreakLine) << result.out;
+    EXPECT_TRUE(SameSettings(result.before, result.after));
+    if (writer >= 0) ::close(writer);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::e2e
