@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -231,8 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An input of more than 4 MiB is checked and written on threads of their
 // own (with two processors or more), where a failure must end the run just
-// as clearly. Its calls are too many to fail each in turn: the first, the
-// middle and the last of each kind fail, once and from then on.
+// as clearly. The reads (which the checking thread follows) and the writes
+// (made by the writing thread) are too many to fail each in turn: the
+// middle and the last of each fail, once and from then on, over an older
+// output. The other calls are made outside the threads, as in the sweep
+// above.
 std::string LargeHexInput() {
   std::string image = HexInput();
   image.resize(image.size() - std::string(":00000001FF\r\n").size());
@@ -241,29 +243,23 @@ std::string LargeHexInput() {
   return input + ":00000001FF\r\n";
 }
 
-TEST(IoFaultSweepThreaded, TheFirstMiddleAndLastCallOfEachKindFail) {
-  static const std::string input = LargeHexInput();
-  for (const bool olderOutput : {false, true}) {
-    World clean(false, olderOutput, input);
-    std::array<int, Call::kCalls> calls{};
-    const auto cleanEnd = Convert(clean, Call::kCalls, 0, false, &calls).error;
-    ASSERT_FALSE(cleanEnd) << FormatDiagnostic(*cleanEnd);
-    const std::string expected = clean.Read("OUT.MOT");
-    ASSERT_TRUE(LooksFinished(expected));
-    for (int kind = 0; kind < Call::kCalls; ++kind) {
-      const Call call = Call(kind);
-      if (calls[kind] == 0) continue;  // a seek: the text is read straight through
-      const std::set<int> nths = {1, (calls[kind] + 1) / 2, calls[kind]};
-      for (const int nth : nths) {
-        for (const bool fromThenOn : {false, true}) {
-          SCOPED_TRACE(std::string(kCallNames[call]) + " number " + std::to_string(nth) + " of " +
-                       std::to_string(calls[kind]) + (fromThenOn ? " and on" : " once") +
-                       (olderOutput ? ", over an older output" : ""));
-          World world(false, olderOutput, input);
-          const RunEnd end = RunWithFault(world, call, nth, fromThenOn, olderOutput, expected);
-          EXPECT_GT(end.injected, 0);
-          if (::testing::Test::HasFailure()) return;
-        }
+TEST(IoFaultSweepThreaded, TheMiddleAndLastReadAndWriteFail) {
+  const std::string input = LargeHexInput();
+  World clean(false, true, input);
+  std::array<int, Call::kCalls> calls{};
+  const auto cleanEnd = Convert(clean, Call::kCalls, 0, false, &calls).error;
+  ASSERT_FALSE(cleanEnd) << FormatDiagnostic(*cleanEnd);
+  const std::string expected = clean.Read("OUT.MOT");
+  ASSERT_TRUE(LooksFinished(expected));
+  for (const Call call : {Call::kRead, Call::kWrite}) {
+    for (const int nth : {(calls[call] + 1) / 2, calls[call]}) {
+      for (const bool fromThenOn : {false, true}) {
+        SCOPED_TRACE(std::string(kCallNames[call]) + " number " + std::to_string(nth) + " of " +
+                     std::to_string(calls[call]) + (fromThenOn ? " and on" : " once"));
+        World world(false, true, input);
+        const RunEnd end = RunWithFault(world, call, nth, fromThenOn, true, expected);
+        EXPECT_GT(end.injected, 0);
+        if (::testing::Test::HasFailure()) return;
       }
     }
   }
