@@ -14,6 +14,9 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Above every data address: each data record is looked up in the set.
+constexpr std::uint64_t kEveryRecord = std::uint64_t{1} << 32;
+
 // An address as eight upper-case hexadecimal digits, for messages.
 std::string AddressText(std::uint32_t address) {
   return HexByteText(address >> 24) + HexByteText(address >> 16) + HexByteText(address >> 8) +
@@ -45,6 +48,11 @@ std::optional<std::string> StrayText(std::string_view around, const char* where)
 
 }  // namespace
 
+std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
+  if (inOrderEnd == 0 || inOrderEnd == kEveryRecord) return 0;
+  return static_cast<std::uint32_t>(inOrderEnd - 1);
+}
+
 std::optional<LineFault> RecordChecker::TooLong(AddressWidth width) const {
   const FirstTooLong& first =
       width == AddressWidth::kS2 ? state_.tooLongForS2 : state_.tooLongForS3;
@@ -55,11 +63,11 @@ std::optional<LineFault> RecordChecker::TooLong(AddressWidth width) const {
                                    std::to_string(MaxDataBytes(width)) + " at most)"};
 }
 
-std::optional<LineFault> RecordChecker::GivenTwice(std::string_view before, State& s,
-                                                   std::uint32_t first, std::uint32_t last) {
-  if (!s.outOfOrder) {
+std::optional<LineFault> RecordChecker::GivenTwice(std::string_view before, std::size_t lineNumber,
+                                                   std::uint32_t first, std::uint32_t last,
+                                                   bool firstOutOfOrder) {
+  if (firstOutOfOrder) {
     // The records so far came in order, so none of them overlaps another.
-    s.outOfOrder = true;
     ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
       covered_.Add(from, to);
     });
@@ -67,17 +75,17 @@ std::optional<LineFault> RecordChecker::GivenTwice(std::string_view before, Stat
   const auto again = covered_.Add(first, last);
   if (!again) return std::nullopt;
   // Once per file: the set is not needed any longer.
-  s.givenTwiceReported = true;
   covered_.Clear();
   std::size_t earlier = 0;
   ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
     if (earlier == 0 && from <= *again && *again <= to) earlier = line;
   });
-  return LineFault{s.lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
-                                     std::to_string(earlier) + "; a loader keeps the later bytes"};
+  return LineFault{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
+                                   std::to_string(earlier) + "; a loader keeps the later bytes"};
 }
 
-void RecordChecker::Finish(State& s, const std::function<void(const LineFault&)>& warn) const {
+void RecordChecker::Finish(const std::function<void(const LineFault&)>& warn) {
+  State& s = state_;
   s.finished = true;
   if (s.endLine == 0) {
     warn(LineFault{s.lineNumber, "the input has no end record (type 01), so the output has none"});
@@ -112,24 +120,13 @@ void RecordChecker::Examine(std::string_view text, bool complete,
   auto forbidden = [&](std::size_t from, std::size_t to) {
     return from < to ? ForbiddenByteIn(lines.data() + from, to - from) : nullptr;
   };
-  // After the end record a line is only looked at for the bytes the text
-  // cannot hold, and for whether it holds a record.
-  auto afterEnd = [&](Line line) {
-    if (const char* why = forbidden(line.start, line.end)) return refuse(why);
-    std::size_t at = line.start;
-    while (at < line.end && IsBlank(lines[at])) ++at;
-    if (at < line.end && lines[at] == ':' && s.recordsAfterEnd++ == 0) {
-      s.firstAfterEnd = s.lineNumber;
-    }
-    return true;
-  };
-  // Inlined, so that the state stays in registers from line to line.
-  ForEachLine(
+  // Inlined, so that the state stays in registers from line to line. Stops
+  // after the end record.
+  if (s.endLine == 0) ForEachLine(
       lines,
       [&](Line line, std::size_t colon) __attribute__((always_inline)) {
         s.next = line.end + 1;
         ++s.lineNumber;
-        if (s.endLine != 0) [[unlikely]] return afterEnd(line);
         // A code 0 or 1E anywhere in a line refuses it before its record is
         // looked at. A record that is right is all digits, so only what
         // stands around it is searched then.
@@ -164,25 +161,41 @@ void RecordChecker::Examine(std::string_view text, bool complete,
         switch (record.type) {
           case kDataRecord: {
             std::string why;
-            const auto last = s.base.LastAddress(RecordAddress(recordText), record.byteCount, why);
+            const std::uint16_t address = RecordAddress(recordText);
+            const auto last = s.base.LastAddress(address, record.byteCount, why);
             if (!last) return refuse(std::move(why));
-            s.highest = std::max(s.highest, *last);
             if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
               s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
               s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
             }
-            if (record.byteCount == 0 || s.givenTwiceReported) break;
-            const std::uint32_t first = *last - (record.byteCount - 1);
-            if (first >= s.dataEnd && !s.outOfOrder) [[likely]] {
-              s.dataEnd = std::uint64_t{*last} + 1;
-            } else if (auto twice = GivenTwice(lines.substr(0, line.start), s, first, *last)) {
+            // Where the record starts (a base and an address that LastAddress
+            // accepted do not wrap); an empty record moves the end past its
+            // address, which costs at most a look at the set later.
+            const std::uint32_t first = s.base.Base() + address;
+            if (first >= s.inOrderEnd) [[likely]] {
+              s.inOrderEnd = std::uint64_t{*last} + 1;
+              break;
+            }
+            s.highestOther = std::max(s.highestOther, *last);
+            if (s.givenTwiceReported || record.byteCount == 0) break;
+            if (!s.outOfOrder) s.highestOther = std::max(s.highestOther, HighestInOrder(s.inOrderEnd));
+            // Not by reference: the state stays out of memory.
+            auto twice = GivenTwice(lines.substr(0, line.start), s.lineNumber, first, *last,
+                                    !s.outOfOrder);
+            // Every record goes to the set now; once the warning is given,
+            // none does.
+            s.outOfOrder = true;
+            s.inOrderEnd = kEveryRecord;
+            if (twice) {
+              s.givenTwiceReported = true;
+              s.inOrderEnd = 0;
               warn(*twice);
             }
             break;
           }
           case kEndRecord:
             s.endLine = s.lineNumber;
-            break;
+            return false;
           case kSegmentBaseRecord:
           case kLinearBaseRecord:
             s.base.Set(record.type, AddressRecordValue(recordText, record));
@@ -206,8 +219,24 @@ void RecordChecker::Examine(std::string_view text, bool complete,
         return true;
       },
       s.next);
-  if (complete && !fault_) Finish(s, warn);
+  // After the end record a line is only looked at for the bytes the text
+  // cannot hold, and for whether it holds a record.
+  if (s.endLine != 0 && !fault_) ForEachLine(
+      lines,
+      [&](Line line, std::size_t) {
+        s.next = line.end + 1;
+        ++s.lineNumber;
+        if (const char* why = forbidden(line.start, line.end)) return refuse(why);
+        std::size_t at = line.start;
+        while (at < line.end && IsBlank(lines[at])) ++at;
+        if (at < line.end && lines[at] == ':' && s.recordsAfterEnd++ == 0) {
+          s.firstAfterEnd = s.lineNumber;
+        }
+        return true;
+      },
+      s.next);
   state_ = s;
+  if (complete && !fault_) Finish(warn);
 }
 
 RecordsChecked RecordChecker::Result() const {
@@ -216,7 +245,8 @@ RecordsChecked RecordChecker::Result() const {
     checked.fault = fault_;
     return checked;
   }
-  checked.form.width = WidthFor(std::max(state_.highest, state_.start));
+  const std::uint32_t highest = std::max(state_.highestOther, HighestInOrder(state_.inOrderEnd));
+  checked.form.width = WidthFor(std::max(highest, state_.start));
   checked.form.start = state_.start;
   checked.fault = TooLong(checked.form.width);
   return checked;

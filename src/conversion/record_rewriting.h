@@ -63,13 +63,15 @@ class RecordChecker {
     std::size_t next = 0;           // where the next line to look at starts
     std::size_t lineNumber = 0;     // of the line looked at last
     AddressBase base;
-    std::uint32_t highest = 0;
     std::uint32_t start = 0;
     std::size_t startLine = 0;      // of the start record in force; 0 while none
     FirstTooLong tooLongForS2;
     FirstTooLong tooLongForS3;
-    // Past the data of the records so far while they come in address order.
-    std::uint64_t dataEnd = 0;
+    // Past the data of the records that came in address order: a record
+    // that starts there or above gives no byte twice. Above every address
+    // while each record is looked up in covered_ instead.
+    std::uint64_t inOrderEnd = 0;
+    std::uint32_t highestOther = 0;  // the highest data address of the others
     bool outOfOrder = false;        // a record went back: covered_ holds the addresses
     bool givenTwiceReported = false;
     std::size_t endLine = 0;        // of the first type 01 record; 0 while none
@@ -78,11 +80,16 @@ class RecordChecker {
     bool finished = false;          // the text was looked at complete
   };
   std::optional<LineFault> TooLong(AddressWidth width) const;
+  // The highest data address of the records that came in order.
+  static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd);
   // For a data record below the data before it: whether its bytes were
-  // given already. `before` is the text before its line.
-  std::optional<LineFault> GivenTwice(std::string_view before, State& s, std::uint32_t first,
-                                      std::uint32_t last);
-  void Finish(State& s, const std::function<void(const LineFault&)>& warn) const;
+  // given already. `before` is the text before its line; the set of
+  // addresses is built from it for the first such record.
+  std::optional<LineFault> GivenTwice(std::string_view before, std::size_t lineNumber,
+                                      std::uint32_t first, std::uint32_t last,
+                                      bool firstOutOfOrder);
+  // The warnings about the whole text, once it was looked at complete.
+  void Finish(const std::function<void(const LineFault&)>& warn);
 
   State state_;
   std::optional<LineFault> fault_;

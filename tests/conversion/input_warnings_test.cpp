@@ -101,6 +101,27 @@ TEST(InputWarnings, BytesGivenTwiceAreFoundInAnyOrderOncePerFile) {
   }
 }
 
+TEST(InputWarnings, TheWidthHoldsTheHighestAddressInAnyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    AddressWidth width;
+  };
+  const Case cases[] = {
+      {"in order", {Data(0, 16), Linear(1), Data(0xFFF0, 16)}, AddressWidth::kS2},
+      {"the highest before a record going back", {Linear(1), Data(0, 16), Linear(0), Data(0, 16)},
+       AddressWidth::kS2},
+      {"the highest after it", {Data(0x200, 16), Data(0x100, 16), Linear(0x100), Data(0, 4)},
+       AddressWidth::kS3},
+      {"the highest after the warning, going back",
+       {Data(0, 16), Data(0, 16), Linear(0x200), Data(0, 4), Linear(0x100), Data(0, 4)}, AddressWidth::kS3},
+      {"all below 64 KiB", {Data(0xFF00, 16), Data(0, 16), Data(0, 16), Data(0xFFF0, 16)}, AddressWidth::kS1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Check(File(c.lines)).checked.form.width, c.width) << c.name;
+  }
+}
+
 TEST(InputWarnings, AMissingEndRecordIsWarnedAboutAtTheLastLine) {
   struct Case {
     std::string text;
