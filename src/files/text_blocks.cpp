@@ -22,6 +22,9 @@ constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
 // A 0x1E in the file is special too: inside, that code is the line end.
+// The end mark 0x1A and 0x1E differ in one bit alone, so the block forms
+// find both with one comparison.
+static_assert((kEndMark | (kEndMark ^ kEolChar)) == kEolChar);
 bool Plain(char byte) {
   return byte != kCarriageReturn && byte != kLineFeed && byte != kEndMark && byte != kEolChar;
 }
@@ -35,15 +38,15 @@ bool Plain(char byte) {
 std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
   const __m128i cr = _mm_set1_epi8(kCarriageReturn);
   const __m128i lf = _mm_set1_epi8(kLineFeed);
-  const __m128i end = _mm_set1_epi8(kEndMark);
-  const __m128i eol = _mm_set1_epi8(kEolChar);
+  const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
+  const __m128i endOrEol = _mm_set1_epi8(kEolChar);
   std::size_t at = 0;
   for (; at + 16 <= size; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
     const __m128i special = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, end), _mm_cmpeq_epi8(bytes, eol)));
+        _mm_cmpeq_epi8(_mm_or_si128(bytes, bit2), endOrEol));
     if (const int mask = _mm_movemask_epi8(special)) {
       return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
@@ -91,8 +94,8 @@ inline void SkimGroups(const char* block, std::size_t& at, std::size_t valid, ch
                        const char* outEnd) {
   const __m128i cr = _mm_set1_epi8(kCarriageReturn);
   const __m128i lf = _mm_set1_epi8(kLineFeed);
-  const __m128i endMark = _mm_set1_epi8(kEndMark);
-  const __m128i eol = _mm_set1_epi8(kEolChar);
+  const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
+  const __m128i endOrEol = _mm_set1_epi8(kEolChar);
   while (at + 32 <= valid && outEnd - out >= 32) {
     const char* const from = block + at;
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -100,8 +103,8 @@ inline void SkimGroups(const char* block, std::size_t& at, std::size_t valid, ch
     const __m128i isLf = _mm_cmpeq_epi8(group, lf);
     const auto crs = static_cast<unsigned>(_mm_movemask_epi8(isCr));
     const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(isLf));
-    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(group, endMark), _mm_cmpeq_epi8(group, eol))));
+    const auto marks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(group, bit2), endOrEol)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group);
     if ((crs | lfs | marks) == 0) {
       at += 16;
