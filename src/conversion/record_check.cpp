@@ -14,8 +14,9 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Above every data address: each data record is looked up in the set.
-constexpr std::uint64_t kEveryRecord = std::uint64_t{1} << 32;
+// Above every data address, and above the end of a record whose last byte
+// is at 0xFFFFFFFF: each data record is looked up in the set.
+constexpr std::uint64_t kEveryRecord = UINT64_MAX;
 
 // An address as eight upper-case hexadecimal digits, for messages.
 std::string AddressText(std::uint32_t address) {

@@ -115,6 +115,7 @@ TEST(InputWarnings, TheWidthHoldsTheHighestAddressInAnyOrder) {
        AddressWidth::kS3},
       {"the highest after the warning, going back",
        {Data(0, 16), Data(0, 16), Linear(0x200), Data(0, 4), Linear(0x100), Data(0, 4)}, AddressWidth::kS3},
+      {"up to the last address", {Linear(0xFFFF), Data(0xFFF0, 16)}, AddressWidth::kS3},
       {"all below 64 KiB", {Data(0xFF00, 16), Data(0, 16), Data(0, 16), Data(0xFFF0, 16)}, AddressWidth::kS1},
   };
   for (const Case& c : cases) {
