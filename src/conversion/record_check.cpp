@@ -64,25 +64,34 @@ std::optional<LineFault> RecordChecker::TooLong(AddressWidth width) const {
                                    std::to_string(MaxDataBytes(width)) + " at most)"};
 }
 
-std::optional<LineFault> RecordChecker::GivenTwice(std::string_view before, std::size_t lineNumber,
-                                                   std::uint32_t first, std::uint32_t last,
-                                                   bool firstOutOfOrder) {
-  if (firstOutOfOrder) {
+RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_view before,
+                                                  std::size_t lineNumber, std::uint32_t first,
+                                                  std::uint32_t last, unsigned byteCount,
+                                                  const std::function<void(const LineFault&)>& warn) {
+  order.highestOther = std::max(order.highestOther, last);
+  if (order.givenTwiceReported || byteCount == 0) return order;
+  if (!order.outOfOrder) {
+    order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
     // The records so far came in order, so none of them overlaps another.
     ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
       covered_.Add(from, to);
     });
   }
+  // Every record goes to the set now; once the warning is given, none does.
+  order.outOfOrder = true;
+  order.inOrderEnd = kEveryRecord;
   const auto again = covered_.Add(first, last);
-  if (!again) return std::nullopt;
-  // Once per file: the set is not needed any longer.
+  if (!again) return order;
+  order.givenTwiceReported = true;
+  order.inOrderEnd = 0;
   covered_.Clear();
   std::size_t earlier = 0;
   ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
     if (earlier == 0 && from <= *again && *again <= to) earlier = line;
   });
-  return LineFault{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
-                                   std::to_string(earlier) + "; a loader keeps the later bytes"};
+  warn(LineFault{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
+                                 std::to_string(earlier) + "; a loader keeps the later bytes"});
+  return order;
 }
 
 void RecordChecker::Finish(const std::function<void(const LineFault&)>& warn) {
@@ -173,24 +182,11 @@ void RecordChecker::Examine(std::string_view text, bool complete,
             // accepted do not wrap); an empty record moves the end past its
             // address, which costs at most a look at the set later.
             const std::uint32_t first = s.base.Base() + address;
-            if (first >= s.inOrderEnd) [[likely]] {
-              s.inOrderEnd = std::uint64_t{*last} + 1;
-              break;
-            }
-            s.highestOther = std::max(s.highestOther, *last);
-            if (s.givenTwiceReported || record.byteCount == 0) break;
-            if (!s.outOfOrder) s.highestOther = std::max(s.highestOther, HighestInOrder(s.inOrderEnd));
-            // Not by reference: the state stays out of memory.
-            auto twice = GivenTwice(lines.substr(0, line.start), s.lineNumber, first, *last,
-                                    !s.outOfOrder);
-            // Every record goes to the set now; once the warning is given,
-            // none does.
-            s.outOfOrder = true;
-            s.inOrderEnd = kEveryRecord;
-            if (twice) {
-              s.givenTwiceReported = true;
-              s.inOrderEnd = 0;
-              warn(*twice);
+            if (first >= s.order.inOrderEnd) [[likely]] {
+              s.order.inOrderEnd = std::uint64_t{*last} + 1;
+            } else {
+              s.order = GoneBack(s.order, lines.substr(0, line.start), s.lineNumber, first, *last,
+                                 record.byteCount, warn);
             }
             break;
           }
@@ -246,7 +242,8 @@ RecordsChecked RecordChecker::Result() const {
     checked.fault = fault_;
     return checked;
   }
-  const std::uint32_t highest = std::max(state_.highestOther, HighestInOrder(state_.inOrderEnd));
+  const std::uint32_t highest =
+      std::max(state_.order.highestOther, HighestInOrder(state_.order.inOrderEnd));
   checked.form.width = WidthFor(std::max(highest, state_.start));
   checked.form.start = state_.start;
   checked.fault = TooLong(checked.form.width);

@@ -57,6 +57,16 @@ class RecordChecker {
       if (line == 0 && count > MaxDataBytes(width)) *this = {lineNumber, count};
     }
   };
+  // Whether the data records came in address order, for bytes given twice.
+  struct DataOrder {
+    // Past the data of the records that came in order: a record that
+    // starts there or above gives no byte twice. Above every address while
+    // each record is looked up in covered_ instead.
+    std::uint64_t inOrderEnd = 0;
+    std::uint32_t highestOther = 0;  // the highest data address of the others
+    bool outOfOrder = false;         // a record went back: covered_ holds the addresses
+    bool givenTwiceReported = false;
+  };
   // What one line leaves for the next. Examine works on a copy of it, which
   // the compiler may keep in registers.
   struct State {
@@ -67,13 +77,7 @@ class RecordChecker {
     std::size_t startLine = 0;      // of the start record in force; 0 while none
     FirstTooLong tooLongForS2;
     FirstTooLong tooLongForS3;
-    // Past the data of the records that came in address order: a record
-    // that starts there or above gives no byte twice. Above every address
-    // while each record is looked up in covered_ instead.
-    std::uint64_t inOrderEnd = 0;
-    std::uint32_t highestOther = 0;  // the highest data address of the others
-    bool outOfOrder = false;        // a record went back: covered_ holds the addresses
-    bool givenTwiceReported = false;
+    DataOrder order;
     std::size_t endLine = 0;        // of the first type 01 record; 0 while none
     std::size_t recordsAfterEnd = 0;
     std::size_t firstAfterEnd = 0;  // the line of the first of them
@@ -82,12 +86,13 @@ class RecordChecker {
   std::optional<LineFault> TooLong(AddressWidth width) const;
   // The highest data address of the records that came in order.
   static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd);
-  // For a data record below the data before it: whether its bytes were
-  // given already. `before` is the text before its line; the set of
-  // addresses is built from it for the first such record.
-  std::optional<LineFault> GivenTwice(std::string_view before, std::size_t lineNumber,
-                                      std::uint32_t first, std::uint32_t last,
-                                      bool firstOutOfOrder);
+  // For a data record that starts below the end of the data before it:
+  // whether its bytes were given already, warned about once. `before` is
+  // the text before its line; the set of addresses is built from it for the
+  // first such record. By value, so that the state stays in registers.
+  DataOrder GoneBack(DataOrder order, std::string_view before, std::size_t lineNumber,
+                     std::uint32_t first, std::uint32_t last, unsigned byteCount,
+                     const std::function<void(const LineFault&)>& warn);
   // The warnings about the whole text, once it was looked at complete.
   void Finish(const std::function<void(const LineFault&)>& warn);
 
