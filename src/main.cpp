@@ -5,11 +5,11 @@
 
 #include "console/in_out.h"
 #include "console/terminal.h"
-#include "conversion/conversion_run.h"
 #include "files/file_system.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
+#include "run/conversion_run.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "console/char_streams.h"
 #include "console/terminal.h"
 #include "files/file_system.h"
+#include "interfaces/char_streams.h"
 
 namespace ostrel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/diagnostic.h"
+#include "interfaces/diagnostic.h"
 #include "platform/console_device.h"
 
 namespace ostrel {

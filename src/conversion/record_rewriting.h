@@ -15,7 +15,7 @@
 
 #include "conversion/address_space.h"
 #include "conversion/data_coverage.h"
-#include "conversion/diagnostic.h"
+#include "interfaces/diagnostic.h"
 
 namespace ostrel {
 

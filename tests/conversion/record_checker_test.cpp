@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/checking_thread.h"
 #include "conversion/record_rewriting.h"
+#include "run/checking_thread.h"
 #include "support/hex_records.h"
 #include "text/line_end.h"
 

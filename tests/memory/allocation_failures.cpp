@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/in_out.h"
-#include "conversion/conversion_run.h"
+#include "run/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
 #include "support/temp_dir.h"

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "console/char_streams.h"
-#include "conversion/diagnostic.h"
+#include "interfaces/char_streams.h"
+#include "interfaces/diagnostic.h"
 
 namespace ostrel {
 

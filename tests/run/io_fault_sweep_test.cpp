@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/in_out.h"
-#include "conversion/conversion_run.h"
+#include "run/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
 #include "support/faulty_host_files.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/diagnostic.h"
+#include "interfaces/diagnostic.h"
 
 namespace ostrel {
 

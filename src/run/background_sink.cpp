@@ -1,4 +1,4 @@
-#include "conversion/background_sink.h"
+#include "run/background_sink.h"
 
 #include <algorithm>
 #include <cstring>

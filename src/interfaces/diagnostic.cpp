@@ -1,4 +1,4 @@
-#include "conversion/diagnostic.h"
+#include "interfaces/diagnostic.h"
 
 namespace ostrel {
 

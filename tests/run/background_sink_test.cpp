@@ -1,6 +1,6 @@
 // The text reaches the inner sink whole, in order, and what the inner sink
 // throws reaches the caller.
-#include "conversion/background_sink.h"
+#include "run/background_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "conversion/checking_thread.h"
+#include "run/checking_thread.h"
 
 #include <system_error>
 #include <utility>

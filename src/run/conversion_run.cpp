@@ -1,4 +1,4 @@
-#include "conversion/conversion_run.h"
+#include "run/conversion_run.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "console/terminal.h"
-#include "conversion/background_sink.h"
-#include "conversion/checking_thread.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
 #include "platform/processors.h"
 #include "platform/signals.h"
+#include "run/background_sink.h"
+#include "run/checking_thread.h"
 
 namespace ostrel {
 namespace {
