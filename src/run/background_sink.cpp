@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 #include "platform/signals.h"
@@ -24,17 +23,14 @@ BackgroundSink::BackgroundSink(TextSink& inner, bool threadWanted) : inner_(inne
     piece.chars.resize(kPieceSize);
     free_.push_back(&piece);
   }
-  try {
-    writer_ = std::thread([this] { WriteInBackground(); });
-  } catch (const std::system_error&) {
-    // No thread: Write hands the text over itself.
-  }
+  // Without a thread, Write hands the text over itself.
+  writer_.Start([this] { WriteInBackground(); });
 }
 
-BackgroundSink::~BackgroundSink() { EndThread(); }
+BackgroundSink::~BackgroundSink() { writer_.Stop(); }
 
 void BackgroundSink::Write(std::string_view chars) {
-  if (!writer_.joinable()) {
+  if (!writer_.Running()) {
     for (; !chars.empty(); chars.remove_prefix(std::min(chars.size(), kPieceSize))) {
       inner_.Write(chars.substr(0, kPieceSize));
     }
@@ -43,12 +39,17 @@ void BackgroundSink::Write(std::string_view chars) {
   while (!chars.empty()) {
     Piece* piece;
     {
-      std::unique_lock lock(mutex_);
+      std::unique_lock lock(writer_.mutex);
       // The thread may be stuck in a write that waits for a FIFO's reader.
-      if (!platform::SpinThenWaitUnlessSignalled(lock, changed_, [&] { return !free_.empty(); })) {
+      if (!platform::SpinThenWaitUnlessSignalled(
+              lock, writer_.changed, [&] { return !free_.empty() || writer_.Ended(); })) {
         throw WritingStopped{};
       }
-      if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+      // The thread ends only when `inner` threw; the rest is dropped.
+      if (writer_.Ended()) {
+        writer_.RethrowFailure();
+        return;
+      }
       piece = free_.front();
       free_.pop_front();
     }
@@ -56,49 +57,32 @@ void BackgroundSink::Write(std::string_view chars) {
     std::memcpy(piece->chars.data(), chars.data(), piece->length);
     chars.remove_prefix(piece->length);
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(writer_.mutex);
       waiting_.push_back(piece);
     }
-    changed_.notify_all();
+    writer_.changed.notify_all();
   }
 }
 
 void BackgroundSink::Finish() {
-  EndThread();
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-}
-
-void BackgroundSink::EndThread() {
-  if (!writer_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    finishing_ = true;
-  }
-  changed_.notify_all();
-  writer_.join();
+  writer_.Stop();
+  writer_.RethrowFailure();
 }
 
 void BackgroundSink::WriteInBackground() {
-  platform::KeepSignalsFromThisThread();
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(writer_.mutex);
   for (;;) {
-    platform::SpinThenWait(lock, changed_, [&] { return !waiting_.empty() || finishing_; });
+    platform::SpinThenWait(lock, writer_.changed,
+                           [&] { return !waiting_.empty() || writer_.Stopping(); });
     if (waiting_.empty()) return;  // finishing, and everything is written
     Piece* piece = waiting_.front();
     waiting_.pop_front();
-    const bool failed = failed_;
     lock.unlock();
-    try {
-      if (!failed) inner_.Write(std::string_view(piece->chars.data(), piece->length));
-    } catch (...) {
-      lock.lock();
-      failed_ = true;
-      failure_ = std::current_exception();
-      lock.unlock();
-    }
+    // What `inner` throws ends the thread, which keeps it for Write or Finish.
+    inner_.Write(std::string_view(piece->chars.data(), piece->length));
     lock.lock();
     free_.push_back(piece);
-    changed_.notify_all();
+    writer_.changed.notify_all();
   }
 }
 

@@ -1,16 +1,13 @@
 // Writing the converted text while the rest is still being converted.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <exception>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "conversion/record_rewriting.h"
+#include "run/helper_thread.h"
 
 namespace ostrel {
 
@@ -47,18 +44,12 @@ class BackgroundSink final : public TextSink {
     std::size_t length = 0;
   };
   void WriteInBackground();
-  void EndThread();
 
   TextSink& inner_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
   std::vector<Piece> pieces_;
   std::deque<Piece*> free_;     // ready to be filled
   std::deque<Piece*> waiting_;  // filled, in order, for `inner`
-  bool finishing_ = false;
-  bool failed_ = false;         // `inner` threw: the rest is dropped
-  std::exception_ptr failure_;  // what it threw, until it is thrown again
-  std::thread writer_;
+  HelperThread writer_;         // ends, and keeps what `inner` threw, when it throws
 };
 
 }  // namespace ostrel

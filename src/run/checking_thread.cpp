@@ -1,6 +1,5 @@
 #include "run/checking_thread.h"
 
-#include <system_error>
 #include <utility>
 
 #include "platform/signals.h"
@@ -17,62 +16,43 @@ constexpr std::size_t kMostWarningsHeld = 1000;
 }  // namespace
 
 CheckingThread::CheckingThread(RecordChecker& checker, bool threadWanted) : checker_(checker) {
-  if (!threadWanted) return;
-  try {
-    thread_ = std::thread([this] { Check(); });
-  } catch (const std::system_error&) {
-    // No thread: the whole check is done after the reading.
-  }
+  // Without a thread the whole check is done after the reading.
+  if (threadWanted) helper_.Start([this] { Check(); });
 }
 
-CheckingThread::~CheckingThread() { EndThread(); }
+CheckingThread::~CheckingThread() { helper_.Stop(); }
 
 void CheckingThread::Advance(std::string_view text) {
-  if (!thread_.joinable()) return;
+  if (!helper_.Running()) return;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(helper_.mutex);
     text_ = text;
     advanced_ = true;
   }
-  changed_.notify_one();
+  helper_.changed.notify_one();
 }
 
 std::vector<LineFault> CheckingThread::Stop() {
-  EndThread();
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  helper_.Stop();
+  helper_.RethrowFailure();
   return std::exchange(warnings_, {});
 }
 
-void CheckingThread::EndThread() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_one();
-  thread_.join();
-}
-
 void CheckingThread::Check() {
-  platform::KeepSignalsFromThisThread();
   auto hold = [this](const LineFault& warning) { warnings_.push_back(warning); };
-  try {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      platform::SpinThenWait(lock, changed_, [&] { return advanced_ || stopping_; });
-      if (!advanced_) return;  // stopping, and caught up
-      const std::string_view text = text_;
-      advanced_ = false;
-      lock.unlock();
-      // Only this thread touches the checker and the warnings until Stop.
-      checker_.Examine(text, false, hold);
-      if (checker_.Faulted() || warnings_.size() >= kMostWarningsHeld) return;
-      // The run ends: the main thread is not kept waiting for the rest.
-      if (platform::PendingSignal() != 0) return;
-      lock.lock();
-    }
-  } catch (...) {
-    failure_ = std::current_exception();
+  std::unique_lock lock(helper_.mutex);
+  for (;;) {
+    platform::SpinThenWait(lock, helper_.changed, [&] { return advanced_ || helper_.Stopping(); });
+    if (!advanced_) return;  // stopping, and caught up
+    const std::string_view text = text_;
+    advanced_ = false;
+    lock.unlock();
+    // Only this thread touches the checker and the warnings until Stop.
+    checker_.Examine(text, false, hold);
+    if (checker_.Faulted() || warnings_.size() >= kMostWarningsHeld) return;
+    // The run ends: the main thread is not kept waiting for the rest.
+    if (platform::PendingSignal() != 0) return;
+    lock.lock();
   }
 }
 

@@ -1,15 +1,11 @@
 // The check pass on a second thread, following the text as it is read.
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
-#include <exception>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "conversion/record_rewriting.h"
+#include "run/helper_thread.h"
 
 namespace ostrel {
 
@@ -35,17 +31,12 @@ class CheckingThread {
 
  private:
   void Check();
-  void EndThread();
 
   RecordChecker& checker_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
   std::string_view text_;     // what Advance gave last
   bool advanced_ = false;     // text_ holds more than the thread looked at
-  bool stopping_ = false;
   std::vector<LineFault> warnings_;
-  std::exception_ptr failure_;
-  std::thread thread_;
+  HelperThread helper_;       // last: it ends before the rest goes
 };
 
 }  // namespace ostrel

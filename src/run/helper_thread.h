@@ -1,0 +1,87 @@
+// The skeleton both helper threads of the run share: started when wanted
+// and when the system gives one, handed work under one lock, told to stop,
+// joined, and what the work threw kept for the owner to throw again.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/signals.h"
+
+namespace ostrel {
+
+class HelperThread {
+ public:
+  HelperThread() = default;
+  ~HelperThread() { Stop(); }  // what the work threw is lost
+  HelperThread(const HelperThread&) = delete;
+  HelperThread& operator=(const HelperThread&) = delete;
+
+  // Runs `work` on a new thread, which leaves the signals to the main
+  // thread. False when no thread can be had: the owner then does the work
+  // itself.
+  template <typename Work>
+  bool Start(Work work) {
+    try {
+      thread_ = std::thread([this, work = std::move(work)]() mutable {
+        platform::KeepSignalsFromThisThread();
+        std::exception_ptr failure;
+        try {
+          work();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        {
+          std::lock_guard lock(mutex);
+          failure_ = std::move(failure);
+          ended_ = true;
+        }
+        changed.notify_all();
+      });
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  bool Running() const { return thread_.joinable(); }
+
+  // Tells the work to stop, wakes it and waits until it has ended.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mutex);
+      stopping_ = true;
+    }
+    changed.notify_all();
+    thread_.join();
+  }
+
+  // Both under `mutex`: whether Stop was asked, which the work looks at
+  // when it is woken; and whether the work has ended, by returning or by
+  // throwing.
+  bool Stopping() const { return stopping_; }
+  bool Ended() const { return ended_; }
+
+  // Throws what the work threw, once; after Stop, or under `mutex` once the
+  // work has ended.
+  void RethrowFailure() {
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+  // Guards what the owner hands the work and what the work hands back;
+  // `changed` is notified whenever either side changed it.
+  std::mutex mutex;
+  std::condition_variable changed;
+
+ private:
+  bool stopping_ = false;
+  bool ended_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+}  // namespace ostrel
