@@ -39,6 +39,8 @@ int EndEarly(const ostrel::Diagnostic& end, ostrel::Terminal& terminal,
     case ostrel::Severity::kSignal:
       console.Restore();
       ostrel::platform::RaiseWithDefaultAction(end.signal);
+      // No fall through: the signal's default action, or _Exit, ends the
+      // process there.
     default:
       diagnostics.Report(end);
       break;

@@ -12,6 +12,7 @@
 #include "conversion/hex_record.h"
 #include "conversion/s_record_fields.h"
 #include "conversion/text_lines.h"
+#include "interfaces/text_piece.h"
 
 namespace ostrel {
 namespace {
@@ -20,13 +21,13 @@ namespace {
 // the sink is called rarely and each record is rewritten where it is written.
 class ChunkedWriter {
  public:
-  explicit ChunkedWriter(TextSink& sink) : sink_(sink), chunk_(kChunkSize) {}
+  explicit ChunkedWriter(TextSink& sink) : sink_(sink), chunk_(kTextPieceSize) {}
 
   void Append(std::string_view chars) {
     if (chars.empty()) return;  // most records have nothing before their colon
-    if (chars.size() > kChunkSize - used_) {
+    if (chars.size() > kTextPieceSize - used_) {
       Flush();
-      if (chars.size() >= kChunkSize) {
+      if (chars.size() >= kTextPieceSize) {
         sink_.Write(chars);
         return;
       }
@@ -38,7 +39,7 @@ class ChunkedWriter {
   // Room for `size` characters (at most a record's worth) at the end of the
   // chunk; Commit then keeps the first `used` of them.
   std::span<char> Room(std::size_t size) {
-    if (size > kChunkSize - used_) Flush();
+    if (size > kTextPieceSize - used_) Flush();
     return {chunk_.data() + used_, size};
   }
   void Commit(std::size_t used) { used_ += used; }
@@ -49,7 +50,6 @@ class ChunkedWriter {
   }
 
  private:
-  static constexpr std::size_t kChunkSize = 64 * 1024;
   TextSink& sink_;
   std::vector<char> chunk_;
   std::size_t used_ = 0;

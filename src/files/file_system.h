@@ -51,9 +51,7 @@ void FileAbandon(FileRec& f);
 std::uint64_t FileSize(const FileRec& f);
 
 // The end-of-run clean-up: every file still open has its waiting bytes
-// written and is closed.
-void CloseAllFiles();
-// The same for a run that did not finish its files: no end marks.
+// written and is closed without an end mark, as the run did not finish it.
 void AbandonAllFiles();
 
 // The host files are opened through: the POSIX one, unless a test put

@@ -25,12 +25,6 @@ void Unregister(FileRec& f) {
   std::replace(openFiles.begin(), openFiles.end(), &f, static_cast<FileRec*>(nullptr));
 }
 
-void CloseAllFiles() {
-  for (FileRec* f : openFiles) {
-    if (f != nullptr) FileClose(*f);
-  }
-}
-
 void AbandonAllFiles() {
   for (FileRec* f : openFiles) {
     if (f != nullptr) FileAbandon(*f);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "interfaces/text_piece.h"
 #include "platform/signals.h"
 
 namespace ostrel::platform {
@@ -131,7 +132,7 @@ PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
     chunk.readAhead = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
     chunk.cached = chunk.readAhead && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
     // Without memory for a chunk, the calls go to the file directly.
-    if (chunk.readAhead) chunk.bytes.reset(new (std::nothrow) char[kChunkSize]);
+    if (chunk.readAhead) chunk.bytes.reset(new (std::nothrow) char[kTextPieceSize]);
     if (!chunk.bytes) chunk.readAhead = chunk.cached = false;
   }
   lastHandle_ = handle;
@@ -168,14 +169,14 @@ int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std:
   while (got < size) {
     if (chunk.next == chunk.end) {
       // What fills a chunk by itself goes straight to the caller.
-      if (size - got >= kChunkSize) {
+      if (size - got >= kTextPieceSize) {
         std::size_t direct = 0;
         const int error = ReadFully(handle, buffer + got, size - got, direct);
         got += direct;
         return error;
       }
       chunk.next = chunk.end = 0;
-      if (const int error = ReadFully(handle, chunk.bytes.get(), kChunkSize, chunk.end)) {
+      if (const int error = ReadFully(handle, chunk.bytes.get(), kTextPieceSize, chunk.end)) {
         chunk.end = 0;
         return error;
       }
@@ -200,9 +201,9 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
   if (chunk.next < chunk.end) {
     if (const int error = Settle(handle)) return error;
   }
-  if (size > kChunkSize - chunk.waiting) {
+  if (size > kTextPieceSize - chunk.waiting) {
     if (const int error = Settle(handle)) return error;
-    if (size >= kChunkSize) return WriteFully(handle, bytes, size, put);
+    if (size >= kTextPieceSize) return WriteFully(handle, bytes, size, put);
   }
   std::memcpy(chunk.bytes.get() + chunk.waiting, bytes, size);
   chunk.waiting += size;

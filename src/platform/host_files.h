@@ -55,10 +55,6 @@ class HostFiles {
 // their refusals come at once.
 class PosixHostFiles final : public HostFiles {
  public:
-  // 64 KiB: a chunk that stays in the processor's nearest caches makes the
-  // system's copies two to three times faster than one of 1 MiB.
-  static constexpr std::size_t kChunkSize = std::size_t{1} << 16;
-
   int Open(const std::string& name, Access access, FileHandle& handle) override;
   int Create(const std::string& name, FileHandle& handle) override;
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;

@@ -20,7 +20,7 @@ BackgroundSink::BackgroundSink(TextSink& inner, bool threadWanted) : inner_(inne
   if (!threadWanted) return;
   pieces_.resize(kPieces);
   for (Piece& piece : pieces_) {
-    piece.chars.resize(kPieceSize);
+    piece.chars.resize(kTextPieceSize);
     free_.push_back(&piece);
   }
   // Without a thread, Write hands the text over itself.
@@ -31,8 +31,8 @@ BackgroundSink::~BackgroundSink() { writer_.Stop(); }
 
 void BackgroundSink::Write(std::string_view chars) {
   if (!writer_.Running()) {
-    for (; !chars.empty(); chars.remove_prefix(std::min(chars.size(), kPieceSize))) {
-      inner_.Write(chars.substr(0, kPieceSize));
+    for (; !chars.empty(); chars.remove_prefix(std::min(chars.size(), kTextPieceSize))) {
+      inner_.Write(chars.substr(0, kTextPieceSize));
     }
     return;
   }
@@ -53,7 +53,7 @@ void BackgroundSink::Write(std::string_view chars) {
       piece = free_.front();
       free_.pop_front();
     }
-    piece->length = std::min(chars.size(), kPieceSize);
+    piece->length = std::min(chars.size(), kTextPieceSize);
     std::memcpy(piece->chars.data(), chars.data(), piece->length);
     chars.remove_prefix(piece->length);
     {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/record_rewriting.h"
+#include "interfaces/text_piece.h"
 #include "run/helper_thread.h"
 
 namespace ostrel {
@@ -17,13 +18,11 @@ struct WritingStopped {};
 
 // Hands the text to `inner` on a second thread, so that converting and
 // writing run side by side. The text reaches `inner` in order, in pieces of
-// at most kPieceSize. Without a thread to be had, or wanted, it is written
+// at most kTextPieceSize. Without a thread to be had, or wanted, it is written
 // at once.
 // `inner` must not be used by anyone else until Finish returns.
 class BackgroundSink final : public TextSink {
  public:
-  static constexpr std::size_t kPieceSize = 64 * 1024;
-
   BackgroundSink(TextSink& inner, bool threadWanted);
   ~BackgroundSink() override;  // ends the thread; what `inner` threw is lost
   BackgroundSink(const BackgroundSink&) = delete;

@@ -11,6 +11,7 @@
 
 #include "console/terminal.h"
 #include "conversion/record_rewriting.h"
+#include "interfaces/text_piece.h"
 #include "platform/memory_advice.h"
 #include "platform/processors.h"
 #include "platform/signals.h"
@@ -65,7 +66,8 @@ class InputText {
     }
   }
   // Reads until the end of the input, a piece at a time, and lets `checking`
-  // follow; false when the text outgrew the memory. The warnings that
+  // follow (a small piece, so that the check follows closely and has little
+  // left when the reading ends); false when the text outgrew the memory. The warnings that
   // `checking` found before the text had to move are added to `warnings`.
   bool ReadFrom(CharStreams& streams, CheckingThread& checking, std::vector<LineFault>& warnings) {
     for (;;) {
@@ -74,7 +76,7 @@ class InputText {
         for (LineFault& warning : checking.Stop()) warnings.push_back(std::move(warning));
         if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
       }
-      length_ += streams.ReadChars(chars_.get() + length_, std::min(kPiece, capacity_ - length_));
+      length_ += streams.ReadChars(chars_.get() + length_, std::min(kTextPieceSize, capacity_ - length_));
       checking.Advance(View());
       if (!streams.ioOk()) return true;
     }
@@ -84,10 +86,6 @@ class InputText {
 
  private:
   static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
-  // Small, so that the check follows closely and has little left when the
-  // reading ends; the checking thread looks again before it sleeps, so it
-  // is seldom woken for a piece.
-  static constexpr std::size_t kPiece = std::size_t{64} << 10;
   std::unique_ptr<char[]> chars_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;

@@ -43,7 +43,7 @@ TEST(Lookup, FifteenFilesAtMostAndTheEndOfRunClosesThem) {
   EXPECT_EQ(sixteenth.result, resTooManyFiles);
   EXPECT_FALSE(dir.Exists(Leaf(15)));  // the host was not asked
 
-  CloseAllFiles();
+  for (auto& file : files) FileClose(*file);
   for (int i = 0; i < 15; ++i) {
     EXPECT_FALSE(files[i]->isOpen);
     EXPECT_EQ(dir.Read(Leaf(i)), Text(i) + "\x1A");

@@ -8,13 +8,15 @@
 #include <random>
 #include <string>
 
+#include "interfaces/text_piece.h"
+
 namespace ostrel {
 namespace {
 
 class StringSink final : public TextSink {
  public:
   void Write(std::string_view chars) override {
-    EXPECT_LE(chars.size(), BackgroundSink::kPieceSize);
+    EXPECT_LE(chars.size(), kTextPieceSize);
     text.append(chars);
     ++pieces;
   }
@@ -24,23 +26,27 @@ class StringSink final : public TextSink {
 
 TEST(BackgroundSink, HandsOverEverythingInOrder) {
   std::mt19937 random(5);
-  std::string text(3 * BackgroundSink::kPieceSize + 123, '\0');
+  std::string text(3 * kTextPieceSize + 123, '\0');
   for (char& c : text) c = static_cast<char>('A' + random() % 26);
   StringSink inner;
   BackgroundSink sink(inner, true);
   // Small writes, one larger than several pieces, and an empty one.
   std::size_t at = 0;
-  for (std::size_t size : {std::size_t{1}, std::size_t{0}, std::size_t{47}, 2 * BackgroundSink::kPieceSize + 9}) {
+  // Each write reaches the inner sink in as few pieces as the size allows,
+  // and an empty one in none.
+  std::size_t piecesExpected = 0;
+  auto write = [&](std::size_t size) {
     sink.Write(std::string_view(text).substr(at, size));
     at += size;
+    piecesExpected += (size + kTextPieceSize - 1) / kTextPieceSize;
+  };
+  for (std::size_t size : {std::size_t{1}, std::size_t{0}, std::size_t{47}, 2 * kTextPieceSize + 9}) {
+    write(size);
   }
-  while (at < text.size()) {
-    const std::size_t size = std::min<std::size_t>(random() % 5000, text.size() - at);
-    sink.Write(std::string_view(text).substr(at, size));
-    at += size;
-  }
+  while (at < text.size()) write(std::min<std::size_t>(random() % 5000, text.size() - at));
   sink.Finish();
   EXPECT_EQ(inner.text, text);
+  EXPECT_EQ(inner.pieces, piecesExpected);
 }
 
 class FailingSink final : public TextSink {
@@ -58,7 +64,7 @@ TEST(BackgroundSink, WhatTheInnerSinkThrowsReachesTheCaller) {
   bool thrown = false;
   try {
     BackgroundSink sink(inner, true);
-    const std::string piece(BackgroundSink::kPieceSize, 'x');
+    const std::string piece(kTextPieceSize, 'x');
     for (int i = 0; i < 20; ++i) sink.Write(piece);
     sink.Finish();
   } catch (const std::bad_alloc&) {
@@ -66,7 +72,7 @@ TEST(BackgroundSink, WhatTheInnerSinkThrowsReachesTheCaller) {
   }
   EXPECT_TRUE(thrown);
   // Nothing after the failure was handed over.
-  EXPECT_EQ(inner.written, BackgroundSink::kPieceSize);
+  EXPECT_EQ(inner.written, kTextPieceSize);
 }
 
 }  // namespace
