@@ -50,13 +50,11 @@ bool InOut::ReadFileName(std::string_view defaultExt) {
   const std::string_view name = std::string_view(nameBuf_).substr(nameStart);
   if (!name.empty() && name.find('.') == std::string_view::npos &&
       nameBuf_.size() < kMaxNameLength) {
-    terminal_.TermWrite('.');
+    // The default extension is shown in one write, as far as it fits.
+    const std::size_t from = nameBuf_.size();
     nameBuf_ += '.';
-    for (char c : defaultExt) {
-      if (nameBuf_.size() >= kMaxNameLength) break;
-      terminal_.TermWrite(c);
-      nameBuf_ += c;
-    }
+    nameBuf_ += defaultExt.substr(0, kMaxNameLength - nameBuf_.size());
+    terminal_.TermWriteText(std::string_view(nameBuf_).substr(from));
   }
   return true;
 }

@@ -72,9 +72,20 @@ std::string TypeAheadFrom(std::string_view commandLine) {
 Terminal::Terminal(platform::ConsoleDevice& console, std::string typeAhead)
     : console_(console), typeAhead_(std::move(typeAhead)) {}
 
+Terminal::~Terminal() { ShowHeld(); }
+
 bool Terminal::EndBy(Diagnostic reason) {
+  // Whatever ends the run is shown after the echo that came before it.
+  ShowHeld();
   endReason_ = std::move(reason);
   return false;
+}
+
+void Terminal::ShowHeld() {
+  typingAhead_ = false;
+  if (held_.empty()) return;
+  console_.Write(held_);
+  held_.clear();
 }
 
 Diagnostic SignalEnding(int signal) {
@@ -100,8 +111,11 @@ bool Terminal::KeyRead(char& key) {
   }
   if (typeAheadAt_ < typeAhead_.size()) {
     key = typeAhead_[typeAheadAt_++];
+    typingAhead_ = true;
     return true;
   }
+  // The keys typed ahead are shown before the terminal waits for one.
+  ShowHeld();
   return ConsoleKey(key);
 }
 
@@ -168,23 +182,37 @@ bool Terminal::DecodeEscape(char& key, bool& dropped) {
   }
 }
 
-void Terminal::TermWrite(char ch) {
+namespace {
+
+// How `ch` looks on the screen.
+void AppendScreenForm(std::string& screen, char ch) {
   if (ch == kDeleteKey) {
-    console_.Write("\b \b");
+    screen += "\b \b";
   } else if (ch == kEolChar) {
-    console_.Write("\r\n");
+    screen += "\r\n";
   } else {
-    console_.Write(std::string_view(&ch, 1));
+    screen += ch;
   }
+}
+
+}  // namespace
+
+void Terminal::TermWrite(char ch) {
+  AppendScreenForm(held_, ch);
+  if (!typingAhead_) ShowHeld();
 }
 
 void Terminal::TermWriteText(std::string_view text) {
   for (char ch : text) {
-    if (ch == '\0') return;
-    TermWrite(ch);
+    if (ch == '\0') break;
+    AppendScreenForm(held_, ch);
   }
+  ShowHeld();
 }
 
-void Terminal::TermWriteLineEnd() { TermWrite(kEolChar); }
+void Terminal::TermWriteLineEnd() {
+  AppendScreenForm(held_, kEolChar);
+  ShowHeld();
+}
 
 }  // namespace ostrel

@@ -38,19 +38,33 @@ Diagnostic SignalEnding(int signal);
 class Terminal {
  public:
   Terminal(platform::ConsoleDevice& console, std::string typeAhead);
+  ~Terminal();  // what is still held goes to the screen
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   // The next key: Enter as EolChar, a key without a character (a cursor or
   // function key) as code 0 followed by its key code. False when the run
   // must end instead: Ctrl-C, a signal, or a console without more input.
   bool TermRead(char& key);
+  // A character to the screen. The echo of keys typed ahead is held and
+  // shown as a whole once they run out or the dialogue moves on; anything
+  // else is shown at once.
   void TermWrite(char ch);
+  // A text to the screen in one write, up to its first character with code
+  // 0, after what was held.
   void TermWriteText(std::string_view text);
   void TermWriteLineEnd();
   // No key is wanted for a while (a file is opened or read): the
   // keyboard's Ctrl-C breaks the run meanwhile, as a signal.
-  void KeysPaused() { console_.PauseKeys(); }
+  void KeysPaused() {
+    ShowHeld();
+    console_.PauseKeys();
+  }
   // No more keys will be read: the console gets its own settings back.
-  void KeysDone() { console_.Restore(); }
+  void KeysDone() {
+    ShowHeld();
+    console_.Restore();
+  }
 
   // Why TermRead returned false.
   const std::optional<Diagnostic>& EndReason() const { return endReason_; }
@@ -64,11 +78,14 @@ class Terminal {
   bool DecodeEscape(char& key, bool& dropped);
   bool EndBy(Diagnostic reason);
   bool EndBySignal(int signal);
+  void ShowHeld();
 
   platform::ConsoleDevice& console_;
   std::string typeAhead_;
   std::size_t typeAheadAt_ = 0;
   std::string pending_;  // keys already decoded, delivered before anything else
+  bool typingAhead_ = false;  // the last key came from the type-ahead
+  std::string held_;          // the screen's text not yet written
   std::optional<Diagnostic> endReason_;
 };
 

@@ -48,6 +48,23 @@ class Dialogue : public ::testing::Test {
   std::unique_ptr<InOut> streams;
 };
 
+// Each text goes to the screen in one write, and so does the echo of an
+// answer typed ahead; keys typed one at a time are echoed one at a time.
+TEST(DialogueScreen, TextsAndTypedAheadAnswersTakeOneWriteEach) {
+  FakeHostFiles host;
+  ScopedHost scoped{host};
+  const std::string keys = "BA\x7fR\r\x1b";
+  FakeConsole console(std::vector<int>(keys.begin(), keys.end()), false);
+  Terminal terminal(console, "FOO\r");
+  InOut streams(terminal);
+  streams.ChooseInputFile("OBJ");
+  const std::vector<std::string> expected = {
+      "in> ", "FOO.OBJ", " not found", "\r\n",
+      "in> ", "B", "A", "\b \b", "R", ".OBJ", " not found", "\r\n",
+      "in> ", "\r\n"};
+  EXPECT_EQ(console.writes, expected);
+}
+
 TEST_F(Dialogue, NamesGetTheirPrefixAndExtension) {
   struct Case {
     std::string_view keys;   // ended by Escape, so every case returns

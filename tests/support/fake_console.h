@@ -35,10 +35,14 @@ class FakeConsole final : public platform::ConsoleDevice {
     keys_.pop_front();
     return true;
   }
-  void Write(std::string_view chars) override { screen.append(chars); }
+  void Write(std::string_view chars) override {
+    screen.append(chars);
+    writes.emplace_back(chars);
+  }
   bool IsTerminal() const override { return terminal_; }
 
   std::string screen;
+  std::vector<std::string> writes;  // the screen, one entry for each write
 
  private:
   std::deque<int> keys_;
