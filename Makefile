@@ -32,6 +32,15 @@ sanitize-thread:
 	cmake --build $(SANITIZE_THREAD_DIR) -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --test-dir $(SANITIZE_THREAD_DIR) --output-on-failure -j $(JOBS)
 
+# The unit tests built without the vector instructions, so that the byte
+# scans' portable loops are tested too.
+PORTABLE_DIR ?= build-portable
+.PHONY: test-portable
+test-portable:
+	cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DOSTREL_SIMD=OFF -DOSTREL_BENCH=OFF
+	cmake --build $(PORTABLE_DIR) -j $(JOBS) --target ostrel_unit_tests
+	$(PORTABLE_DIR)/tests/ostrel_unit_tests --gtest_brief=1
+
 # Each fuzz target for FUZZ_SECONDS from its seeds in tests/fuzz/corpus/.
 # What it adds to the corpus, its log and any crash input stay under
 # $(FUZZ_DIR); a crash input goes into tests/fuzz/regressions/<target>/.
@@ -71,4 +80,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_THREAD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_THREAD_DIR) $(PORTABLE_DIR)

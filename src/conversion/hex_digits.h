@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/simd.h"
 
 namespace ostrel {
 
@@ -45,7 +43,7 @@ inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned
   return seen <= 15;
 }
 
-#if defined(__SSE2__)
+#if OSTREL_SSE2
 
 // Sixteen digits at a time. Each 16-bit lane holds a pair, its high digit
 // in the lower byte; `keep` marks the digits that count.

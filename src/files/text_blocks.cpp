@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "files/file_blocks.h"
 #include "files/file_system.h"
 #include "text/byte_search.h"
 #include "text/line_end.h"
+#include "text/simd.h"
 
 namespace ostrel {
 namespace {
@@ -29,7 +26,7 @@ bool Plain(char byte) {
   return byte != kCarriageReturn && byte != kLineFeed && byte != kEndMark && byte != kEolChar;
 }
 
-#if defined(__SSE2__)
+#if OSTREL_SSE2
 
 // Copies the run of plain bytes that `from` starts with, at most `size`, to
 // `to` and returns its length. Sixteen bytes move at a time and are looked at
@@ -82,7 +79,7 @@ std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
 
 #endif
 
-#if defined(__SSE2__)
+#if OSTREL_SSE2
 
 // Sixteen bytes at a time while the block and the text have room for two
 // groups: the group is stored as it is. A CR LF in it becomes one line end,
@@ -189,7 +186,7 @@ void FileWriteChars(FileRec& f, std::string_view chars) {
       // could otherwise stand for any of the record's fields.
       char* const block = f.block.data();
       std::size_t valid = f.valid;
-#if defined(__SSE2__)
+#if OSTREL_SSE2
       // Sixteen characters at a time while the block and the text have room
       // for two groups and a line end: the group is stored as it is. A line
       // end in it is written as CR LF over it, and the characters after the

@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/simd.h"
 
 namespace ostrel {
 
@@ -16,7 +14,7 @@ namespace ostrel {
 // together, and only whole groups inside the run are loaded.
 inline std::size_t FindByte(const char* data, std::size_t size, char byte) {
   std::size_t at = 0;
-#if defined(__SSE2__)
+#if OSTREL_SSE2
   const __m128i wanted = _mm_set1_epi8(byte);
   for (; at + 16 <= size; at += 16) {
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
@@ -35,7 +33,7 @@ inline std::size_t FindByte(const char* data, std::size_t size, char byte) {
 // written, never past `to + size`.
 inline std::size_t CopyUntilByte(const char* from, std::size_t size, char* to, char byte) {
   std::size_t at = 0;
-#if defined(__SSE2__)
+#if OSTREL_SSE2
   const __m128i wanted = _mm_set1_epi8(byte);
   for (; at + 16 <= size; at += 16) {
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
