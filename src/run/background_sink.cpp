@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/signals.h"
-#include "platform/spin_wait.h"
 
 namespace ostrel {
 namespace {
@@ -41,8 +40,7 @@ void BackgroundSink::Write(std::string_view chars) {
     {
       std::unique_lock lock(writer_.mutex);
       // The thread may be stuck in a write that waits for a FIFO's reader.
-      if (!platform::SpinThenWaitUnlessSignalled(
-              lock, writer_.changed, [&] { return !free_.empty() || writer_.Ended(); })) {
+      if (!writer_.WaitUnlessSignalled(lock, [&] { return !free_.empty() || writer_.Ended(); })) {
         throw WritingStopped{};
       }
       // The thread ends only when `inner` threw; the rest is dropped.
@@ -72,8 +70,7 @@ void BackgroundSink::Finish() {
 void BackgroundSink::WriteInBackground() {
   std::unique_lock lock(writer_.mutex);
   for (;;) {
-    platform::SpinThenWait(lock, writer_.changed,
-                           [&] { return !waiting_.empty() || writer_.Stopping(); });
+    writer_.Wait(lock, [&] { return !waiting_.empty() || writer_.Stopping(); });
     if (waiting_.empty()) return;  // finishing, and everything is written
     Piece* piece = waiting_.front();
     waiting_.pop_front();

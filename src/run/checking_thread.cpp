@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/signals.h"
-#include "platform/spin_wait.h"
 
 namespace ostrel {
 namespace {
@@ -42,7 +41,7 @@ void CheckingThread::Check() {
   auto hold = [this](const LineFault& warning) { warnings_.push_back(warning); };
   std::unique_lock lock(helper_.mutex);
   for (;;) {
-    platform::SpinThenWait(lock, helper_.changed, [&] { return advanced_ || helper_.Stopping(); });
+    helper_.Wait(lock, [&] { return advanced_ || helper_.Stopping(); });
     if (!advanced_) return;  // stopping, and caught up
     const std::string_view text = text_;
     advanced_ = false;

@@ -3,6 +3,7 @@
 // joined, and what the work threw kept for the owner to throw again.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -65,6 +66,24 @@ class HelperThread {
   // throwing.
   bool Stopping() const { return stopping_; }
   bool Ended() const { return ended_; }
+
+  // Waits under `lock` on `mutex` until `ready`.
+  template <typename Ready>
+  void Wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+    changed.wait(lock, ready);
+  }
+  // As Wait, but gives up when a signal that ends the run has come: false
+  // then, true once `ready`. Handlers only note the signal, so nothing wakes
+  // the wait for it; it looks every kSignalLookTime.
+  template <typename Ready>
+  bool WaitUnlessSignalled(std::unique_lock<std::mutex>& lock, Ready ready) {
+    while (!ready()) {
+      if (platform::PendingSignal() != 0) return false;
+      changed.wait_for(lock, kSignalLookTime);
+    }
+    return true;
+  }
+  static constexpr std::chrono::milliseconds kSignalLookTime{20};
 
   // Throws what the work threw, once; after Stop, or under `mutex` once the
   // work has ended.
