@@ -35,6 +35,9 @@ make_image() {  # NAME BYTES ADDRESS
 }
 make_image BIG $((16 << 20)) 0x08000000
 make_image SMALL $((64 << 10)) 0x0000
+make_image TINY $((4 << 10)) 0x0000
+# HUGE=1 adds a 256 MiB image (755 MB of text, twice that on the disk while it runs).
+((${HUGE:-0})) && make_image HUGE $((256 << 20)) 0x08000000
 
 # The three tools, each converting NAME.OBJ; ostrel answers its dialogue
 # from the command line, Y for overwriting the output of the run before.
@@ -94,3 +97,44 @@ for image in BIG SMALL; do
   objcopy -I srec -O binary "$image.objcopy.srec" "$image.objcopy.bin"
   cmp -s "$image.check.bin" "$image.objcopy.bin" || echo "!! ostrel and objcopy disagree on $image"
 done
+
+# The whole run into a new output against copying the input file, in pairs
+# of runs one after the other, so that a busy stretch of a shared machine
+# slows both: the median of the pairs' ratios, and the quartiles around it.
+# Wanted: within 1.5x of cat at 16 MiB and of dd at 256 MiB, and within
+# 1.3x of cat at 64 KiB and 4 KiB.
+ns_of() {  # COMMAND: its wall time in nanoseconds
+  local start end
+  start=$(date +%s%N)
+  eval "$1"
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+nth() {  # COLUMN FRACTION FILE: the value at that fraction of the sorted column
+  awk -v c="$1" '{print $c}' "$3" | sort -g | awk -v f="$2" '{v[NR] = $1} END {print v[int(f * (NR - 1)) + 1]}'
+}
+ratio_to_copy() {  # NAME COPY-COMMAND LABEL
+  local i own copy
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$1.MOT" copy
+    own=$(ns_of "'$program' $1 $1 >/dev/null")
+    rm -f copy "$1.MOT"
+    copy=$(ns_of "$2")
+    echo "$own $copy" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
+  done >"$work/pairs"
+  printf '| %-5s | %-16s | %9.1f | %9.1f | %5.2fx | %5.2fx to %5.2fx |\n' "$1" "$3" \
+    "$(nth 1 0.5 "$work/pairs" | awk '{print $1 / 1e6}')" \
+    "$(nth 2 0.5 "$work/pairs" | awk '{print $1 / 1e6}')" \
+    "$(nth 3 0.5 "$work/pairs")" "$(nth 3 0.25 "$work/pairs")" "$(nth 3 0.75 "$work/pairs")"
+}
+echo
+echo "== the whole run into a new output against copying the input ($runs pairs of runs)"
+printf '| %-5s | %-16s | %9s | %9s | %6s | %-18s |\n' image copy "ostrel ms" "copy ms" ratio quartiles
+printf '|%s|%s|%s|%s|%s|%s|\n' ------- ------------------ ----------- ----------- -------- --------------------
+for image in BIG SMALL TINY; do
+  ratio_to_copy "$image" "cat $image.OBJ > copy" "cat IN > copy"
+done
+if ((${HUGE:-0})); then
+  ratio_to_copy HUGE "dd if=HUGE.OBJ of=copy bs=1M status=none" "dd bs=1M"
+  rm -f HUGE.bin HUGE.OBJ HUGE.MOT copy
+fi
