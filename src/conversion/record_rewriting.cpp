@@ -18,19 +18,22 @@ namespace ostrel {
 namespace {
 
 // Gathers the converted text and hands it to the sink in large pieces, so
-// the sink is called rarely and each record is rewritten where it is written.
+// the sink is called rarely and each record is rewritten where it is
+// written: in the sink's own memory when it lends some, so that the text is
+// never copied on its way.
 class ChunkedWriter {
  public:
-  explicit ChunkedWriter(TextSink& sink) : sink_(sink), chunk_(kTextPieceSize) {}
+  explicit ChunkedWriter(TextSink& sink) : sink_(sink) {}
 
   void Append(std::string_view chars) {
     if (chars.empty()) return;  // most records have nothing before their colon
-    if (chars.size() > kTextPieceSize - used_) {
+    if (chars.size() > chunk_.size() - used_) {
       Flush();
       if (chars.size() >= kTextPieceSize) {
         sink_.Write(chars);
         return;
       }
+      Hold();
     }
     std::memcpy(chunk_.data() + used_, chars.data(), chars.size());
     used_ += chars.size();
@@ -39,19 +42,35 @@ class ChunkedWriter {
   // Room for `size` characters (at most a record's worth) at the end of the
   // chunk; Commit then keeps the first `used` of them.
   std::span<char> Room(std::size_t size) {
-    if (size > kTextPieceSize - used_) Flush();
+    if (size > chunk_.size() - used_) {
+      Flush();
+      Hold();
+    }
     return {chunk_.data() + used_, size};
   }
   void Commit(std::size_t used) { used_ += used; }
 
+  // A chunk with nothing in it yet is kept for the next text.
   void Flush() {
-    if (used_ > 0) sink_.Write(std::string_view(chunk_.data(), used_));
+    if (used_ == 0) return;
+    sink_.Write(std::string_view(chunk_.data(), used_));
     used_ = 0;
+    chunk_ = {};
   }
 
  private:
+  // A chunk to fill: the sink's, or else the writer's own.
+  void Hold() {
+    if (!chunk_.empty()) return;
+    chunk_ = sink_.LendPiece();
+    if (!chunk_.empty()) return;
+    if (own_.empty()) own_.resize(kTextPieceSize);
+    chunk_ = own_;
+  }
+
   TextSink& sink_;
-  std::vector<char> chunk_;
+  std::span<char> chunk_;  // empty until text comes, and after each Flush
+  std::vector<char> own_;
   std::size_t used_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "conversion/address_space.h"
@@ -24,6 +25,11 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void Write(std::string_view chars) = 0;
+  // Memory of kTextPieceSize characters that the caller may fill with the
+  // next text and give to Write from its start, which then takes it as it
+  // stands, without a copy. Empty when the sink lends none: the caller then
+  // fills memory of its own.
+  virtual std::span<char> LendPiece() { return {}; }
 };
 
 struct RecordsChecked {

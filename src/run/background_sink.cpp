@@ -11,7 +11,8 @@ namespace {
 
 // Enough for the converter to run ahead while a piece is being written,
 // and little enough to stay in the processor's caches.
-constexpr std::size_t kPieces = 4;
+// One of them is being filled.
+constexpr std::size_t kPieces = 5;
 
 }  // namespace
 
@@ -35,22 +36,25 @@ void BackgroundSink::Write(std::string_view chars) {
     }
     return;
   }
-  while (!chars.empty()) {
-    Piece* piece;
+  if (lent_ != nullptr && chars.data() == lent_->chars.data()) {
+    // Filled where it lies: handed over without a copy.
+    Piece* piece = std::exchange(lent_, nullptr);
+    piece->length = chars.size();
     {
-      std::unique_lock lock(writer_.mutex);
-      // The thread may be stuck in a write that waits for a FIFO's reader.
-      if (!writer_.WaitUnlessSignalled(lock, [&] { return !free_.empty() || writer_.Ended(); })) {
-        throw WritingStopped{};
-      }
-      // The thread ends only when `inner` threw; the rest is dropped.
+      std::lock_guard lock(writer_.mutex);
       if (writer_.Ended()) {
+        free_.push_back(piece);
         writer_.RethrowFailure();
         return;
       }
-      piece = free_.front();
-      free_.pop_front();
+      waiting_.push_back(piece);
     }
+    writer_.changed.notify_all();
+    return;
+  }
+  while (!chars.empty()) {
+    Piece* piece = FreePiece();
+    if (piece == nullptr) return;
     piece->length = std::min(chars.size(), kTextPieceSize);
     std::memcpy(piece->chars.data(), chars.data(), piece->length);
     chars.remove_prefix(piece->length);
@@ -60,6 +64,29 @@ void BackgroundSink::Write(std::string_view chars) {
     }
     writer_.changed.notify_all();
   }
+}
+
+std::span<char> BackgroundSink::LendPiece() {
+  if (!writer_.Running()) return {};
+  if (lent_ == nullptr) lent_ = FreePiece();
+  if (lent_ == nullptr) return {};
+  return {lent_->chars.data(), kTextPieceSize};
+}
+
+BackgroundSink::Piece* BackgroundSink::FreePiece() {
+  std::unique_lock lock(writer_.mutex);
+  // The thread may be stuck in a write that waits for a FIFO's reader.
+  if (!writer_.WaitUnlessSignalled(lock, [&] { return !free_.empty() || writer_.Ended(); })) {
+    throw WritingStopped{};
+  }
+  // The thread ends only when `inner` threw; the rest is dropped.
+  if (writer_.Ended()) {
+    writer_.RethrowFailure();
+    return nullptr;
+  }
+  Piece* piece = free_.front();
+  free_.pop_front();
+  return piece;
 }
 
 void BackgroundSink::Finish() {

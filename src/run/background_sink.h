@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,10 @@ class BackgroundSink final : public TextSink {
   // Finish; the text after it is dropped. A Write that waits for the thread
   // throws WritingStopped when a signal ends the run meanwhile.
   void Write(std::string_view chars) override;
+  // One of the thread's pieces, while the thread runs; a Write from its
+  // start hands it over as it stands. Waits for a piece as Write does, and
+  // throws as Write does.
+  std::span<char> LendPiece() override;
 
   // Returns once `inner` has been handed everything written so far, and
   // ends the thread.
@@ -43,11 +48,15 @@ class BackgroundSink final : public TextSink {
     std::size_t length = 0;
   };
   void WriteInBackground();
+  // Waits for a free piece, or for the thread's end, which throws what
+  // `inner` threw; null once the thread has ended.
+  Piece* FreePiece();
 
   TextSink& inner_;
   std::vector<Piece> pieces_;
   std::deque<Piece*> free_;     // ready to be filled
   std::deque<Piece*> waiting_;  // filled, in order, for `inner`
+  Piece* lent_ = nullptr;       // being filled by the caller
   HelperThread writer_;         // ends, and keeps what `inner` threw, when it throws
 };
 

@@ -6,6 +6,7 @@
 
 #include <new>
 #include <random>
+#include <span>
 #include <string>
 
 #include "interfaces/text_piece.h"
@@ -47,6 +48,36 @@ TEST(BackgroundSink, HandsOverEverythingInOrder) {
   sink.Finish();
   EXPECT_EQ(inner.text, text);
   EXPECT_EQ(inner.pieces, piecesExpected);
+}
+
+// Text written into the sink's lent pieces, in part, and text copied in
+// between, reach the inner sink in the order written.
+TEST(BackgroundSink, LentPiecesAndCopiedTextKeepTheirOrder) {
+  StringSink inner;
+  std::string expected;
+  {
+    BackgroundSink sink(inner, true);
+    for (int round = 0; round < 40; ++round) {
+      const std::span<char> piece = sink.LendPiece();
+      ASSERT_EQ(piece.size(), kTextPieceSize);
+      const std::size_t used = round % 3 == 0 ? kTextPieceSize : 1 + round * 997 % kTextPieceSize;
+      for (std::size_t at = 0; at < used; ++at) piece[at] = static_cast<char>('a' + (round + at) % 26);
+      sink.Write(std::string_view(piece.data(), used));
+      expected.append(piece.data(), used);
+      const std::string copied(round * 31 % 200, static_cast<char>('A' + round % 26));
+      sink.Write(copied);
+      expected += copied;
+    }
+    sink.Finish();
+  }
+  EXPECT_EQ(inner.text, expected);
+}
+
+// Without a thread nothing is lent, and the text goes straight through.
+TEST(BackgroundSink, LendsNothingWithoutAThread) {
+  StringSink inner;
+  BackgroundSink sink(inner, false);
+  EXPECT_TRUE(sink.LendPiece().empty());
 }
 
 class FailingSink final : public TextSink {
