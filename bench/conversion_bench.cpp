@@ -21,14 +21,24 @@ void AppendByte(std::string& text, unsigned value) {
   text += kHex[value & 15];
 }
 
-// 16-byte data records with valid checksums, the address wrapping at 64 KiB,
-// until the text holds at least `minSize` characters; then the end record.
+// 16-byte data records with valid checksums, a type 04 record before each
+// 64 KiB past the first, until the text holds at least `minSize` characters;
+// then the end record.
 std::string MakeHexText(std::size_t minSize) {
   std::string text;
-  text.reserve(minSize + 64);
+  text.reserve(minSize + minSize / 2048 + 64);
   std::uint32_t seed = 12345;  // a fixed LCG, so every run sees the same bytes
   unsigned address = 0;
+  unsigned upper = 0;
   while (text.size() < minSize) {
+    if (address == 0 && text.size() > 0) {
+      ++upper;
+      text += ":02000004";
+      AppendByte(text, upper >> 8);
+      AppendByte(text, upper & 0xFF);
+      AppendByte(text, (0x100 - ((6 + (upper >> 8) + (upper & 0xFF)) & 0xFF)) & 0xFF);
+      text += kEolChar;
+    }
     unsigned sum = 16 + (address >> 8) + (address & 0xFF);
     text += ":10";
     AppendByte(text, address >> 8);

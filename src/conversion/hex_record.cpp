@@ -11,21 +11,6 @@ bool IsHexPair(std::string_view text, std::size_t at) {
   return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
 }
 
-// The field as it stands in the file, for a message; control characters
-// would garble the terminal, so they show as their codes.
-std::string Quoted(std::string_view field) {
-  std::string text = "\"";
-  for (char c : field) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) {
-      text += "\\x" + HexByteText(code);
-    } else {
-      text += c;
-    }
-  }
-  return text + "\"";
-}
-
 // Address records carry a value of a fixed size; any other size would be
 // guessed at.
 std::optional<RecordFault> CheckAddressRecordLength(const HexRecord& record) {
@@ -50,7 +35,7 @@ std::optional<RecordFault> CheckAddressRecordLength(const HexRecord& record) {
 RecordFault CutShort() { return {"record ends before its checksum"}; }
 
 RecordFault NotTwoDigits(const char* field, std::string_view text) {
-  return {std::string(field) + ' ' + Quoted(text) + " is not two hexadecimal digits"};
+  return {std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits"};
 }
 
 }  // namespace
@@ -60,6 +45,19 @@ std::string HexByteText(unsigned value) {
   FormatNumber(static_cast<std::uint16_t>(value & 0xFF), 16, field, 2);
   if (field[0] == ' ') field[0] = '0';
   return {field, sizeof field};
+}
+
+std::string QuotedText(std::string_view field) {
+  std::string text = "\"";
+  for (char c : field) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      text += "\\x" + HexByteText(code);
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
 }
 
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record) {
@@ -78,6 +76,12 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
 
   record.byteCount = HexPairValue(line, 1);
   record.type = HexPairValue(line, 7);
+  if (record.type >= kFirstBoardRecord && record.type <= kLastBoardRecord) {
+    // Keeping only the data records would quietly pick one board's image.
+    return RecordFault{"record type " + HexByteText(record.type) +
+                       ": a file with images for several boards; split it into one file per "
+                       "board first"};
+  }
   if (record.type > kLinearStartRecord) {
     return RecordFault{"unknown record type " + HexByteText(record.type)};
   }
@@ -113,14 +117,14 @@ std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecor
   if (!SumDigitPairs(line.data() + 3, end - 3, sum)) [[unlikely]] {
     for (std::size_t at = 3; at < 7; ++at) {
       if (Nibble(line[at]) == kNotHex) {
-        return RecordFault{"address " + Quoted(line.substr(3, 4)) +
+        return RecordFault{"address " + QuotedText(line.substr(3, 4)) +
                            " is not four hexadecimal digits"};
       }
     }
     for (std::size_t at = 9; at < end; at += 2) {
       if (!IsHexPair(line, at)) {
         return RecordFault{"data byte " + std::to_string((at - 9) / 2 + 1) + ' ' +
-                           Quoted(line.substr(at, 2)) + " is not two hexadecimal digits"};
+                           QuotedText(line.substr(at, 2)) + " is not two hexadecimal digits"};
       }
     }
   }

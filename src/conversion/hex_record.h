@@ -20,6 +20,9 @@ inline constexpr unsigned kSegmentBaseRecord = 0x02;  // base = value x 16
 inline constexpr unsigned kSegmentStartRecord = 0x03;  // start = CS x 16 + IP
 inline constexpr unsigned kLinearBaseRecord = 0x04;   // the upper 16 address bits
 inline constexpr unsigned kLinearStartRecord = 0x05;  // start = 32 bits
+// Types 0A to 0D belong to files that hold images for several boards.
+inline constexpr unsigned kFirstBoardRecord = 0x0A;
+inline constexpr unsigned kLastBoardRecord = 0x0D;
 
 // An S1 record counts LL + 3 bytes in two digits, so 252 data bytes at most.
 inline constexpr std::size_t kMaxS1DataBytes = 252;
@@ -91,5 +94,9 @@ inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8
 
 // A byte as two upper-case hexadecimal digits, for messages.
 std::string HexByteText(unsigned value);
+
+// Text as it stands in the file, in quotes, for a message; control
+// characters would garble the terminal, so they show as their codes.
+std::string QuotedText(std::string_view field);
 
 }  // namespace ostrel

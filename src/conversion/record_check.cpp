@@ -10,6 +10,49 @@
 #include "conversion/text_lines.h"
 
 namespace ostrel {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Above every data address, and above the end of a record whose last byte
+// is at 0xFFFFFFFF: each data record is looked up in the set.
+constexpr std::uint64_t kEveryRecord = UINT64_MAX;
+
+// An address as eight upper-case hexadecimal digits, for messages.
+std::string AddressText(std::uint32_t address) {
+  return HexByteText(address >> 24) + HexByteText(address >> 16) + HexByteText(address >> 8) +
+         HexByteText(address);
+}
+
+// A byte the text cannot hold as it stands: code 0, which once cut the text
+// short, or a 0x1E from the file, which inside is the line end.
+const char* ForbiddenByteIn(const char* chars, std::size_t size) {
+  if (size == 0) return nullptr;
+  const void* zero = std::memchr(chars, '\0', size);
+  const void* eolByte = std::memchr(chars, kEolByteStandIn, size);
+  if (zero == nullptr && eolByte == nullptr) return nullptr;
+  if (zero != nullptr && (eolByte == nullptr || zero < eolByte)) {
+    return "byte with code 0 in the text";
+  }
+  return "byte with code 1E in the text; inside the program it stands for a line end";
+}
+
+// What stands around a record on its line, blanks and tabs apart: a reader
+// of the S-records would refuse it, or drop the line.
+std::optional<std::string> StrayText(std::string_view around, const char* where) {
+  const auto first = std::find_if_not(around.begin(), around.end(), IsBlank);
+  if (first == around.end()) return std::nullopt;
+  const auto last = std::find_if_not(around.rbegin(), around.rend(), IsBlank).base();
+  return QuotedText(std::string_view(&*first, static_cast<std::size_t>(last - first))) + ' ' +
+         where + "; a record's line holds the record alone";
+}
+
+}  // namespace
+
+std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
+  if (inOrderEnd == 0 || inOrderEnd == kEveryRecord) return 0;
+  return static_cast<std::uint32_t>(inOrderEnd - 1);
+}
 
 std::optional<LineFault> RecordChecker::TooLong(AddressWidth width) const {
   const FirstTooLong& first =
@@ -21,9 +64,54 @@ std::optional<LineFault> RecordChecker::TooLong(AddressWidth width) const {
                                    std::to_string(MaxDataBytes(width)) + " at most)"};
 }
 
+RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_view before,
+                                                  std::size_t lineNumber, std::uint32_t first,
+                                                  std::uint32_t last, unsigned byteCount,
+                                                  const std::function<void(const LineFault&)>& warn) {
+  order.highestOther = std::max(order.highestOther, last);
+  if (order.givenTwiceReported || byteCount == 0) return order;
+  if (!order.outOfOrder) {
+    order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
+    // The records so far came in order, so none of them overlaps another.
+    ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
+      covered_.Add(from, to);
+    });
+  }
+  // Every record goes to the set now; once the warning is given, none does.
+  order.outOfOrder = true;
+  order.inOrderEnd = kEveryRecord;
+  const auto again = covered_.Add(first, last);
+  if (!again) return order;
+  order.givenTwiceReported = true;
+  order.inOrderEnd = 0;
+  covered_.Clear();
+  std::size_t earlier = 0;
+  ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
+    if (earlier == 0 && from <= *again && *again <= to) earlier = line;
+  });
+  warn(LineFault{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
+                                 std::to_string(earlier) + "; a loader keeps the later bytes"});
+  return order;
+}
+
+void RecordChecker::Finish(const std::function<void(const LineFault&)>& warn) {
+  State& s = state_;
+  s.finished = true;
+  if (s.endLine == 0) {
+    warn(LineFault{s.lineNumber, "the input has no end record (type 01), so the output has none"});
+  } else if (s.recordsAfterEnd > 0) {
+    const bool one = s.recordsAfterEnd == 1;
+    warn(LineFault{s.firstAfterEnd, std::to_string(s.recordsAfterEnd) +
+                                        (one ? " record" : " records") +
+                                        " after the end record (line " +
+                                        std::to_string(s.endLine) +
+                                        (one ? ") is left as it stands" : ") are left as they stand")});
+  }
+}
+
 void RecordChecker::Examine(std::string_view text, bool complete,
                             const std::function<void(const LineFault&)>& warn) {
-  if (fault_) return;
+  if (fault_ || state_.finished) return;
   State s = state_;
   std::string_view lines = text;
   if (!complete) {
@@ -39,34 +127,40 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     fault_ = LineFault{s.lineNumber, std::move(message)};
     return false;
   };
-  auto holdsZero = [&](std::size_t from, std::size_t to) {
-    return from < to && std::memchr(lines.data() + from, '\0', to - from) != nullptr;
+  auto forbidden = [&](std::size_t from, std::size_t to) {
+    return from < to ? ForbiddenByteIn(lines.data() + from, to - from) : nullptr;
   };
-  const char* const kZeroFault = "byte with code 0 in the text";
-  // Inlined, so that the state stays in registers from line to line.
-  ForEachLine(
+  // Inlined, so that the state stays in registers from line to line. Stops
+  // after the end record.
+  if (s.endLine == 0) ForEachLine(
       lines,
       [&](Line line, std::size_t colon) __attribute__((always_inline)) {
         s.next = line.end + 1;
         ++s.lineNumber;
-        // A code 0 anywhere in a line refuses it before its record is looked
-        // at. A record that is right is all digits, so only what stands
-        // around it is searched then.
+        // A code 0 or 1E anywhere in a line refuses it before its record is
+        // looked at. A record that is right is all digits, so only what
+        // stands around it is searched then.
         if (colon == std::string_view::npos) {
-          return holdsZero(line.start, line.end) ? refuse(kZeroFault) : true;
+          const char* why = forbidden(line.start, line.end);
+          return why ? refuse(why) : true;
         }
         const std::string_view recordText = lines.substr(colon, line.end - colon);
         HexRecord record;
         std::uint8_t expected = 0;
-        if (AcceptHexRecord(recordText, record, expected)) [[likely]] {
-          if (holdsZero(line.start, colon) || holdsZero(colon + record.Length(), line.end)) {
-            return refuse(kZeroFault);
-          }
-        } else {
-          if (holdsZero(line.start, line.end)) return refuse(kZeroFault);
+        if (!AcceptHexRecord(recordText, record, expected)) [[unlikely]] {
+          if (const char* why = forbidden(line.start, line.end)) return refuse(why);
           auto problem = LocateHexRecord(recordText, record);
           if (!problem) problem = VerifyHexDigits(recordText, record, expected);
           if (problem) return refuse(std::move(problem->message));
+        }
+        const std::size_t recordEnd = colon + record.Length();
+        if (colon != line.start || recordEnd != line.end) [[unlikely]] {
+          if (const char* why = forbidden(line.start, line.end)) return refuse(why);
+          auto stray = StrayText(lines.substr(line.start, colon - line.start), "before the colon");
+          if (!stray) {
+            stray = StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum");
+          }
+          if (stray) return refuse(std::move(*stray));
         }
         const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
         if (carried != expected) {
@@ -77,30 +171,69 @@ void RecordChecker::Examine(std::string_view text, bool complete,
         switch (record.type) {
           case kDataRecord: {
             std::string why;
-            const auto last = s.base.LastAddress(RecordAddress(recordText), record.byteCount, why);
+            const std::uint16_t address = RecordAddress(recordText);
+            const auto last = s.base.LastAddress(address, record.byteCount, why);
             if (!last) return refuse(std::move(why));
-            s.highest = std::max(s.highest, *last);
             if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
               s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
               s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
             }
+            // Where the record starts (a base and an address that LastAddress
+            // accepted do not wrap); an empty record moves the end past its
+            // address, which costs at most a look at the set later.
+            const std::uint32_t first = s.base.Base() + address;
+            if (first >= s.order.inOrderEnd) [[likely]] {
+              s.order.inOrderEnd = std::uint64_t{*last} + 1;
+            } else {
+              s.order = GoneBack(s.order, lines.substr(0, line.start), s.lineNumber, first, *last,
+                                 record.byteCount, warn);
+            }
             break;
           }
+          case kEndRecord:
+            s.endLine = s.lineNumber;
+            return false;
           case kSegmentBaseRecord:
           case kLinearBaseRecord:
             s.base.Set(record.type, AddressRecordValue(recordText, record));
             break;
           case kSegmentStartRecord:
-          case kLinearStartRecord:
-            s.start = StartAddress(record.type, AddressRecordValue(recordText, record));
+          case kLinearStartRecord: {
+            const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
+            if (s.startLine != 0 && start != s.start) {
+              warn(LineFault{s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                               AddressText(s.start) + " of line " +
+                                               std::to_string(s.startLine) +
+                                               "; the last one counts"});
+            }
+            s.start = start;
+            s.startLine = s.lineNumber;
             break;
+          }
           default:
             break;
         }
         return true;
       },
       s.next);
+  // After the end record a line is only looked at for the bytes the text
+  // cannot hold, and for whether it holds a record.
+  if (s.endLine != 0 && !fault_) ForEachLine(
+      lines,
+      [&](Line line, std::size_t) {
+        s.next = line.end + 1;
+        ++s.lineNumber;
+        if (const char* why = forbidden(line.start, line.end)) return refuse(why);
+        std::size_t at = line.start;
+        while (at < line.end && IsBlank(lines[at])) ++at;
+        if (at < line.end && lines[at] == ':' && s.recordsAfterEnd++ == 0) {
+          s.firstAfterEnd = s.lineNumber;
+        }
+        return true;
+      },
+      s.next);
   state_ = s;
+  if (complete && !fault_) Finish(warn);
 }
 
 RecordsChecked RecordChecker::Result() const {
@@ -109,7 +242,9 @@ RecordsChecked RecordChecker::Result() const {
     checked.fault = fault_;
     return checked;
   }
-  checked.form.width = WidthFor(std::max(state_.highest, state_.start));
+  const std::uint32_t highest =
+      std::max(state_.order.highestOther, HighestInOrder(state_.order.inOrderEnd));
+  checked.form.width = WidthFor(std::max(highest, state_.start));
   checked.form.start = state_.start;
   checked.fault = TooLong(checked.form.width);
   return checked;

@@ -64,24 +64,33 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   DataRecordWriter dataRecords(form.width);
   // Text that passes through is gathered and written in one piece.
   std::size_t pending = 0;
+  // A record's line ends after the record: what followed its checksum, and
+  // what stood before its colon, are blanks at most and are dropped. The
+  // line end goes with the record, and one is written when the text ended
+  // without it.
+  auto endLine = [&](Line line) {
+    pending = line.end < text.size() ? line.end + 1 : line.end;
+  };
   ForEachLine(text, [&](Line line, std::size_t colon) {
     HexRecord record;
     if (colon == std::string_view::npos) return true;
     const std::string_view recordText = text.substr(colon, line.end - colon);
     if (!PlaceCheckedRecord(recordText, record)) return true;
-    out.Append(text.substr(pending, colon - pending));
+    out.Append(text.substr(pending, line.start - pending));
     const std::size_t length = record.Length();
     switch (record.type) {
       case kDataRecord:
         break;
       case kEndRecord: {
-        const std::span<char> room = out.Room(std::max(length, endRecord.size()) + 1);
+        const std::span<char> room = out.Room(std::max(length, endRecord.size()) + 2);
         std::memcpy(room.data(), recordText.data(), length);
         room[length] = '\0';
-        out.Commit(RewriteEndRecord(room, endRecord));
-        // Whatever followed its checksum on the line goes with it.
-        pending = line.end;
-        return true;
+        std::size_t written = RewriteEndRecord(room, endRecord);
+        room[written++] = kEolChar;
+        out.Commit(written);
+        endLine(line);
+        // The end record ends the records: the rest passes through.
+        return false;
       }
       case kSegmentBaseRecord:
       case kLinearBaseRecord:
@@ -89,23 +98,17 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
         dataRecords.SetBase(base.Base());
         [[fallthrough]];
       default:
-        // No line of its own: a line that held the record alone goes with
-        // its line end, and text before a colon keeps its line.
-        pending = colon == line.start && line.end < text.size() ? line.end + 1 : line.end;
+        // No line of its own.
+        endLine(line);
         return true;
     }
     // Room for the longest head a record's own head can become, a
     // terminator and the line end.
     const std::span<char> room = out.Room(length + kHeadGrowth + 2);
     std::size_t written = dataRecords.Write(recordText.substr(0, length), room.data());
-    // Whatever follows the checksum on the line stays; mostly that is the
-    // line end alone, which goes with the record.
-    pending = colon + length;
-    if (pending == line.end && line.end < text.size()) {
-      room[written++] = kEolChar;
-      ++pending;
-    }
+    room[written++] = kEolChar;
     out.Commit(written);
+    endLine(line);
     return true;
   });
   out.Append(text.substr(pending));

@@ -1,8 +1,10 @@
 // Intel HEX text to Motorola S-records. Data records become S1, S2 or S3
 // records, one width for the whole file; a type 01 record becomes the
-// matching end record S9, S8 or S7 with the start address. Address records
-// (types 02 to 05) leave no line behind; every other line, and whatever
-// stands before a record's colon, passes through.
+// matching end record S9, S8 or S7 with the start address, and ends the
+// records: the text after it passes through as it stands. Address records
+// (types 02 to 05) leave no line behind; every other line passes through.
+// A record's line holds the record alone, blanks and tabs around it
+// dropped, and each record written ends with a line end.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "conversion/address_space.h"
+#include "conversion/data_coverage.h"
 #include "conversion/diagnostic.h"
 
 namespace ostrel {
@@ -54,28 +57,58 @@ class RecordChecker {
       if (line == 0 && count > MaxDataBytes(width)) *this = {lineNumber, count};
     }
   };
+  // Whether the data records came in address order, for bytes given twice.
+  struct DataOrder {
+    // Past the data of the records that came in order: a record that
+    // starts there or above gives no byte twice. Above every address while
+    // each record is looked up in covered_ instead.
+    std::uint64_t inOrderEnd = 0;
+    std::uint32_t highestOther = 0;  // the highest data address of the others
+    bool outOfOrder = false;         // a record went back: covered_ holds the addresses
+    bool givenTwiceReported = false;
+  };
   // What one line leaves for the next. Examine works on a copy of it, which
   // the compiler may keep in registers.
   struct State {
     std::size_t next = 0;           // where the next line to look at starts
     std::size_t lineNumber = 0;     // of the line looked at last
     AddressBase base;
-    std::uint32_t highest = 0;
     std::uint32_t start = 0;
+    std::size_t startLine = 0;      // of the start record in force; 0 while none
     FirstTooLong tooLongForS2;
     FirstTooLong tooLongForS3;
+    DataOrder order;
+    std::size_t endLine = 0;        // of the first type 01 record; 0 while none
+    std::size_t recordsAfterEnd = 0;
+    std::size_t firstAfterEnd = 0;  // the line of the first of them
+    bool finished = false;          // the text was looked at complete
   };
   std::optional<LineFault> TooLong(AddressWidth width) const;
+  // The highest data address of the records that came in order.
+  static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd);
+  // For a data record that starts below the end of the data before it:
+  // whether its bytes were given already, warned about once. `before` is
+  // the text before its line; the set of addresses is built from it for the
+  // first such record. By value, so that the state stays in registers.
+  DataOrder GoneBack(DataOrder order, std::string_view before, std::size_t lineNumber,
+                     std::uint32_t first, std::uint32_t last, unsigned byteCount,
+                     const std::function<void(const LineFault&)>& warn);
+  // The warnings about the whole text, once it was looked at complete.
+  void Finish(const std::function<void(const LineFault&)>& warn);
 
   State state_;
   std::optional<LineFault> fault_;
+  CoveredAddresses covered_;
 };
 
-// Looks at every record before anything is written: finds the first record
-// that cannot be converted faithfully, or a byte with code 0, which would
-// cut the text short, and chooses the width that holds every data address
-// and the start address. Records whose checksum does not match their bytes
-// go to `warn` and are still converted.
+// Looks at every record up to the first type 01 record before anything is
+// written: finds the first record that cannot be converted faithfully, a
+// record's line that holds more than the record, or a byte with code 0 or
+// 1E anywhere, which the text cannot hold as it stands, and chooses the
+// width that holds every data address and the start address. What is
+// converted but ambiguous goes to `warn`: a checksum that does not match
+// the record's bytes, a second start address, bytes given twice, records
+// after the end record, no end record.
 RecordsChecked ExamineRecords(std::string_view text,
                               const std::function<void(const LineFault&)>& warn);
 
@@ -83,8 +116,8 @@ RecordsChecked ExamineRecords(std::string_view text,
 std::optional<LineFault> CheckRecords(std::string_view text,
                                       const std::function<void(const LineFault&)>& warn);
 
-// Converts `text` into `out` in the form ExamineRecords chose. Each record is
-// rewritten on its own, so the time is linear in the text's length. Meant
+// Converts `text` into `out` in the form ExamineRecords chose, up to and
+// including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant
 // for text that ExamineRecords accepted, whose records it does not check
 // again; on any other text it still stays inside its buffers, and a line
 // too short for the record its count claims passes through unchanged.

@@ -21,7 +21,13 @@ namespace {
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 
-bool Plain(char byte) { return byte != kCarriageReturn && byte != kLineFeed && byte != kEndMark; }
+// A 0x1E in the file is special too: inside, that code is the line end.
+// The end mark 0x1A and 0x1E differ in one bit alone, so the block forms
+// find both with one comparison.
+static_assert((kEndMark | (kEndMark ^ kEolChar)) == kEolChar);
+bool Plain(char byte) {
+  return byte != kCarriageReturn && byte != kLineFeed && byte != kEndMark && byte != kEolChar;
+}
 
 #if defined(__SSE2__)
 
@@ -32,14 +38,15 @@ bool Plain(char byte) { return byte != kCarriageReturn && byte != kLineFeed && b
 std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
   const __m128i cr = _mm_set1_epi8(kCarriageReturn);
   const __m128i lf = _mm_set1_epi8(kLineFeed);
-  const __m128i end = _mm_set1_epi8(kEndMark);
+  const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
+  const __m128i endOrEol = _mm_set1_epi8(kEolChar);
   std::size_t at = 0;
   for (; at + 16 <= size; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
     const __m128i special = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-        _mm_cmpeq_epi8(bytes, end));
+        _mm_cmpeq_epi8(_mm_or_si128(bytes, bit2), endOrEol));
     if (const int mask = _mm_movemask_epi8(special)) {
       return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
@@ -61,12 +68,12 @@ constexpr bool HasByte(std::uint64_t word, std::uint64_t pattern) {
 // of them is special.
 std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
   constexpr std::uint64_t kCr = 0x0D0D0D0D0D0D0D0Du, kLf = 0x0A0A0A0A0A0A0A0Au,
-                          kEnd = 0x1A1A1A1A1A1A1A1Au;
+                          kEnd = 0x1A1A1A1A1A1A1A1Au, kEol = 0x1E1E1E1E1E1E1E1Eu;
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8) {
     std::uint64_t word;
     std::memcpy(&word, from + at, 8);
-    if (HasByte(word, kCr) || HasByte(word, kLf) || HasByte(word, kEnd)) break;
+    if (HasByte(word, kCr) || HasByte(word, kLf) || HasByte(word, kEnd) || HasByte(word, kEol)) break;
   }
   while (at < size && Plain(from[at])) ++at;
   std::memcpy(to, from, at);
@@ -87,7 +94,8 @@ inline void SkimGroups(const char* block, std::size_t& at, std::size_t valid, ch
                        const char* outEnd) {
   const __m128i cr = _mm_set1_epi8(kCarriageReturn);
   const __m128i lf = _mm_set1_epi8(kLineFeed);
-  const __m128i endMark = _mm_set1_epi8(kEndMark);
+  const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
+  const __m128i endOrEol = _mm_set1_epi8(kEolChar);
   while (at + 32 <= valid && outEnd - out >= 32) {
     const char* const from = block + at;
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -95,7 +103,8 @@ inline void SkimGroups(const char* block, std::size_t& at, std::size_t valid, ch
     const __m128i isLf = _mm_cmpeq_epi8(group, lf);
     const auto crs = static_cast<unsigned>(_mm_movemask_epi8(isCr));
     const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(isLf));
-    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, endMark)));
+    const auto marks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(group, bit2), endOrEol)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group);
     if ((crs | lfs | marks) == 0) {
       at += 16;

@@ -37,6 +37,8 @@ void FileReadChar(FileRec& f, char& ch) {
     ch = kEolChar;
   } else if (byte == kLineFeed) {
     ch = kEolChar;
+  } else if (byte == static_cast<unsigned char>(kEolChar)) {
+    ch = kEolByteStandIn;  // not a line end
   } else if (byte == static_cast<unsigned char>(kEndMark)) {
     // The stream stays on the end mark, so nothing after it is ever read.
     StepBack(f);

@@ -8,4 +8,9 @@ namespace ostrel {
 // new line, and the Enter key arrives as it.
 inline constexpr char kEolChar = 0x1E;
 
+// A byte 0x1E read from a file is held as this one, so that it is not taken
+// for a line end. A file's text never holds it otherwise: in a file it is
+// the end mark, which ends the text.
+inline constexpr char kEolByteStandIn = 0x1A;
+
 }  // namespace ostrel

@@ -142,8 +142,8 @@ TEST(AddressRecords, TheEndRecordsOfEachWidth) {
   // No start address: 0 in the width's digits, with the checksum of the count alone.
   EXPECT_EQ(Visible(Convert(Lines({kEnd})).text), "S9030000FC\n");
   EXPECT_EQ(Visible(Convert(Lines({Linear(1), Data(0, {}), kEnd})).text), "S204010000FA\nS804000000FB\n");
-  EXPECT_EQ(Visible(Convert(Lines({Linear(0x100), kEnd, Data(0, {})})).text),
-            "S70500000000FA\nS30501000000F9\n");
+  EXPECT_EQ(Visible(Convert(Lines({Linear(0x100), Data(0, {}), kEnd})).text),
+            "S30501000000F9\nS70500000000FA\n");
 }
 
 TEST(AddressRecords, ZeroBasesAndNoStartConvertAsWithoutThem) {
@@ -151,8 +151,8 @@ TEST(AddressRecords, ZeroBasesAndNoStartConvertAsWithoutThem) {
   const std::string withBases = Lines({Linear(0), Data(0x0100, {1, 2, 3}), Segment(0),
                                        Data(0x0103, {4}), Linear(0), kEnd});
   EXPECT_EQ(Visible(Convert(withBases).text), Visible(Convert(plain).text));
-  // Text before an address record's colon keeps its line; the record goes.
-  EXPECT_EQ(Visible(Convert(Lines({"  " + Linear(0) + " x", kEnd})).text), "  \nS9030000FC\n");
+  // Blanks around an address record go with it and its line.
+  EXPECT_EQ(Visible(Convert(Lines({"  " + Linear(0) + " \t", kEnd})).text), "S9030000FC\n");
 }
 
 TEST(AddressRecords, DerivedChecksumsKeepTheirMeaning) {

@@ -66,10 +66,22 @@ std::vector<std::pair<std::string, std::string>> Texts() {
   late.insert(late.size() / 2, std::string(":10000000ZZ") + eol);
   std::string zero = based;
   zero[zero.size() * 3 / 4] = '\0';
-  std::string tooLong = based + HexRecord(0, 0, std::vector<unsigned>(252, 1)) + eol;
-  std::string unended = based + HexRecord(0, 0x40, {1, 2, 3});
+  // Before the end record, which ends the records.
+  const std::string beforeEnd = based.substr(0, based.size() - 12);
+  std::string tooLong = beforeEnd + HexRecord(0, 0, std::vector<unsigned>(252, 1)) + eol;
+  std::string unended = beforeEnd + HexRecord(0, 0x40, {1, 2, 3});
+  // Records going back, a second start address, and records after the end.
+  std::string outOfOrder;
+  for (unsigned i = 0; i < 40; ++i) {
+    outOfOrder += HexRecord(0, (i * 37 % 40) * 32, std::vector<unsigned>(16, i)) + eol;
+    if (i == 20) outOfOrder += HexRecord(5, 0, {0, 0, 0, i}) + eol;
+  }
+  outOfOrder += HexRecord(0, 0x108, {1, 2}) + eol + HexRecord(5, 0, {0, 0, 1, 0}) + eol;
+  outOfOrder += ":00000001FF" + std::string(1, eol) + ";notes: two" + eol + "  :1000" + eol +
+                HexRecord(0, 0x108, {1, 2}) + eol;
   return {{"based", based}, {"late fault", late}, {"code 0", zero},
-          {"too long for S3", tooLong}, {"last line unended", unended}};
+          {"too long for S3", tooLong}, {"last line unended", unended},
+          {"out of order", outOfOrder}};
 }
 
 TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {

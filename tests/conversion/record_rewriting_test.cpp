@@ -41,9 +41,15 @@ Outcome Convert(std::string_view text) {
   return outcome;
 }
 
+constexpr std::string_view kNoEndRecord =
+    "the input has no end record (type 01), so the output has none";
+
+// Converted without a fault or a warning; most of the texts here leave the
+// end record out, and the warning about that is not what they show.
 std::string ConvertClean(std::string_view text) {
-  const Outcome outcome = Convert(text);
+  Outcome outcome = Convert(text);
   EXPECT_FALSE(outcome.fault) << outcome.fault->message;
+  std::erase_if(outcome.warnings, [](const LineFault& w) { return w.message == kNoEndRecord; });
   EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front().message;
   return outcome.converted;
 }
@@ -174,11 +180,12 @@ TEST(RecordRewriting, EndRecordAfterAFullRecordBecomesTheS9Record) {
 }
 
 TEST(RecordRewriting, NothingIsInvented) {
-  // No end record, no S9 record; an end record alone gives the S9 record alone.
+  // No end record, no S9 record; an end record alone gives the S9 record
+  // alone. A record written always ends its line.
   EXPECT_EQ(Visible(ConvertClean(Eol(":0501180012345678CC02\n"))), "S108011812345678CCFE\n");
-  EXPECT_EQ(Visible(ConvertClean(Eol(":0501180012345678CC02"))), "S108011812345678CCFE");
+  EXPECT_EQ(Visible(ConvertClean(Eol(":0501180012345678CC02"))), "S108011812345678CCFE\n");
   EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF\n"))), "S9030000FC\n");
-  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF"))), "S9030000FC");
+  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF"))), "S9030000FC\n");
   EXPECT_EQ(ConvertClean(""), "");
 }
 
@@ -197,7 +204,7 @@ TEST(RecordRewriting, CountsAndChecksumsAreComputedInUpperCaseWithALeadingZero) 
       {":02abcd00ef0196", "S105abcdef0192"},  // lower case moves as it stands
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ConvertClean(c.input), c.output) << c.input;
+    EXPECT_EQ(ConvertClean(c.input), c.output + std::string(1, kEolChar)) << c.input;
     EXPECT_TRUE(SRecordIsValid(c.output)) << c.output;
   }
 }
@@ -206,32 +213,57 @@ TEST(RecordRewriting, LongestDataRecordFitsAnS1Record) {
   const std::string record = DataRecord(0x2000, Bytes(252));
   const std::string converted = ConvertClean(record);
   EXPECT_EQ(converted.substr(0, 8), "S1FF2000");
-  EXPECT_TRUE(SRecordIsValid(converted));
+  ExpectValidSRecords(converted);
 }
 
 TEST(RecordRewriting, TextAroundRecordsPassesThrough) {
   const std::string input = Eol(
       "listing of demo\n"
       "\n"
-      "  :0501180012345678CC02   \n"  // blanks before and after the record stay
-      ":00000001FF trailing\n"          // an end record is replaced to its line end
-      "after the end\n"
-      ":0501180012345678CC02\n");  // a record after the end is still a record
+      "  :0501180012345678CC02 \t \n"  // blanks and tabs around a record go
+      "\t:020000040000FA\n"             // an address record leaves no line
+      ":00000001FF  \n"
+      "after the end\n");
   EXPECT_EQ(Visible(ConvertClean(input)),
             "listing of demo\n"
             "\n"
-            "  S108011812345678CCFE   \n"
+            "S108011812345678CCFE\n"
             "S9030000FC\n"
-            "after the end\n"
-            "S108011812345678CCFE\n");
+            "after the end\n");
   EXPECT_EQ(ConvertClean(Eol("no records here\n")), Eol("no records here\n"));
+  // Text that is not a record keeps its lack of a line end.
+  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF\nlast"))), "S9030000FC\nlast");
+}
+
+TEST(RecordRewriting, TheEndRecordEndsTheRecords) {
+  // A comment after the end record may hold a colon; it is not a record.
+  const std::string comments = Eol(
+      ":0501180012345678CC02\n:00000001FF\n;PIC16F877\n;CRC=2B13  CREATED=\"04-Kas-21 16:08\"\n");
+  EXPECT_EQ(Visible(ConvertClean(comments)),
+            "S108011812345678CCFE\nS9030000FC\n;PIC16F877\n;CRC=2B13  CREATED=\"04-Kas-21 16:08\"\n");
+
+  // Records after it are neither checked nor converted, and have no say in
+  // the width or the start address: one warning counts them.
+  const std::string after = Eol(":00000001FF\n;source\n:0400000512345678E3\n:02000004FFFFFC\n"
+                                "  :0501180012345678CC03 junk\n:bad\n");
+  const Outcome outcome = Convert(after);
+  ASSERT_FALSE(outcome.fault);
+  EXPECT_EQ(Visible(outcome.converted), "S9030000FC" + Visible(after.substr(11)));
+  ASSERT_EQ(outcome.warnings.size(), 1u);
+  EXPECT_EQ(outcome.warnings[0].line, 3u);
+  EXPECT_EQ(outcome.warnings[0].message,
+            "4 records after the end record (line 1) are left as they stand");
+  const Outcome one = Convert(Eol(":00000001FF\n:00000001FF"));
+  ASSERT_EQ(one.warnings.size(), 1u);
+  EXPECT_EQ(one.warnings[0].message, "1 record after the end record (line 1) is left as it stands");
+  EXPECT_EQ(Visible(one.converted), "S9030000FC\n:00000001FF");
 }
 
 TEST(RecordRewriting, WrongChecksumIsConvertedAndWarnedAbout) {
-  const Outcome outcome = Convert(Eol(":00000001FF\n:0501180012345678CC03\n"));
+  const Outcome outcome = Convert(Eol("\n:0501180012345678CC03\n:00000001FF\n"));
   ASSERT_FALSE(outcome.fault);
   // The wrong checksum stays wrong, so a loader still rejects the record.
-  EXPECT_EQ(Visible(outcome.converted), "S9030000FC\nS108011812345678CCFF\n");
+  EXPECT_EQ(Visible(outcome.converted), "\nS108011812345678CCFF\nS9030000FC\n");
   ASSERT_EQ(outcome.warnings.size(), 1u);
   EXPECT_EQ(outcome.warnings[0].line, 2u);
   EXPECT_EQ(outcome.warnings[0].message, "checksum 03 does not match the record (02 expected)");
@@ -267,6 +299,26 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
       // Around a record that is right, before its colon and after its checksum.
       {"ok\nx\x00:0501180012345678CC02\n"sv, 2, "byte with code 0 in the text"},
       {":0501180012345678CC02 then\x00\n"sv, 1, "byte with code 0 in the text"},
+      // Nothing is checked after the end record but the bytes the text
+      // cannot hold: a 0x1E from the file is held as kEolByteStandIn.
+      {":00000001FF\nnotes\x00\n"sv, 2, "byte with code 0 in the text"},
+      {"ab\x1A" "c\n", 1, "byte with code 1E in the text; inside the program it stands for a line end"},
+      {":050118001234\x1A" "678CC02\n", 1,
+       "byte with code 1E in the text; inside the program it stands for a line end"},
+      {":00000001FF\n\x1A\n", 2,
+       "byte with code 1E in the text; inside the program it stands for a line end"},
+      // A record's line holds the record alone, blanks and tabs apart.
+      {"\n :0501180012345678CC02000000\n", 2,
+       "\"000000\" after the checksum; a record's line holds the record alone"},
+      {":0501180012345678CC02 ;end \n", 1,
+       "\";end\" after the checksum; a record's line holds the record alone"},
+      {"x\t:0501180012345678CC02\n", 1, "\"x\" before the colon; a record's line holds the record alone"},
+      {":00000001FF\x7F\n", 1, "\"\\x7F\" after the checksum; a record's line holds the record alone"},
+      {":0000000AF6\n", 1,
+       "record type 0A: a file with images for several boards; split it into one file per board first"},
+      {":0000000DF3\n", 1,
+       "record type 0D: a file with images for several boards; split it into one file per board first"},
+      {":0000000EF2\n", 1, "unknown record type 0E"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Convert(Eol(c.input));

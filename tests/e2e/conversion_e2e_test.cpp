@@ -130,6 +130,11 @@ TEST(Conversion, LargeInputsHaveNoLimit) {
     const std::string addressDigits = hex2(address >> 8) + hex2(address & 0xFF);
     input += ":10" + addressDigits + "00" + data + hex2((-sum + wrongBy) & 0xFF) + "\r\n";
     expected += "S113" + addressDigits + data + hex2((~(sum + 3) + wrongBy) & 0xFF) + "\r\n";
+    if (record == 4096) {
+      // The addresses wrap at 64 KiB, so from here on each byte is given again.
+      warnings += "ostrel: BIG.OBJ:4097: warning: data for 00000000 was given before, at line 1; "
+                  "a loader keeps the later bytes\n";
+    }
     if (wrongBy != 0) {
       warnings += "ostrel: BIG.OBJ:" + std::to_string(record + 1) + ": warning: checksum " +
                   hex2((-sum + wrongBy) & 0xFF) + " does not match the record (" +

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/hex_records.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -100,7 +101,7 @@ TEST(FaultsE2E, StandardOutputClosedWithAnErrorStillSaysSo) {
 TEST(FaultsE2E, AFileSizeLimitIsAFailedWrite) {
   TempDir dir;
   std::string input;
-  for (int i = 0; i < 100; ++i) input += ":0501180012345678CC02\r\n";
+  for (unsigned i = 0; i < 100; ++i) input += testing::HexRecord(0, i * 5, {1, 2, 3, 4, 5}) + "\r\n";
   dir.Write("IN.OBJ", input + ":00000001FF\r\n");
   const ProgramResult result = RunPrepared(dir, {"IN", "OUT"}, [] {
     const rlimit limit{1024, 1024};

@@ -71,6 +71,7 @@ TEST(TextBlocks, ReadingAgreesWithTheCharacterFormOnTrickyInputs) {
       "ab\x1A" "cd\r\n",
       "\x1A",
       "a\0b\0"s,
+      Filler(40) + "\x1E" + Filler(40) + "\r\n\x1E",  // a 0x1E is held as its stand-in
       Filler(511) + "\r\nrest",          // CR LF split between two blocks
       Filler(511) + "\rrest",            // a lone CR at the end of a block
       Filler(511) + "\r",                // a CR at the very end, at a block's end
@@ -98,13 +99,13 @@ TEST(TextBlocks, ReadingAgreesWhenTheHostFails) {
 
 TEST(TextBlocks, ReadingAgreesOnRandomInputsAndSplits) {
   std::mt19937 random(5);
-  const char alphabet[] = {'a', 'b', ':', '\r', '\n', '\r', '\x1A', '\0'};
+  const char alphabet[] = {'a', 'b', ':', '\r', '\n', '\r', '\x1E', '\x1A', '\0'};
   for (int round = 0; round < 300; ++round) {
     std::string bytes(random() % 2000, 'a');
     // Mostly plain bytes, as in a record file; specials now and then, in
     // some rounds as seldom as line ends in a record file.
     const unsigned rarity = round % 3 == 0 ? 40 : 8;
-    for (char& c : bytes) c = random() % rarity == 0 ? alphabet[random() % 7 + (round % 2)] : 'x';
+    for (char& c : bytes) c = random() % rarity == 0 ? alphabet[random() % 8 + (round % 2)] : 'x';
     std::vector<std::size_t> splits(random() % 4 + 1);
     for (std::size_t& split : splits) split = random() % 700 + 1;
     EXPECT_EQ(ReadFile(bytes, splits), ReadFile(bytes, {})) << round;

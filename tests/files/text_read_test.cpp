@@ -65,6 +65,9 @@ const ReadCase kReadCases[] = {
     {"CrBeforeTheEndMark", "A\r" + kEnd, "A\n"},
     {"CrLfBeforeTheEndMark", "A\r\n" + kEnd, "A\n"},
     {"CodeZeroIsACharacter", "A\0B"s, "A\0B"s},
+    // Inside, 0x1E is the line end: the file's own is held as the stand-in.
+    {"ByteOneEIsNotALineEnd", "A\x1E" "B\r\n" + std::string(40, 'x') + "\x1E",
+     "A\x1A" "B\n" + std::string(40, 'x') + "\x1A"},
     {"CrLfSplitBetweenBlocks", kBlockLess1 + "\r\nY", kBlockLess1 + "\nY"},
     {"LoneCrEndingABlock", kBlockLess1 + "\rY", kBlockLess1 + "\nY"},
     {"EndMarkOpeningABlock", kBlockLess1 + "x" + kEnd + "Y", kBlockLess1 + "x"},

@@ -15,7 +15,8 @@
 namespace ostrel::fuzz {
 namespace text_reader_model {
 
-// CR LF, a lone CR and a lone LF are each one line end; 0x1A ends the text.
+// CR LF, a lone CR and a lone LF are each one line end; 0x1A ends the text;
+// a 0x1E is held as the stand-in.
 inline std::string Read(const std::string& bytes) {
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -27,6 +28,8 @@ inline std::string Read(const std::string& bytes) {
       text += kEolChar;
     } else if (b == 0x1A) {
       break;
+    } else if (b == kEolChar) {
+      text += kEolByteStandIn;  // a 0x1E in the file is not a line end
     } else {
       text += b;
     }
