@@ -16,6 +16,7 @@
 #include "conversion/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
+#include "support/hex_records.h"
 #include "support/faulty_host_files.h"
 #include "support/temp_dir.h"
 
@@ -238,8 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
 std::string LargeHexInput() {
   std::string image = HexInput();
   image.resize(image.size() - std::string(":00000001FF\r\n").size());
+  // Each copy under a base of its own, so that no byte is given twice.
   std::string input;
-  while (input.size() < (std::size_t{9} << 19)) input += image;
+  for (unsigned upper = 0; input.size() < (std::size_t{9} << 19); ++upper) {
+    input += testing::HexRecord(4, 0, {upper >> 8, upper & 0xFF}) + "\r\n" + image;
+  }
   return input + ":00000001FF\r\n";
 }
 

@@ -23,7 +23,7 @@ const std::string kInput = ":0501180012345678CC02\r\n:00000001FF\r\n";
 const std::string kOutput = "S108011812345678CCFE\r\nS9030000FC\r\n\x1A";
 const std::string kBreakLine = "\r\n===>  warning\r\n";
 
-// A 64 KiB image in 16-byte records, over and over: more than 4 MiB, so
+// A 64 KiB image in 16-byte records, over and over at higher addresses: more than 4 MiB, so
 // that it is checked and written on threads of their own, and far more
 // output than a FIFO holds.
 std::string LargeInput() {
@@ -33,8 +33,11 @@ std::string LargeInput() {
     for (unsigned i = 0; i < 16; ++i) bytes.push_back((address / 16 + i * 7) & 0xFF);
     image += testing::HexRecord(0, address, bytes) + "\r\n";
   }
+  // Each copy under a base of its own, so that no byte is given twice.
   std::string input;
-  while (input.size() < (std::size_t{5} << 20)) input += image;
+  for (unsigned upper = 0; input.size() < (std::size_t{5} << 20); ++upper) {
+    input += testing::HexRecord(4, 0, {upper >> 8, upper & 0xFF}) + "\r\n" + image;
+  }
   return input + ":00000001FF\r\n";
 }
 
