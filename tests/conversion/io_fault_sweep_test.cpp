@@ -16,8 +16,8 @@
 #include "conversion/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
-#include "support/hex_records.h"
 #include "support/faulty_host_files.h"
+#include "support/hex_records.h"
 #include "support/temp_dir.h"
 
 namespace ostrel {
