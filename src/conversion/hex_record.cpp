@@ -1,6 +1,6 @@
 #include "conversion/hex_record.h"
 
-#include "conversion/hex_digits.h"
+#include "scans/hex_digits.h"
 #include "text/number_conversion.h"
 
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/hex_digits.h"
+#include "scans/hex_digits.h"
 #include "text/line_end.h"
 
 namespace ostrel {

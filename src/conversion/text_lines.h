@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "conversion/hex_record.h"
-#include "text/byte_search.h"
+#include "scans/byte_search.h"
 
 namespace ostrel {
 

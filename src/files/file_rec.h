@@ -7,14 +7,12 @@
 #include <string>
 
 #include "platform/host_files.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 
 // Bytes move between a file and its record in blocks of this size.
 inline constexpr std::size_t BlockSize = 512;
-
-// Ends the text of a file; closing a written file puts it after the last character.
-inline constexpr char kEndMark = 0x1A;
 
 enum FileResult : std::uint8_t {
   resOk,

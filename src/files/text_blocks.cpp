@@ -8,132 +8,11 @@
 
 #include "files/file_blocks.h"
 #include "files/file_system.h"
-#include "text/byte_search.h"
+#include "scans/byte_search.h"
+#include "scans/disk_text_scans.h"
 #include "text/line_end.h"
-#include "text/simd.h"
 
 namespace ostrel {
-namespace {
-
-constexpr char kCarriageReturn = 0x0D;
-constexpr char kLineFeed = 0x0A;
-
-// A 0x1E in the file is special too: inside, that code is the line end.
-// The end mark 0x1A and 0x1E differ in one bit alone, so the block forms
-// find both with one comparison.
-static_assert((kEndMark | (kEndMark ^ kEolChar)) == kEolChar);
-bool Plain(char byte) {
-  return byte != kCarriageReturn && byte != kLineFeed && byte != kEndMark && byte != kEolChar;
-}
-
-#if OSTREL_SSE2
-
-// Copies the run of plain bytes that `from` starts with, at most `size`, to
-// `to` and returns its length. Sixteen bytes move at a time and are looked at
-// after they moved, so up to 15 bytes past the run may be written, never
-// past `to + size`.
-std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
-  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
-  const __m128i lf = _mm_set1_epi8(kLineFeed);
-  const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
-  const __m128i endOrEol = _mm_set1_epi8(kEolChar);
-  std::size_t at = 0;
-  for (; at + 16 <= size; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-        _mm_cmpeq_epi8(_mm_or_si128(bytes, bit2), endOrEol));
-    if (const int mask = _mm_movemask_epi8(special)) {
-      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-  }
-  for (; at < size && Plain(from[at]); ++at) to[at] = from[at];
-  return at;
-}
-
-#else
-
-// Whether any byte of `word` equals the byte that `pattern` repeats.
-constexpr bool HasByte(std::uint64_t word, std::uint64_t pattern) {
-  const std::uint64_t x = word ^ pattern;
-  return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
-}
-
-// Copies the run of plain bytes that `from` starts with, at most `size`, to
-// `to` and returns its length; eight bytes are looked at together while none
-// of them is special.
-std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
-  constexpr std::uint64_t kCr = 0x0D0D0D0D0D0D0D0Du, kLf = 0x0A0A0A0A0A0A0A0Au,
-                          kEnd = 0x1A1A1A1A1A1A1A1Au, kEol = 0x1E1E1E1E1E1E1E1Eu;
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, from + at, 8);
-    if (HasByte(word, kCr) || HasByte(word, kLf) || HasByte(word, kEnd) || HasByte(word, kEol)) break;
-  }
-  while (at < size && Plain(from[at])) ++at;
-  std::memcpy(to, from, at);
-  return at;
-}
-
-#endif
-
-#if OSTREL_SSE2
-
-// Sixteen bytes at a time while the block and the text have room for two
-// groups: the group is stored as it is. A CR LF in it becomes one line end,
-// the bytes after it stored again one place back; an LF becomes one in its
-// place. The next group is then the one sixteen bytes on, so that each group
-// can be looked at before the one before is done. Stops before any other
-// group with a special byte in it, which the byte-wise rules take.
-inline void SkimGroups(const char* block, std::size_t& at, std::size_t valid, char*& out,
-                       const char* outEnd) {
-  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
-  const __m128i lf = _mm_set1_epi8(kLineFeed);
-  const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
-  const __m128i endOrEol = _mm_set1_epi8(kEolChar);
-  while (at + 32 <= valid && outEnd - out >= 32) {
-    const char* const from = block + at;
-    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i isCr = _mm_cmpeq_epi8(group, cr);
-    const __m128i isLf = _mm_cmpeq_epi8(group, lf);
-    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(isCr));
-    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(isLf));
-    const auto marks = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(group, bit2), endOrEol)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group);
-    if ((crs | lfs | marks) == 0) {
-      at += 16;
-      out += 16;
-      continue;
-    }
-    if (marks != 0 || (crs & (crs - 1)) != 0 || (lfs & (lfs - 1)) != 0) return;
-    if (lfs == 0) return;  // a lone CR, or one whose LF is in the next group
-    const auto lfAt = static_cast<std::size_t>(__builtin_ctz(lfs));
-    if (crs == 0) {
-      out[lfAt] = kEolChar;  // a lone LF
-      at += 16;
-      out += 16;
-      continue;
-    }
-    const auto crAt = static_cast<std::size_t>(__builtin_ctz(crs));
-    if (lfAt != crAt + 1) return;  // a lone CR and a lone LF
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + crAt + 2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + crAt + 1), after);
-    out[crAt] = kEolChar;
-    at += 16;
-    out += 15;
-  }
-}
-
-#else
-
-inline void SkimGroups(const char*, std::size_t&, std::size_t, char*&, const char*) {}
-
-#endif
-
-}  // namespace
 
 std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size) {
   std::size_t got = 0;
@@ -186,39 +65,7 @@ void FileWriteChars(FileRec& f, std::string_view chars) {
       // could otherwise stand for any of the record's fields.
       char* const block = f.block.data();
       std::size_t valid = f.valid;
-#if OSTREL_SSE2
-      // Sixteen characters at a time while the block and the text have room
-      // for two groups and a line end: the group is stored as it is. A line
-      // end in it is written as CR LF over it, and the characters after the
-      // line end are stored again one place further on. The next group is
-      // then the one sixteen characters on, whatever the group held, so
-      // that each group can be looked at before the one before is done.
-      const __m128i eol = _mm_set1_epi8(kEolChar);
-      while (valid + 34 <= BlockSize && at + 32 <= chars.size()) {
-        const char* const from = chars.data() + at;
-        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + valid), group);
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, eol)));
-        if (mask == 0) {
-          valid += 16;
-          at += 16;
-          continue;
-        }
-        const auto plain = static_cast<std::size_t>(__builtin_ctz(mask));
-        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + plain + 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + valid + plain + 2), after);
-        block[valid + plain] = kCarriageReturn;
-        block[valid + plain + 1] = kLineFeed;
-        if ((mask & (mask - 1)) == 0) {
-          valid += 17;
-          at += 16;
-        } else {
-          // Another line end in the group: on from the first one.
-          valid += plain + 2;
-          at += plain + 1;
-        }
-      }
-#endif
+      StoreGroupsWithLineEnds(chars, at, block, valid, BlockSize);
       while (at < chars.size()) {
         if (chars[at] == kEolChar) {
           if (valid + 2 > BlockSize) break;

@@ -8,6 +8,9 @@ namespace ostrel {
 // new line, and the Enter key arrives as it.
 inline constexpr char kEolChar = 0x1E;
 
+// Ends the text of a file; closing a written file puts it after the last character.
+inline constexpr char kEndMark = 0x1A;
+
 // A byte 0x1E read from a file is held as this one, so that it is not taken
 // for a line end. A file's text never holds it otherwise: in a file it is
 // the end mark, which ends the text.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/simd.h"
+#include "scans/simd.h"
 
 namespace ostrel {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "text/simd.h"
+#include "scans/simd.h"
 
 namespace ostrel {
 
