@@ -5,6 +5,10 @@
 
 namespace ostrel::platform {
 
+// The host's large pages: a block that starts at a multiple of this size
+// can be backed by them from its first byte.
+inline constexpr std::size_t kLargePageSize = std::size_t{2} << 20;
+
 // The block will be filled once from start to end and then read through:
 // the host may back it with large pages, so that filling it costs a page
 // fault every 2 MiB rather than every 4 KiB. Only advice; nothing fails.

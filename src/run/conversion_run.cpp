@@ -48,6 +48,18 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
   return true;
 }
 
+// Gives back the memory of InputText, however it was had.
+struct FreeChars {
+  bool onLargePages = false;
+  void operator()(char* chars) const {
+    if (onLargePages) {
+      ::operator delete[](chars, std::align_val_t{platform::kLargePageSize});
+    } else {
+      delete[] chars;
+    }
+  }
+};
+
 // The whole input, each line end one EolChar, held once: the converted text
 // is written as it is made, never kept.
 class InputText {
@@ -55,8 +67,7 @@ class InputText {
   // False when no memory can be had for `capacity` characters.
   bool Reserve(std::size_t capacity) {
     try {
-      std::unique_ptr<char[]> larger(new char[capacity]);
-      platform::AdviseFilledOnce(larger.get(), capacity);
+      Chars larger = Allocate(capacity);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
       capacity_ = capacity;
@@ -86,7 +97,26 @@ class InputText {
 
  private:
   static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
-  std::unique_ptr<char[]> chars_;
+  // A text of a MiB or more starts on a large page and ends on the last of
+  // its large pages, so that the host can back all of it with them: where
+  // the system placed it, it missed them in about half the runs. The pages
+  // past the text are never touched, so they take no memory.
+  static constexpr std::size_t kLargePagesFrom = std::size_t{1} << 20;
+  using Chars = std::unique_ptr<char[], FreeChars>;
+  static Chars Allocate(std::size_t capacity) {
+    constexpr std::size_t page = platform::kLargePageSize;
+    if (capacity < kLargePagesFrom || capacity > SIZE_MAX - page) {
+      Chars chars(new char[capacity], FreeChars{false});
+      platform::AdviseFilledOnce(chars.get(), capacity);
+      return chars;
+    }
+    const std::size_t rounded = (capacity + page - 1) / page * page;
+    Chars chars(static_cast<char*>(::operator new[](rounded, std::align_val_t{page})),
+                FreeChars{true});
+    platform::AdviseFilledOnce(chars.get(), rounded);
+    return chars;
+  }
+  Chars chars_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
 };
