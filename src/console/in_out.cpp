@@ -186,6 +186,15 @@ void InOut::WriteChars(std::string_view chars) {
   FileWriteChars(output_, chars);
 }
 
+void InOut::WriteDiskText(std::string_view bytes) {
+  if (!outputOpen_) {
+    CharStreams::WriteDiskText(bytes);
+    return;
+  }
+  if (SignalArrived()) return;
+  FileWriteDiskText(output_, bytes);
+}
+
 void InOut::WriteText(std::string_view text) {
   if (!outputOpen_) {
     terminal_.TermWriteText(text);

@@ -22,6 +22,7 @@ class InOut final : public CharStreams {
   void WriteChar(char ch) override;
   std::size_t ReadChars(char* chars, std::size_t size) override;
   void WriteChars(std::string_view chars) override;
+  void WriteDiskText(std::string_view bytes) override;
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;
   void CloseInput() override;

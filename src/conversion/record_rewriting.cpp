@@ -13,6 +13,8 @@
 #include "conversion/s_record_fields.h"
 #include "conversion/text_lines.h"
 #include "interfaces/text_piece.h"
+#include "scans/byte_search.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -23,10 +25,15 @@ namespace {
 // never copied on its way.
 class ChunkedWriter {
  public:
-  explicit ChunkedWriter(TextSink& sink) : sink_(sink) {}
+  ChunkedWriter(TextSink& sink, LineEnds lineEnds) : sink_(sink), lineEnds_(lineEnds) {}
 
+  // Text that passes through, with EolChar line ends.
   void Append(std::string_view chars) {
     if (chars.empty()) return;  // most records have nothing before their colon
+    if (lineEnds_ == LineEnds::kDisk) {
+      AppendWithDiskLineEnds(chars);
+      return;
+    }
     if (chars.size() > chunk_.size() - used_) {
       Flush();
       if (chars.size() >= kTextPieceSize) {
@@ -50,6 +57,18 @@ class ChunkedWriter {
   }
   void Commit(std::size_t used) { used_ += used; }
 
+  // Ends the line of a record that was written into `room`: the line end
+  // goes at `at`, and the chunk keeps everything up to it.
+  void CommitLine(std::span<char> room, std::size_t at) {
+    if (lineEnds_ == LineEnds::kDisk) {
+      room[at++] = '\r';
+      room[at++] = '\n';
+    } else {
+      room[at++] = kEolChar;
+    }
+    Commit(at);
+  }
+
   // A chunk with nothing in it yet is kept for the next text.
   void Flush() {
     if (used_ == 0) return;
@@ -59,6 +78,28 @@ class ChunkedWriter {
   }
 
  private:
+  // Each EolChar becomes CR LF on its way into the chunks.
+  void AppendWithDiskLineEnds(std::string_view chars) {
+    while (!chars.empty()) {
+      if (chunk_.size() - used_ < 2) {
+        Flush();
+        Hold();
+      }
+      char* const to = chunk_.data() + used_;
+      const std::size_t room = chunk_.size() - used_;
+      const std::size_t run = FindByte(chars.data(), std::min(chars.size(), room), kEolChar);
+      std::memcpy(to, chars.data(), run);
+      used_ += run;
+      chars.remove_prefix(run);
+      if (chars.empty() || chars[0] != kEolChar) continue;  // the chunk is full
+      if (chunk_.size() - used_ < 2) continue;  // the line end goes into the next one
+      to[run] = '\r';
+      to[run + 1] = '\n';
+      used_ += 2;
+      chars.remove_prefix(1);
+    }
+  }
+
   // A chunk to fill: the sink's, or else the writer's own.
   void Hold() {
     if (!chunk_.empty()) return;
@@ -69,6 +110,7 @@ class ChunkedWriter {
   }
 
   TextSink& sink_;
+  const LineEnds lineEnds_;
   std::span<char> chunk_;  // empty until text comes, and after each Flush
   std::vector<char> own_;
   std::size_t used_ = 0;
@@ -76,8 +118,9 @@ class ChunkedWriter {
 
 }  // namespace
 
-void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form) {
-  ChunkedWriter out(sink);
+void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
+                    LineEnds lineEnds) {
+  ChunkedWriter out(sink, lineEnds);
   const EndRecordText endRecord = MakeEndRecord(form);
   AddressBase base;
   DataRecordWriter dataRecords(form.width);
@@ -101,12 +144,10 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
       case kDataRecord:
         break;
       case kEndRecord: {
-        const std::span<char> room = out.Room(std::max(length, endRecord.size()) + 2);
+        const std::span<char> room = out.Room(std::max(length, endRecord.size()) + 3);
         std::memcpy(room.data(), recordText.data(), length);
         room[length] = '\0';
-        std::size_t written = RewriteEndRecord(room, endRecord);
-        room[written++] = kEolChar;
-        out.Commit(written);
+        out.CommitLine(room, RewriteEndRecord(room, endRecord));
         endLine(line);
         // The end record ends the records: the rest passes through.
         return false;
@@ -123,10 +164,8 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     }
     // Room for the longest head a record's own head can become, a
     // terminator and the line end.
-    const std::span<char> room = out.Room(length + kHeadGrowth + 2);
-    std::size_t written = dataRecords.Write(recordText.substr(0, length), room.data());
-    room[written++] = kEolChar;
-    out.Commit(written);
+    const std::span<char> room = out.Room(length + kHeadGrowth + 3);
+    out.CommitLine(room, dataRecords.Write(recordText.substr(0, length), room.data()));
     endLine(line);
     return true;
   });

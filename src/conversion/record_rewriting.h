@@ -127,6 +127,12 @@ std::optional<LineFault> CheckRecords(std::string_view text,
 // for text that ExamineRecords accepted, whose records it does not check
 // again; on any other text it still stays inside its buffers, and a line
 // too short for the record its count claims passes through unchanged.
-void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {});
+//
+// The line ends it writes are EolChar, as in `text`, or with kDisk CR LF,
+// the form a disk text file stores, so that the text can go to the file as
+// it stands.
+enum class LineEnds : bool { kInside, kDisk };
+void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {},
+                    LineEnds lineEnds = LineEnds::kInside);
 
 }  // namespace ostrel

@@ -1,5 +1,7 @@
 #include "files/file_blocks.h"
 
+#include <cerrno>
+
 #include "files/host_failures.h"
 
 namespace ostrel {
@@ -58,6 +60,36 @@ void PutByte(FileRec& f, char byte) {
   if (f.errorState) return;
   if (f.valid == BlockSize && !FlushBlock(f)) return;
   f.block[f.valid++] = byte;
+}
+
+bool EnterWriting(FileRec& f) {
+  if (!f.isOpen || f.mode == FileMode::kReading) {
+    f.result = resWrongState;
+    return false;
+  }
+  if (f.errorState) return false;
+  if (f.mode == FileMode::kNeutral) {
+    f.mode = FileMode::kWriting;
+    f.eof = true;
+    // Looked up as an input, so opened for reading only.
+    if (f.readOnly) {
+      EnterErrorState(f, resFailed, EACCES);
+      return false;
+    }
+    if (const int error = StartWriting(f)) {
+      EnterErrorState(f, WriteFailure(error), error);
+      return false;
+    }
+  }
+  return true;
+}
+
+void PutBytes(FileRec& f, std::string_view bytes) {
+  if (!FlushBlock(f) || bytes.empty()) return;
+  std::size_t put = 0;
+  const int error = f.host->Write(f.handle, bytes.data(), bytes.size(), put);
+  f.blockStart += put;
+  if (error != 0) EnterErrorState(f, WriteFailure(error), error);
 }
 
 int StartWriting(FileRec& f) {

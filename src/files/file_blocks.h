@@ -3,6 +3,8 @@
 // writing stops.
 #pragma once
 
+#include <string_view>
+
 #include "files/file_rec.h"
 
 namespace ostrel {
@@ -17,6 +19,15 @@ void StepBack(FileRec& f);
 
 // Writing: stores one byte. A full block goes to the file first.
 void PutByte(FileRec& f, char byte);
+
+// Writing: whether the record may be written now. The first write switches
+// a record that was only looked up to writing, and empties an older file;
+// false, with the outcome set, when it may not be written.
+bool EnterWriting(FileRec& f);
+
+// Writing: the bytes go to the file as they stand, in one call to the host,
+// after what the block holds.
+void PutBytes(FileRec& f, std::string_view bytes);
 
 // Writing: the waiting bytes go to the file. False in the error state.
 bool FlushBlock(FileRec& f);

@@ -32,6 +32,11 @@ void FileWriteChar(FileRec& f, char ch);
 std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size);
 void FileWriteChars(FileRec& f, std::string_view chars);
 
+// Writes bytes that are in the disk text format already, each line end as
+// CR LF, as they stand, in one call to the host: for text in which
+// FileWriteChars would have written these same bytes.
+void FileWriteDiskText(FileRec& f, std::string_view bytes);
+
 // Writes what is waiting, ends a written file with the end mark, and
 // releases the file. An older file was emptied at the first character
 // written, so nothing of it is left behind the end.

@@ -1,9 +1,6 @@
 // The text format: line ends and the end mark, a character at a time.
-#include <cerrno>
-
 #include "files/file_blocks.h"
 #include "files/file_system.h"
-#include "files/host_failures.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -49,24 +46,7 @@ void FileReadChar(FileRec& f, char& ch) {
 }
 
 void FileWriteChar(FileRec& f, char ch) {
-  if (!f.isOpen || f.mode == FileMode::kReading) {
-    f.result = resWrongState;
-    return;
-  }
-  if (f.errorState) return;
-  if (f.mode == FileMode::kNeutral) {
-    f.mode = FileMode::kWriting;
-    f.eof = true;
-    // Looked up as an input, so opened for reading only.
-    if (f.readOnly) {
-      EnterErrorState(f, resFailed, EACCES);
-      return;
-    }
-    if (const int error = StartWriting(f)) {
-      EnterErrorState(f, WriteFailure(error), error);
-      return;
-    }
-  }
+  if (!EnterWriting(f)) return;
   if (ch == kEolChar) {
     PutByte(f, kCarriageReturn);
     PutByte(f, kLineFeed);

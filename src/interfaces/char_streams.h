@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "interfaces/diagnostic.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 
@@ -48,6 +49,20 @@ class CharStreams {
   }
   virtual void WriteChars(std::string_view chars) {
     for (char ch : chars) WriteChar(ch);
+  }
+  // Writes text that is in the disk text format already, each line end as
+  // CR LF (and no other CR in it), as WriteChars would write the same text
+  // with EolChar line ends. Streams that write files take the bytes as they
+  // stand.
+  virtual void WriteDiskText(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+        WriteChar(kEolChar);
+        ++at;
+      } else {
+        WriteChar(bytes[at]);
+      }
+    }
   }
   virtual void WriteLineEnd() = 0;
   virtual void CloseInput() = 0;

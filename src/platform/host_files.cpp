@@ -168,8 +168,8 @@ int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std:
   }
   while (got < size) {
     if (chunk.next == chunk.end) {
-      // What fills a chunk by itself goes straight to the caller.
-      if (size - got >= kTextPieceSize) {
+      // What fills half a chunk or more goes straight to the caller.
+      if (size - got >= kTextPieceSize / 2) {
         std::size_t direct = 0;
         const int error = ReadFully(handle, buffer + got, size - got, direct);
         got += direct;
@@ -201,9 +201,11 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
   if (chunk.next < chunk.end) {
     if (const int error = Settle(handle)) return error;
   }
-  if (size > kTextPieceSize - chunk.waiting) {
+  // A caller's piece of half a chunk or more gains nothing from being
+  // gathered, and goes to the file from where it stands.
+  if (size >= kTextPieceSize / 2 || size > kTextPieceSize - chunk.waiting) {
     if (const int error = Settle(handle)) return error;
-    if (size >= kTextPieceSize) return WriteFully(handle, bytes, size, put);
+    if (size >= kTextPieceSize / 2) return WriteFully(handle, bytes, size, put);
   }
   std::memcpy(chunk.bytes.get() + chunk.waiting, bytes, size);
   chunk.waiting += size;

@@ -21,12 +21,13 @@
 namespace ostrel {
 namespace {
 
-// Hands the converted text to the output stream as it comes.
+// Hands the converted text, in the disk text format already, to the output
+// stream as it comes.
 class StreamSink final : public TextSink {
  public:
   explicit StreamSink(CharStreams& streams) : streams_(streams) {}
   void Write(std::string_view chars) override {
-    streams_.WriteChars(chars);
+    streams_.WriteDiskText(chars);
     // Only a signal fails the streams while they write; the rest of the
     // text is then not made at all.
     if (streams_.Failure()) throw WritingStopped{};
@@ -173,7 +174,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   }
   StreamSink sink(streams);
   BackgroundSink background(sink, WorthSecondThreads(text.View().size()));
-  RewriteRecords(text.View(), background, checked.form);
+  RewriteRecords(text.View(), background, checked.form, LineEnds::kDisk);
   background.Finish();
   streams.CloseOutput();
   return streams.Failure();

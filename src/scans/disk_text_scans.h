@@ -134,6 +134,75 @@ inline void SkimGroups(const char*, std::size_t&, std::size_t, char*&, const cha
 
 #endif
 
+// How far ApplyDiskTextInPlace went.
+struct InPlaceText {
+  std::size_t consumed = 0;  // bytes of the file taken
+  std::size_t produced = 0;  // characters they became, at the front
+};
+
+// Reading straight into the text's own memory: the file's bytes stand at
+// text[start, start + size), and their characters go to the front of
+// `text`, CR LF, a lone CR and an LF each as one EolChar and a 0x1E as its
+// stand-in. Characters are never more than the bytes they come from, so
+// they are stored behind the bytes still to be looked at: a group of
+// sixteen only once all of it is taken, and while the characters lag 32
+// bytes or more behind, a group and the one after it as SkimGroups does.
+// Stops before an end mark, and before a CR that is the last byte while
+// `more` bytes may follow it, as the byte after it decides.
+inline InPlaceText ApplyDiskTextInPlace(char* text, std::size_t start, std::size_t size,
+                                        bool more) {
+  const std::size_t end = start + size;
+  std::size_t in = start;
+  std::size_t out = 0;
+  while (in < end) {
+#if OSTREL_SSE2
+    if (in - out >= 32) {
+      char* to = text + out;
+      SkimGroups(text, in, end, to, text + end);
+      out = static_cast<std::size_t>(to - text);
+    }
+    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+    const __m128i lf = _mm_set1_epi8(kLineFeed);
+    const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
+    const __m128i endOrEol = _mm_set1_epi8(kEolChar);
+    while (in + 16 <= end) {
+      const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + in));
+      const __m128i special = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(group, cr), _mm_cmpeq_epi8(group, lf)),
+          _mm_cmpeq_epi8(_mm_or_si128(group, bit2), endOrEol));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+      if (mask != 0) {
+        const auto plain = static_cast<std::size_t>(__builtin_ctz(mask));
+        std::memmove(text + out, text + in, plain);
+        in += plain;
+        out += plain;
+        break;
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out), group);
+      in += 16;
+      out += 16;
+    }
+#endif
+    while (in < end && PlainDiskTextByte(text[in])) text[out++] = text[in++];
+    if (in == end) break;
+    const char byte = text[in];
+    if (byte == kLineFeed) {
+      text[out++] = kEolChar;
+      ++in;
+    } else if (byte == kCarriageReturn) {
+      if (in + 1 == end && more) break;
+      text[out++] = kEolChar;
+      in += in + 1 < end && text[in + 1] == kLineFeed ? 2 : 1;
+    } else if (byte == kEolChar) {
+      text[out++] = kEolByteStandIn;
+      ++in;
+    } else {
+      break;  // the end mark
+    }
+  }
+  return {in - start, out};
+}
+
 // The writing's fast part: while the block and the text have room for two
 // groups and a line end, it stores the characters at `at` into `block` at
 // `valid`, each line end as CR LF, and moves both on. The portable form
