@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "interfaces/text_piece.h"
 #include "support/hex_records.h"
 #include "support/text_helpers.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -23,6 +26,31 @@ class StringSink final : public TextSink {
   std::string text;
 };
 
+// Lends the rewriter its one piece, as the writing thread does, so that the
+// records are written where they lie.
+class LendingSink final : public TextSink {
+ public:
+  void Write(std::string_view chars) override { text.append(chars); }
+  std::span<char> LendPiece() override { return piece; }
+  std::string text;
+
+ private:
+  std::vector<char> piece = std::vector<char>(kTextPieceSize);
+};
+
+// The text with each EolChar as CR LF, as a disk file stores it.
+std::string WithDiskLineEnds(std::string_view text) {
+  std::string disk;
+  for (char ch : text) {
+    if (ch == kEolChar) {
+      disk += "\r\n";
+    } else {
+      disk += ch;
+    }
+  }
+  return disk;
+}
+
 struct Outcome {
   std::optional<LineFault> fault;
   std::vector<LineFault> warnings;
@@ -37,6 +65,10 @@ Outcome Convert(std::string_view text) {
     StringSink sink;
     RewriteRecords(text, sink);
     outcome.converted = sink.text;
+    // Written for the disk, the same text with CR LF line ends.
+    LendingSink disk;
+    RewriteRecords(text, disk, {}, LineEnds::kDisk);
+    EXPECT_EQ(disk.text, WithDiskLineEnds(sink.text));
   }
   return outcome;
 }
@@ -233,6 +265,19 @@ TEST(RecordRewriting, TextAroundRecordsPassesThrough) {
   EXPECT_EQ(ConvertClean(Eol("no records here\n")), Eol("no records here\n"));
   // Text that is not a record keeps its lack of a line end.
   EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF\nlast"))), "S9030000FC\nlast");
+}
+
+TEST(RecordRewriting, TextLongerThanAPieceKeepsEveryLineEnd) {
+  // Line ends fall on every place of a piece's end, before the end record
+  // and after it, in both forms of line end (see Convert).
+  std::string lines;
+  for (std::size_t i = 0; lines.size() < 2 * kTextPieceSize + 100; ++i) {
+    lines += std::string(i % 7, 'x') + kEolChar;
+  }
+  const std::string records = DataRecord(0x0100, {1, 2, 3}) + kEolChar;
+  const std::string text = lines + records + ":00000001FF" + kEolChar + lines + "tail";
+  EXPECT_EQ(ConvertClean(text), lines + "S1060100010203F2" + kEolChar + "S9030000FC" +
+                                    kEolChar + lines + "tail");
 }
 
 TEST(RecordRewriting, TheEndRecordEndsTheRecords) {

@@ -112,6 +112,42 @@ TEST(TextBlocks, ReadingAgreesOnRandomInputsAndSplits) {
   }
 }
 
+TEST(TextBlocks, ReadingStraightIntoLargeRoomsAgrees) {
+  // Rooms large enough to be read into straight, on texts shaped like
+  // record files: a line end every few dozen bytes, and now and then a lone
+  // CR or LF, a 0x1E or the end mark, also at a piece's last byte.
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    const std::size_t length = random() % 40000;
+    while (bytes.size() < length) {
+      bytes += std::string(random() % 60, 'x');
+      const unsigned pick = random() % 40;
+      bytes += pick == 0 ? "\r" : pick == 1 ? "\n" : pick == 2 ? "\x1E" : pick == 3 && round % 4 == 0 ? "\x1A" : "\r\n";
+    }
+    std::vector<std::size_t> splits(random() % 3 + 1);
+    for (std::size_t& split : splits) split = 2048 + random() % 20000;
+    EXPECT_EQ(ReadFile(bytes, splits), ReadFile(bytes, {})) << round;
+  }
+  for (const std::size_t at : {2047u, 2048u, 2049u, 4095u, 4096u, 65535u, 65536u}) {
+    for (const char* end : {"\r\n", "\r", "\n", "\x1A", "\x1E"}) {
+      const std::string bytes = Filler(at) + end + "next" + Filler(3000);
+      for (std::size_t split : {std::size_t{2048}, std::size_t{4096}, std::size_t{65536}}) {
+        EXPECT_EQ(ReadFile(bytes, {split}), ReadFile(bytes, {})) << at << " " << split;
+      }
+    }
+  }
+}
+
+TEST(TextBlocks, AFailedStraightReadEndsTheTextAsAFailedBlockDoes) {
+  const ReadOutcome outcome = ReadFile(Filler(70000), {1 << 16}, 1);
+  EXPECT_EQ(outcome.text, "");
+  EXPECT_TRUE(outcome.eof);
+  EXPECT_EQ(outcome.result, resFailed);
+  EXPECT_EQ(outcome.hostError, EIO);
+  EXPECT_EQ(outcome.resultAfter, resFailed);
+}
+
 struct WriteOutcome {
   std::string bytes;
   FileResult result = resOk;
@@ -119,8 +155,25 @@ struct WriteOutcome {
   bool operator==(const WriteOutcome&) const = default;
 };
 
+// How WriteFile hands over the pieces of the text.
+enum class Pieces { kChars, kDiskTextAndChars };
+
+// The text with each EolChar as CR LF, as a disk file stores it.
+std::string WithDiskLineEnds(std::string_view text) {
+  std::string disk;
+  for (char ch : text) {
+    if (ch == kEolChar) {
+      disk += "\r\n";
+    } else {
+      disk += ch;
+    }
+  }
+  return disk;
+}
+
 WriteOutcome WriteFile(const std::string& text, const std::vector<std::size_t>& splits,
-                       std::size_t diskSpace = std::string::npos) {
+                       std::size_t diskSpace = std::string::npos,
+                       Pieces pieces = Pieces::kChars) {
   FakeHostFiles host;
   ScopedHost scoped(host);
   host.diskSpace = diskSpace;
@@ -131,7 +184,13 @@ WriteOutcome WriteFile(const std::string& text, const std::vector<std::size_t>& 
   } else {
     for (std::size_t at = 0, i = 0; at < text.size(); ++i) {
       const std::size_t size = std::min(splits[i % splits.size()], text.size() - at);
-      FileWriteChars(f, std::string_view(text).substr(at, size));
+      const std::string_view piece = std::string_view(text).substr(at, size);
+      // Every other piece in the disk's form, written as it stands.
+      if (pieces == Pieces::kDiskTextAndChars && i % 2 == 0) {
+        FileWriteDiskText(f, WithDiskLineEnds(piece));
+      } else {
+        FileWriteChars(f, piece);
+      }
       at += size;
     }
   }
@@ -155,6 +214,22 @@ TEST(TextBlocks, WritingAgreesWithTheCharacterForm) {
     const std::size_t space = round % 3 == 0 ? random() % 3000 : std::string::npos;
     EXPECT_EQ(WriteFile(text, splits, space), WriteFile(text, {}, space)) << round;
   }
+}
+
+TEST(TextBlocks, TextInTheDisksFormIsWrittenAsTheCharactersWouldBe) {
+  // Text that has no 0x1A or lone CR, as the converted text has none.
+  std::mt19937 random(13);
+  const char alphabet[] = {'S', '1', kEolChar, '\0'};
+  for (int round = 0; round < 200; ++round) {
+    std::string text(random() % 200000, 'x');
+    for (char& c : text) c = random() % 20 == 0 ? alphabet[random() % 4] : c;
+    std::vector<std::size_t> splits(random() % 3 + 1);
+    for (std::size_t& split : splits) split = random() % 70000 + 1;
+    const std::size_t space = round % 3 == 0 ? random() % 200000 : std::string::npos;
+    EXPECT_EQ(WriteFile(text, splits, space, Pieces::kDiskTextAndChars),
+              WriteFile(text, {}, space))
+        << round;
+  }
   // A line end split between two blocks.
   const std::string text = std::string(511, 'x') + kEolChar + "y";
   EXPECT_EQ(WriteFile(text, {600}).bytes, std::string(511, 'x') + "\r\ny\x1A");
@@ -169,6 +244,9 @@ TEST(TextBlocks, WritingToAFileOpenForReadingIsRefusedAlike) {
   char ch;
   FileReadChar(f, ch);
   FileWriteChars(f, "xyz");
+  EXPECT_EQ(f.result, resWrongState);
+  f.result = resOk;
+  FileWriteDiskText(f, "xyz\r\n");
   EXPECT_EQ(f.result, resWrongState);
   FileClose(f);
   EXPECT_EQ(host.files["IN.OBJ"].bytes, "abc");
