@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "conversion/hex_record.h"
 #include "conversion/s_record_fields.h"
@@ -105,14 +105,15 @@ class ChunkedWriter {
     if (!chunk_.empty()) return;
     chunk_ = sink_.LendPiece();
     if (!chunk_.empty()) return;
-    if (own_.empty()) own_.resize(kTextPieceSize);
-    chunk_ = own_;
+    // Left uninitialised: a short text touches little of it.
+    if (!own_) own_.reset(new char[kTextPieceSize]);
+    chunk_ = {own_.get(), kTextPieceSize};
   }
 
   TextSink& sink_;
   const LineEnds lineEnds_;
   std::span<char> chunk_;  // empty until text comes, and after each Flush
-  std::vector<char> own_;
+  std::unique_ptr<char[]> own_;
   std::size_t used_ = 0;
 };
 

@@ -5,12 +5,13 @@
 
 namespace ostrel {
 
-// 64 KiB: the reading of the input, the rewriter's output, the writing
+// 256 KiB: the reading of the input, the rewriter's output, the writing
 // thread's hand-over and the host's cache all move text in pieces of this
-// size. A piece that stays in the processor's nearest caches while the next
-// stage works on it makes the system's copies two to three times faster
-// than one of 1 MiB, and at 64 KiB a call or a hand-over between threads
-// costs little beside the bytes it moves.
-inline constexpr std::size_t kTextPieceSize = std::size_t{64} << 10;
+// size. Each hand-over between the threads may wake one of them, which
+// costs far more than the bytes it moves: on the 16 MiB image the whole run
+// took a quarter less time with pieces of 256 KiB than of 64 KiB, on 2
+// processors and on 15, while 1 MiB pieces, which leave the processor's
+// caches, were slower again on small inputs.
+inline constexpr std::size_t kTextPieceSize = std::size_t{256} << 10;
 
 }  // namespace ostrel
