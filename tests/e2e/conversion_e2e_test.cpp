@@ -155,8 +155,10 @@ TEST(Conversion, LargeInputsHaveNoLimit) {
 
 TEST(Conversion, TheBundledExampleConverts) {
   TempDir dir;
+  // The extension is given: a dot anywhere in the source's path (as in
+  // ostrel-x.y.z/ of the source archive) would leave the name without one.
   const ProgramResult result =
-      RunWithPipes(dir, {std::string(OSTREL_EXAMPLES) + "/DEMO", "DEMO"});
+      RunWithPipes(dir, {std::string(OSTREL_EXAMPLES) + "/DEMO.OBJ", "DEMO"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
   const std::string converted = dir.Read("DEMO.MOT");
