@@ -76,6 +76,22 @@ bench: build
 	$(BUILD_DIR)/bench/ostrel_bench
 	$(BUILD_DIR)/bench/ostrel_text_file_bench
 
+# The release files in dist/: the source archive, the Debian package, the
+# Windows zip and SHA256SUMS (tools/make_dist.sh). The zip packs the exe of
+# `make windows`, which runs first where this Makefile has it.
+DIST_DIR ?= dist
+DIST_BUILD_DIR ?= build-dist
+WINDOWS_EXE ?= build-windows/ostrel.exe
+.PHONY: dist dist-windows clean-dist
+dist: dist-windows
+	tools/make_dist.sh $(DIST_DIR) $(DIST_BUILD_DIR) $(WINDOWS_EXE)
+dist-windows:
+	@if grep -q '^windows:' Makefile; then $(MAKE) windows; \
+	else echo "make dist: no 'make windows' here, so no Windows zip"; fi
+clean: clean-dist
+clean-dist:
+	rm -rf $(DIST_DIR) $(DIST_BUILD_DIR)
+
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 

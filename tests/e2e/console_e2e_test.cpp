@@ -120,7 +120,7 @@ TEST_F(ConsoleE2E, HelpVersionAndAnOverlongCommandLine) {
   EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u) << help.out;
   const ProgramResult version = RunWithPipes(dir, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out.rfind("ostrel ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out, "ostrel " OSTREL_VERSION "\n");
 
   const ProgramResult overlong = RunWithPipes(dir, {std::string(128, 'A')});
   EXPECT_EQ(overlong.exitCode, 1);

@@ -1,6 +1,8 @@
 // The built program on real files, through pipes and on a terminal.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/program_runner.h"
@@ -153,13 +155,20 @@ TEST(Conversion, LargeInputsHaveNoLimit) {
 
 TEST(Conversion, TheBundledExampleConverts) {
   TempDir dir;
+  // The extension is given: a dot anywhere in the source's path (as in
+  // ostrel-x.y.z/ of the source archive) would leave the name without one.
   const ProgramResult result =
-      RunWithPipes(dir, {std::string(OSTREL_EXAMPLES) + "/DEMO", "DEMO"});
+      RunWithPipes(dir, {std::string(OSTREL_EXAMPLES) + "/DEMO.OBJ", "DEMO"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
   const std::string converted = dir.Read("DEMO.MOT");
   EXPECT_EQ(converted.substr(0, 4), "S11B");
   EXPECT_EQ(converted.substr(converted.size() - 13), "S9030000FC\r\n\x1A");
+  // examples/DEMO.MOT is what it converts to, checked against objcopy's
+  // reading of both files; the packages are checked against it too.
+  std::ifstream expected(std::string(OSTREL_EXAMPLES) + "/DEMO.MOT", std::ios::binary);
+  ASSERT_TRUE(expected) << "examples/DEMO.MOT is missing";
+  EXPECT_TRUE(converted == std::string(std::istreambuf_iterator<char>(expected), {}));
 }
 
 }  // namespace

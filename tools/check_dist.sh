@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Checks the release files that `make dist` left in dist/, each as a user
+# would take it, in temporary folders; nothing is installed:
+#   the sums in SHA256SUMS;
+#   the source archive unpacked builds and passes `make test`, without git;
+#   the Debian package extracted with dpkg-deb -x: its ostrel prints the
+#     version and converts the bundled example into examples/DEMO.MOT, its
+#     man page carries the version; lintian finds no error in it;
+#   the Windows zip unzipped: its text files have CR LF line ends, and its
+#     ostrel.exe run under wine converts the bundled example the same way.
+# The zip is checked only once there is one and wine is installed; with
+# REQUIRE_WINDOWS_ZIP=1 a missing zip or wine fails the check instead.
+# Usage: tools/check_dist.sh [DIST_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dist=$(realpath "${1:-dist}")
+require_windows_zip=${REQUIRE_WINDOWS_ZIP:-0}
+version=$(sed -n 's/^project(ostrel VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+tarball=$dist/ostrel-$version.tar.gz
+deb=$dist/ostrel_${version}-1_amd64.deb
+zip=$dist/ostrel-$version-win64.zip
+expected=$PWD/examples/DEMO.MOT
+jobs=$(nproc 2>/dev/null || echo 2)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The test of a read-only input runs the program as nobody, who must reach it.
+chmod 755 "$work"
+
+fail() { echo "check_dist.sh: FAILED: $*" >&2; exit 1; }
+step() { echo "--- check_dist.sh: $*"; }
+
+# Converts the bundled example with PROGRAM... in a folder of its own and
+# compares the output with examples/DEMO.MOT.
+converts_example() {
+  local name=$1; shift
+  local run=$work/run-$name
+  mkdir -p "$run"
+  cp examples/DEMO.OBJ "$run/"
+  (cd "$run" && "$@" DEMO DEMO </dev/null) || fail "$name: the conversion of the bundled example ended with $?"
+  cmp "$run/DEMO.MOT" "$expected" || fail "$name: the bundled example's output differs from examples/DEMO.MOT"
+}
+
+step "the sums"
+for file in "$tarball" "$deb"; do
+  [[ -f $file ]] || fail "$file is missing; run make dist"
+  grep -q "  ${file##*/}\$" "$dist/SHA256SUMS" || fail "SHA256SUMS has no sum for ${file##*/}"
+done
+(cd "$dist" && sha256sum --strict -c SHA256SUMS) || fail "a sum in SHA256SUMS does not match"
+
+step "the source archive builds and passes make test"
+tar -xzf "$tarball" -C "$work"
+source_dir=$work/ostrel-$version
+[[ -d $source_dir ]] || fail "the source archive has no folder ostrel-$version/"
+[[ ! -e $source_dir/.git ]] || fail "the source archive holds .git"
+# GIT_DIR pointing nowhere: a build or test that asked git would fail.
+(cd "$source_dir" && GIT_DIR=/nonexistent GIT_CEILING_DIRECTORIES=$work make test JOBS="$jobs") ||
+  fail "make test in the unpacked source archive"
+
+step "the Debian package"
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb"
+mkdir -p "$work/deb"
+dpkg-deb -x "$deb" "$work/deb"
+program=$work/deb/usr/bin/ostrel
+[[ -x $program ]] || fail "the package has no /usr/bin/ostrel"
+[[ $("$program" --version) == "ostrel $version" ]] || fail "the package's ostrel --version: $("$program" --version)"
+converts_example deb "$program"
+man_page=$work/deb/usr/share/man/man1/ostrel.1.gz
+[[ -f $man_page ]] || fail "the package has no /usr/share/man/man1/ostrel.1.gz"
+gzip -dc "$man_page" | head -n 1 | grep -qF "\"ostrel $version\"" ||
+  fail "the man page's header does not carry the version $version"
+[[ -f $work/deb/usr/share/doc/ostrel/copyright ]] || fail "the package has no copyright file"
+
+step "lintian on the Debian package"
+command -v lintian >/dev/null || fail "lintian is not installed (tools/install_dist_tools.sh installs it)"
+# Info tags shown too; only errors fail (the warnings that do not apply are
+# overridden in packaging/lintian-overrides, each with its reason).
+lintian --display-info --fail-on error "$deb" || fail "lintian reports errors in $deb"
+
+step "the Windows zip"
+wine_program=
+for candidate in wine wine-stable wine64 /usr/lib/wine/wine64; do
+  if command -v "$candidate" >/dev/null; then wine_program=$(command -v "$candidate"); break; fi
+done
+if [[ ! -f $zip ]]; then
+  [[ $require_windows_zip == 1 ]] && fail "$zip is missing"
+  echo "check_dist.sh: SKIPPED the Windows zip: dist/ has none (make windows builds its exe)"
+else
+  grep -q "  ${zip##*/}\$" "$dist/SHA256SUMS" || fail "SHA256SUMS has no sum for ${zip##*/}"
+  mkdir -p "$work/zip"
+  unzip -q "$zip" -d "$work/zip"
+  for file in ostrel.exe README.txt LICENSE.txt ostrel.txt; do
+    [[ -f $work/zip/$file ]] || fail "the zip has no $file"
+  done
+  for file in README.txt LICENSE.txt CHANGELOG.txt ostrel.txt; do
+    if LC_ALL=C grep -q $'[^\r]$\|^$' "$work/zip/$file"; then fail "the zip's $file has a line end without CR"; fi
+  done
+  if LC_ALL=C grep -q $'\033\|\b' "$work/zip/ostrel.txt"; then fail "the zip's man page is not plain text"; fi
+  grep -qF "ostrel $version" "$work/zip/ostrel.txt" || fail "the zip's man page does not carry the version"
+  if [[ -z $wine_program ]]; then
+    [[ $require_windows_zip == 1 ]] && fail "wine is not installed"
+    echo "check_dist.sh: SKIPPED running the zip's ostrel.exe: wine is not installed"
+  else
+    export WINEPREFIX=$work/wine WINEDEBUG=-all
+    unset DISPLAY
+    converts_example zip "$wine_program" "$work/zip/ostrel.exe"
+  fi
+fi
+
+echo "check_dist.sh: the release files of ostrel $version are as they should be"
