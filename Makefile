@@ -80,4 +80,19 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_THREAD_DIR) $(PORTABLE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_THREAD_DIR) $(PORTABLE_DIR) $(WINDOWS_DIR)
+
+# ostrel.exe for Windows, cross-built with mingw-w64 (tools/install_windows_tools.sh
+# installs it and wine); the suite runs under wine.
+WINDOWS_DIR ?= build-windows
+.PHONY: windows test-windows
+$(WINDOWS_DIR)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DOSTREL_BENCH=OFF
+
+windows: $(WINDOWS_DIR)/CMakeCache.txt
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ostrel
+
+test-windows: $(WINDOWS_DIR)/CMakeCache.txt
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)

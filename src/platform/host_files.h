@@ -43,6 +43,9 @@ class HostFiles {
   virtual int Close(FileHandle handle) = 0;
   // The names in a directory, without "." and "..".
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // Whether the system itself finds a name whatever the case it is typed in,
+  // so that looking through the directory for it is not needed.
+  virtual bool IgnoresCase() const { return false; }
 };
 
 // On regular files, reads ahead and writes behind in large chunks, as a
