@@ -149,6 +149,16 @@ int OpenSystem(const std::string& name, unsigned long access, unsigned long disp
                HANDLE& opened) {
   const std::wstring wide = WideName(name);
   if (IsDeviceName(wide)) return ErrorFromSystem(kDeviceRefused);
+  // Windows refuses to open a read-only file for writing. Wine leaves that
+  // to the permission bits it keeps the attribute in, which root ignores:
+  // the attribute is looked at here too, so that the refusal is the same.
+  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING) {
+    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return EACCES;
+    }
+  }
   // Others may read and write the file meanwhile, as on POSIX.
   opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
