@@ -6,6 +6,8 @@ set -eu
 need=""
 command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need="$need g++-mingw-w64-x86-64-posix"
 command -v wine >/dev/null 2>&1 || need="$need wine"
+# The dialogue on a console is tested on a pseudo-terminal of tmux.
+command -v tmux >/dev/null 2>&1 || need="$need tmux"
 if ! command -v wine64 >/dev/null 2>&1 && [ ! -x /usr/lib/wine/wine64 ]; then
   need="$need wine64"
 fi
