@@ -2,7 +2,8 @@
 // or the errno of the failure. A call that waits (an open, read or write of
 // a FIFO, a pipe or a device) gives up with EINTR once a signal that ends
 // the run has come (see signals.h); other interruptions are retried
-// underneath and never come back. The POSIX implementation is the only code that calls the operating
+// underneath and never come back. The POSIX implementation and the Windows
+// one (host_files_windows.h) are the only code that calls the operating
 // system for files; tests put an in-memory one in its place.
 #pragma once
 
