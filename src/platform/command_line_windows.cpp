@@ -11,12 +11,7 @@
 
 namespace ostrel::platform {
 
-std::optional<std::string> CommandTail() {
-  // The whole command line, the program's name first, as the starting
-  // program wrote it: its words are kept as typed, blanks and quotes
-  // included, rather than split into argv and joined again.
-  const wchar_t* line = ::GetCommandLineW();
-  if (line == nullptr) return std::string();
+std::wstring_view CommandTailOf(std::wstring_view line) {
   std::wstring_view rest = line;
   // The name ends at the closing quote when it starts with one, else at the
   // first blank or tab, as the system's own splitting has it.
@@ -29,8 +24,17 @@ std::optional<std::string> CommandTail() {
     if (end == std::wstring_view::npos) end = rest.size();
   }
   rest.remove_prefix(end);
+  return rest;
+}
+
+std::optional<std::string> CommandTail() {
+  // The whole command line, the program's name first, as the starting
+  // program wrote it: its words are kept as typed, blanks and quotes
+  // included, rather than split into argv and joined again.
+  const wchar_t* line = ::GetCommandLineW();
+  if (line == nullptr) return std::string();
   // The words reach the dialogue in the console's code page, as typed keys do.
-  return NarrowName(std::wstring(rest));
+  return NarrowName(std::wstring(CommandTailOf(line)));
 }
 
 }  // namespace ostrel::platform
