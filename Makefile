@@ -78,16 +78,13 @@ bench: build
 
 # The release files in dist/: the source archive, the Debian package, the
 # Windows zip and SHA256SUMS (tools/make_dist.sh). The zip packs the exe of
-# `make windows`, which runs first where this Makefile has it.
+# `make windows`, built first.
 DIST_DIR ?= dist
 DIST_BUILD_DIR ?= build-dist
 WINDOWS_EXE ?= build-windows/ostrel.exe
-.PHONY: dist dist-windows clean-dist
-dist: dist-windows
+.PHONY: dist clean-dist
+dist: windows
 	tools/make_dist.sh $(DIST_DIR) $(DIST_BUILD_DIR) $(WINDOWS_EXE)
-dist-windows:
-	@if grep -q '^windows:' Makefile; then $(MAKE) windows; \
-	else echo "make dist: no 'make windows' here, so no Windows zip"; fi
 clean: clean-dist
 clean-dist:
 	rm -rf $(DIST_DIR) $(DIST_BUILD_DIR)
@@ -96,4 +93,19 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_THREAD_DIR) $(PORTABLE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SANITIZE_THREAD_DIR) $(PORTABLE_DIR) $(WINDOWS_DIR)
+
+# ostrel.exe for Windows, cross-built with mingw-w64 (tools/install_windows_tools.sh
+# installs it and wine); the suite runs under wine.
+WINDOWS_DIR ?= build-windows
+.PHONY: windows test-windows
+$(WINDOWS_DIR)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DOSTREL_BENCH=OFF
+
+windows: $(WINDOWS_DIR)/CMakeCache.txt
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ostrel
+
+test-windows: $(WINDOWS_DIR)/CMakeCache.txt
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)

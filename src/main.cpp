@@ -6,6 +6,7 @@
 #include "console/in_out.h"
 #include "console/terminal.h"
 #include "files/file_system.h"
+#include "platform/command_line.h"
 #include "platform/console_device.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
                                               : "ostrel " OSTREL_VERSION "\n");
     return 0;
   }
-  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(argc, argv));
+  const std::string typeAhead = ostrel::TypeAheadFrom(
+      ostrel::platform::CommandTail().value_or(ostrel::CommandLineText(argc, argv)));
   if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
     diagnostics.Report({ostrel::Severity::kError, "", 0,
                         "the answers on the command line take " +
@@ -71,7 +73,9 @@ int main(int argc, char** argv) {
   ostrel::platform::InstallSignalHandlers();
   // A file grown past the limit set by `ulimit -f` must fail its write with
   // EFBIG, which is reported, not end the program without a word.
+#ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   ostrel::platform::StandardConsole console;
   ostrel::Terminal terminal(console, typeAhead);
   ostrel::InOut streams(terminal);

@@ -44,7 +44,7 @@ int OpenIgnoringCase(HostFiles& host, const std::string& name, bool createIfMiss
 
 int OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing, Opened& opened) {
   int error = OpenExisting(host, name, createIfMissing, opened);
-  if (error == ENOENT) error = OpenIgnoringCase(host, name, createIfMissing, opened);
+  if (error == ENOENT && !host.IgnoresCase()) error = OpenIgnoringCase(host, name, createIfMissing, opened);
   if (error == ENOENT && createIfMissing) {
     opened = Opened{};
     opened.name = name;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/host_rules.h"
+
 namespace ostrel {
 namespace {
 
@@ -49,7 +51,7 @@ FileResult HostNameOf(std::string_view name, std::string& hostName) {
   if (name.empty() || name.size() > kMaxHostNameLength) return resFailed;
   hostName = name;
   // DK:\DIR\FOO.OBJ is typed by users of drive-style names for /DIR/FOO.OBJ.
-  std::replace(hostName.begin(), hostName.end(), '\\', '/');
+  if (!platform::kBackslashIsASeparator) std::replace(hostName.begin(), hostName.end(), '\\', '/');
   return resOk;
 }
 

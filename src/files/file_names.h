@@ -21,7 +21,8 @@ inline constexpr std::size_t kMaxHostNameLength = 78;
 std::optional<std::string> ResolveMedium(std::string_view name);
 
 // The host's name for `name`: "DK:" removed and the name cut at its first
-// blank, a backslash turned into a path separator. resFailed for an empty
+// blank, a backslash turned into a path separator where the host does not
+// take it as one itself (platform/host_rules.h). resFailed for an empty
 // name and for one longer than kMaxHostNameLength.
 FileResult HostNameOf(std::string_view name, std::string& hostName);
 

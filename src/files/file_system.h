@@ -59,7 +59,7 @@ std::uint64_t FileSize(const FileRec& f);
 // written and is closed without an end mark, as the run did not finish it.
 void AbandonAllFiles();
 
-// The host files are opened through: the POSIX one, unless a test put
+// The host files are opened through: the system's own, unless a test put
 // another in its place. Records keep the host they were opened through.
 platform::HostFiles& HostFilesInUse();
 void UseHostFiles(platform::HostFiles& host);

@@ -4,14 +4,15 @@
 #include <array>
 
 #include "files/file_system.h"
+#include "platform/system_host_files.h"
 
 namespace ostrel {
 namespace {
 
 std::array<FileRec*, kMaxOpenFiles> openFiles{};
 
-platform::PosixHostFiles posixHost;
-platform::HostFiles* hostInUse = &posixHost;
+platform::SystemHostFiles systemHost;
+platform::HostFiles* hostInUse = &systemHost;
 
 }  // namespace
 

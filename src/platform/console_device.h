@@ -1,11 +1,16 @@
 // The console: keys in, characters out. On a terminal, keys come one at a
 // time, unechoed, in raw mode; from a pipe or a file, its bytes are the keys.
+// On a Windows console they come one key event at a time, a key without a
+// character already as code 0 and its scan code.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
+#ifndef _WIN32
 #include <termios.h>
+#endif
 
 namespace ostrel::platform {
 
@@ -56,9 +61,26 @@ class StandardConsole final : public ConsoleDevice {
   void ResumeKeys();
 
   bool isTerminal_ = false;
+#ifdef _WIN32
+  // The next key from the console, waiting at most `milliseconds` (-1: for
+  // as long as it takes).
+  ReadOutcome ReadConsoleKey(int milliseconds, unsigned char& byte);
+  ReadOutcome ReadPipeOrFile(unsigned char& byte);
+
+  void* input_ = nullptr;  // standard input's HANDLE
+  void* output_ = nullptr;
+  bool isConsole_ = false;
+  bool isPipe_ = false;
+  std::optional<unsigned long> savedInput_;   // the console's modes before
+  std::optional<unsigned long> savedOutput_;
+  unsigned long keys_ = 0;    // no echo, no line, Ctrl-C a key
+  unsigned long paused_ = 0;  // the same, Ctrl-C a control event
+  std::string queued_;        // codes of a key already read, not yet delivered
+#else
   std::optional<termios> saved_;
   termios keys_{};    // raw mode, the interrupt key a key
   termios paused_{};  // the same, the interrupt key a signal
+#endif
   bool keysPaused_ = false;
 };
 

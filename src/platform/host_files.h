@@ -2,7 +2,8 @@
 // or the errno of the failure. A call that waits (an open, read or write of
 // a FIFO, a pipe or a device) gives up with EINTR once a signal that ends
 // the run has come (see signals.h); other interruptions are retried
-// underneath and never come back. The POSIX implementation is the only code that calls the operating
+// underneath and never come back. The POSIX implementation and the Windows
+// one (host_files_windows.h) are the only code that calls the operating
 // system for files; tests put an in-memory one in its place.
 #pragma once
 
@@ -43,6 +44,9 @@ class HostFiles {
   virtual int Close(FileHandle handle) = 0;
   // The names in a directory, without "." and "..".
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // Whether the system itself finds a name whatever the case it is typed in,
+  // so that looking through the directory for it is not needed.
+  virtual bool IgnoresCase() const { return false; }
 };
 
 // On regular files, reads ahead and writes behind in large chunks, as a

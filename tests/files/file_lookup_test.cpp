@@ -1,7 +1,9 @@
 // Opening files: the limit of 15, the host's limits and refusals.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <memory>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "files/file_system.h"
+#ifndef _WIN32
 #include "support/child_process.h"
+#endif
 #include "support/fake_host_files.h"
 #include "support/file_helpers.h"
 #include "support/temp_dir.h"
@@ -20,7 +24,6 @@ namespace {
 
 using testing::FakeHostFiles;
 using testing::ReadToEnd;
-using testing::RunInChild;
 using testing::ScopedHost;
 using testing::TempDir;
 using testing::WriteAll;
@@ -52,6 +55,12 @@ TEST(Lookup, FifteenFilesAtMostAndTheEndOfRunClosesThem) {
   EXPECT_EQ(sixteenth.result, resOk);
   FileClose(sixteenth);
 }
+
+// A limit on descriptors and a user for whom permission bits count are
+// POSIX's; the Windows host's refusals are tested on it, in
+// tests/platform/host_files_windows_test.cpp.
+#ifndef _WIN32
+using testing::RunInChild;
 
 TEST(Lookup, NoFreeHostHandleIsTooManyFiles) {
   TempDir dir;
@@ -100,6 +109,7 @@ TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
   EXPECT_EQ(failedStep, 0);
   EXPECT_EQ(dir.Read("IN.OBJ"), "AB");
 }
+#endif
 
 TEST(Lookup, ADirectoryIsNoFile) {
   TempDir dir;

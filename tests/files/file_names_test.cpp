@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/file_system.h"
+#include "platform/host_rules.h"
 #include "support/file_helpers.h"
 #include "support/temp_dir.h"
 
@@ -55,7 +56,10 @@ TEST(FileNames, HostNames) {
       {"DK:MY FILE", resOk, "MY"},
       {"DK:FOO\0JUNK"s, resOk, "FOO"},
       {"DK:DK:FOO.OBJ", resOk, "DK:FOO.OBJ"},
-      {"DK:\\DIR\\FOO.OBJ", resOk, "/DIR/FOO.OBJ"},
+      // Windows takes the backslash as its own separator.
+      {"DK:\\DIR\\FOO.OBJ", resOk,
+       platform::kBackslashIsASeparator ? "\\DIR\\FOO.OBJ" : "/DIR/FOO.OBJ"},
+      {"A:SUB\\IN.OBJ", resOk, platform::kBackslashIsASeparator ? "A:SUB\\IN.OBJ" : "A:SUB/IN.OBJ"},
       {"A:FOO.OBJ", resOk, "A:FOO.OBJ"},
       {"a:foo.OBJ", resOk, "a:foo.OBJ"},
       {"dk:FOO", resOk, "dk:FOO"},
@@ -90,6 +94,9 @@ TEST(FileNames, TheLookupRefusesBadNames) {
 }
 
 // When no file has the exact name, the one that matches with case ignored.
+// Windows matches names so itself (tests/platform/host_files_windows_test.cpp),
+// and there two names differing only in case are one.
+#ifndef _WIN32
 TEST(FileNames, CaseIsIgnoredWhenOneFileMatches) {
   TempDir dir;
   dir.Write("in.obj", "lower");
@@ -118,6 +125,7 @@ TEST(FileNames, CaseIsIgnoredWhenOneFileMatches) {
   EXPECT_EQ(dir.Read("in.obj"), "lower");
   EXPECT_EQ(dir.Read("two.obj"), "");
 }
+#endif
 
 }  // namespace
 }  // namespace ostrel

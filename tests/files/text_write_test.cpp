@@ -69,6 +69,7 @@ TEST(Writing, GoesToTheFileInBlocksOf512) {
                                                 "write 1", "close"}));
 }
 
+#ifndef _WIN32  // the Windows host's full disk: tests/platform/host_files_windows_test.cpp
 TEST(Writing, AFullDiskIsADeviceError) {
   FileRec f;
   FileLookup(f, "/dev/full", true);
@@ -79,6 +80,7 @@ TEST(Writing, AFullDiskIsADeviceError) {
   EXPECT_EQ(f.result, resDeviceError);
   EXPECT_EQ(f.hostError, ENOSPC);
 }
+#endif
 
 // What reached the disk stays, without an end mark; later writes are dropped.
 TEST(Writing, ADiskFillingUpKeepsWhatFitted) {
@@ -124,7 +126,9 @@ TEST_P(WriteFailureTest, IsKeptUntilTheClose) {
 const FailureCase kFailureCases[] = {
     {"WriteEnospc", Call::kWrite, ENOSPC, resDeviceError},
     {"WriteEio", Call::kWrite, EIO, resDeviceError},
+#ifdef EDQUOT  // not on Windows
     {"WriteEdquot", Call::kWrite, EDQUOT, resDeviceError},
+#endif
     {"WriteEfbig", Call::kWrite, EFBIG, resDeviceError},
     {"WriteEacces", Call::kWrite, EACCES, resFailed},
     {"WriteEbadf", Call::kWrite, EBADF, resFailed},

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/in_out.h"
+#include "platform/system_host_files.h"
 #include "run/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
@@ -83,7 +84,7 @@ std::string Input() {
 std::optional<Diagnostic> Convert(const TempDir& dir, long nth, long& made) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  platform::PosixHostFiles host;
+  platform::SystemHostFiles host;
   ScopedHost scoped(host);
   FakeConsole console({}, false);
   Terminal terminal(console, TypeAheadFrom(" IN OUT Y"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/in_out.h"
+#include "platform/system_host_files.h"
 #include "run/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
@@ -79,7 +80,7 @@ class World {
       std::filesystem::current_path(dir_->path());
       dir_->Write("IN.OBJ", input);
       if (olderOutput) dir_->Write("OUT.MOT", kOlderOutput);
-      inner_ = std::make_unique<platform::PosixHostFiles>();
+      inner_ = std::make_unique<platform::SystemHostFiles>();
     } else {
       fake_ = new FakeHostFiles;
       inner_.reset(fake_);

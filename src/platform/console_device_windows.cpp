@@ -1,0 +1,173 @@
+#include "platform/console_device.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "platform/signals.h"
+#include "platform/signals_windows.h"
+#include "platform/standard_streams.h"
+
+namespace ostrel::platform {
+namespace {
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
+
+// How long a wait on a pipe lasts before a control event is looked at again.
+constexpr DWORD kWaitSliceMs = 50;
+
+// Keys that only change other keys; they deliver nothing of their own.
+bool IsModifier(WORD key) {
+  switch (key) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
+    case VK_SCROLL: case VK_LWIN: case VK_RWIN: case VK_APPS: case VK_LSHIFT: case VK_RSHIFT:
+    case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The second code of a key without a character: the key's scan code, as the
+// PC keyboard gave it under DOS (Up 72, F1 59). F11 and F12 came as 133 and
+// 134 from the keyboard's extended interface, and so do they here.
+unsigned char SecondCode(const KEY_EVENT_RECORD& key) {
+  if (key.wVirtualKeyCode == VK_F11) return 133;
+  if (key.wVirtualKeyCode == VK_F12) return 134;
+  return static_cast<unsigned char>(key.wVirtualScanCode);
+}
+
+}  // namespace
+
+StandardConsole::StandardConsole() {
+  input_ = ::GetStdHandle(STD_INPUT_HANDLE);
+  output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  // Keys without a character come decoded, never as escape sequences.
+  isTerminal_ = false;
+  DWORD mode = 0;
+  isConsole_ = input_ != INVALID_HANDLE_VALUE && input_ != nullptr && ::GetConsoleMode(input_, &mode);
+  if (!isConsole_) {
+    isPipe_ = input_ != INVALID_HANDLE_VALUE && input_ != nullptr &&
+              ::GetFileType(input_) == FILE_TYPE_PIPE;
+    return;
+  }
+  savedInput_ = mode;
+  // One key event at a time: no line collection, no echo, Ctrl-C a key;
+  // and keys as key events, not as the escape sequences of a terminal.
+  keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                     ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
+                                     ENABLE_VIRTUAL_TERMINAL_INPUT);
+  // While no key is wanted, Ctrl-C is a control event, which breaks a wait.
+  paused_ = keys_ | ENABLE_PROCESSED_INPUT;
+  if (!::SetConsoleMode(input_, keys_)) {
+    savedInput_.reset();
+    return;
+  }
+  // The screen interprets Backspace, CR and LF, and wraps at the right edge.
+  DWORD screen = 0;
+  if (output_ != INVALID_HANDLE_VALUE && output_ != nullptr && ::GetConsoleMode(output_, &screen)) {
+    const DWORD wanted = screen | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+    if (wanted == screen || ::SetConsoleMode(output_, wanted)) savedOutput_ = screen;
+  }
+}
+
+void StandardConsole::Restore() {
+  if (savedInput_) ::SetConsoleMode(input_, *savedInput_);
+  if (savedOutput_) ::SetConsoleMode(output_, *savedOutput_);
+  savedInput_.reset();
+  savedOutput_.reset();
+}
+
+void StandardConsole::PauseKeys() {
+  if (!savedInput_ || keysPaused_) return;
+  keysPaused_ = ::SetConsoleMode(input_, paused_) != 0;
+}
+
+void StandardConsole::ResumeKeys() {
+  if (!savedInput_ || !keysPaused_) return;
+  ::SetConsoleMode(input_, keys_);
+  keysPaused_ = false;
+}
+
+ReadOutcome StandardConsole::ReadConsoleKey(int milliseconds, unsigned char& byte) {
+  const DWORD started = ::GetTickCount();
+  for (;;) {
+    if (!queued_.empty()) {
+      byte = static_cast<unsigned char>(queued_.front());
+      queued_.erase(0, 1);
+      return ReadOutcome::kByte;
+    }
+    if (PendingSignal() != 0) return ReadOutcome::kInterrupted;
+    DWORD wait = INFINITE;
+    if (milliseconds >= 0) {
+      const DWORD passed = ::GetTickCount() - started;
+      if (passed >= static_cast<DWORD>(milliseconds)) return ReadOutcome::kEnd;
+      wait = static_cast<DWORD>(milliseconds) - passed;
+    }
+    HANDLE waits[2] = {input_, EndingEvent()};
+    const DWORD ready = ::WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, wait);
+    if (ready == WAIT_TIMEOUT) return ReadOutcome::kEnd;
+    if (ready == WAIT_OBJECT_0 + 1) return ReadOutcome::kInterrupted;
+    if (ready != WAIT_OBJECT_0) return ReadOutcome::kEnd;
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!::ReadConsoleInputA(input_, &record, 1, &got)) return ReadOutcome::kEnd;
+    if (got != 1 || record.EventType != KEY_EVENT) continue;  // focus, mouse, size
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    char ch = key.uChar.AsciiChar;
+    if (!key.bKeyDown) {
+      // A character typed as Alt and digits on the keypad comes with the
+      // release of Alt.
+      if (key.wVirtualKeyCode == VK_MENU && ch != 0) queued_ += ch;
+      continue;
+    }
+    // Windows gives Escape as the character 27; wine gives no character
+    // with it, only the key code.
+    if (ch == 0 && key.wVirtualKeyCode == VK_ESCAPE) ch = 27;
+    std::string codes;
+    if (ch != 0) {
+      codes = std::string(1, ch);
+    } else if (!IsModifier(key.wVirtualKeyCode)) {
+      codes = std::string(1, '\0') + static_cast<char>(SecondCode(key));
+    }
+    // A key held down arrives once with a repeat count.
+    for (WORD i = 0; i < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); ++i) queued_ += codes;
+  }
+}
+
+ReadOutcome StandardConsole::ReadPipeOrFile(unsigned char& byte) {
+  for (;;) {
+    if (PendingSignal() != 0) return ReadOutcome::kInterrupted;
+    // A pipe is waited for a slice at a time, so that a control event ends
+    // the wait; a file is always ready.
+    if (isPipe_) {
+      DWORD available = 0;
+      if (::PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) && available == 0) {
+        ::WaitForSingleObject(EndingEvent(), kWaitSliceMs);
+        continue;
+      }
+    }
+    DWORD got = 0;
+    if (::ReadFile(input_, &byte, 1, &got, nullptr) && got == 1) return ReadOutcome::kByte;
+    return ReadOutcome::kEnd;  // the end of the file, or the writer is gone
+  }
+}
+
+ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
+  ResumeKeys();
+  if (input_ == INVALID_HANDLE_VALUE || input_ == nullptr) return ReadOutcome::kEnd;
+  return isConsole_ ? ReadConsoleKey(-1, byte) : ReadPipeOrFile(byte);
+}
+
+bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
+  ResumeKeys();
+  if (!isConsole_) return false;
+  return ReadConsoleKey(milliseconds, byte) == ReadOutcome::kByte;
+}
+
+void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
+
+}  // namespace ostrel::platform

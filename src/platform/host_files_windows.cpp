@@ -1,0 +1,327 @@
+#include "platform/host_files_windows.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cwctype>
+
+namespace ostrel::platform {
+namespace {
+
+// What one ReadFile or WriteFile is asked for at most (a DWORD's worth).
+constexpr std::size_t kLargestCall = std::size_t{1} << 30;
+
+// The code page the typed names are in: the console's input code page, or
+// the OEM one when the program has no console.
+unsigned NameCodePage() {
+  const unsigned console = ::GetConsoleCP();
+  return console != 0 ? console : CP_OEMCP;
+}
+
+std::wstring_view LastPart(std::wstring_view name) {
+  const std::size_t separator = name.find_last_of(L"\\/:");
+  return separator == std::wstring_view::npos ? name : name.substr(separator + 1);
+}
+
+}  // namespace
+
+int ErrorFromSystem(unsigned long code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_IO_DEVICE:
+      return EIO;
+    default:
+      return kWindowsErrorBase + static_cast<int>(code & 0xFFFF);
+  }
+}
+
+bool IsDeviceName(const std::wstring& name) {
+  std::wstring_view stem = LastPart(name);
+  stem = stem.substr(0, stem.find(L'.'));
+  // The system ignores blanks at the end of the stem: "NUL .MOT" is NUL too.
+  while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
+  std::wstring upper(stem);
+  for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+  if (upper == L"CON" || upper == L"PRN" || upper == L"AUX" || upper == L"NUL" ||
+      upper == L"CONIN$" || upper == L"CONOUT$") {
+    return true;
+  }
+  if (upper.size() != 4 || (upper.compare(0, 3, L"COM") != 0 && upper.compare(0, 3, L"LPT") != 0)) {
+    return false;
+  }
+  // The digits 0 to 9, and the superscripts one, two and three.
+  const wchar_t digit = upper[3];
+  return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+}
+
+std::wstring WideName(const std::string& name) {
+  if (name.empty()) return {};
+  const unsigned page = NameCodePage();
+  const int size = static_cast<int>(name.size());
+  const int wide = ::MultiByteToWideChar(page, 0, name.data(), size, nullptr, 0);
+  if (wide <= 0) return std::wstring(name.begin(), name.end());
+  std::wstring result(static_cast<std::size_t>(wide), L'\0');
+  ::MultiByteToWideChar(page, 0, name.data(), size, result.data(), wide);
+  return result;
+}
+
+std::string NarrowName(const std::wstring& name) {
+  if (name.empty()) return {};
+  const unsigned page = NameCodePage();
+  const int size = static_cast<int>(name.size());
+  const int narrow = ::WideCharToMultiByte(page, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+  if (narrow <= 0) return {};
+  std::string result(static_cast<std::size_t>(narrow), '\0');
+  ::WideCharToMultiByte(page, 0, name.data(), size, result.data(), narrow, nullptr, nullptr);
+  return result;
+}
+
+WindowsHostFiles::WindowsHostFiles() = default;
+
+WindowsHostFiles::~WindowsHostFiles() {
+  for (void* system : slots_) {
+    if (system != nullptr) ::CloseHandle(system);
+  }
+}
+
+int WindowsHostFiles::Keep(void* system, FileHandle& handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto free = std::find(slots_.begin(), slots_.end(), nullptr);
+  if (free == slots_.end()) {
+    ::CloseHandle(system);
+    return EMFILE;
+  }
+  *free = system;
+  handle = kFirstHandle + static_cast<FileHandle>(free - slots_.begin());
+  return 0;
+}
+
+void* WindowsHostFiles::SystemHandle(FileHandle handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + static_cast<FileHandle>(kSlots)) {
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  return slots_[static_cast<std::size_t>(handle - kFirstHandle)];
+}
+
+namespace {
+
+// A device (NUL, CON, COM1...) is not a file: it is neither read as an
+// input nor emptied and written as an output. The name is looked at before
+// the system is asked, since the open of a port can wait or change the
+// port's state; the kind of what opened is looked at after.
+constexpr unsigned long kDeviceRefused = ERROR_BAD_DEVICE;
+
+int OpenSystem(const std::string& name, unsigned long access, unsigned long disposition,
+               HANDLE& opened) {
+  const std::wstring wide = WideName(name);
+  if (IsDeviceName(wide)) return ErrorFromSystem(kDeviceRefused);
+  // Windows refuses to open a read-only file for writing. Wine leaves that
+  // to the permission bits it keeps the attribute in, which root ignores:
+  // the attribute is looked at here too, so that the refusal is the same.
+  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING) {
+    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return EACCES;
+    }
+  }
+  // Others may read and write the file meanwhile, as on POSIX.
+  opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    const unsigned long code = ::GetLastError();
+    // A directory is refused as access denied; it is told apart as on POSIX.
+    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
+    if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return EISDIR;
+    }
+    return ErrorFromSystem(code);
+  }
+  const unsigned long type = ::GetFileType(opened);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+    ::CloseHandle(opened);
+    return ErrorFromSystem(kDeviceRefused);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int WindowsHostFiles::Open(const std::string& name, Access access, FileHandle& handle) {
+  const unsigned long rights = access == Access::kReadWrite  ? GENERIC_READ | GENERIC_WRITE
+                               : access == Access::kReadOnly ? GENERIC_READ
+                                                             : GENERIC_WRITE;
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  if (const int error = OpenSystem(name, rights, OPEN_EXISTING, opened)) return error;
+  return Keep(opened, handle);
+}
+
+int WindowsHostFiles::Create(const std::string& name, FileHandle& handle) {
+  // CREATE_NEW, so that a file that appeared meanwhile is not emptied.
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  if (const int error = OpenSystem(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, opened)) {
+    return error;
+  }
+  return Keep(opened, handle);
+}
+
+int WindowsHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  HANDLE system = SystemHandle(handle);
+  if (system == nullptr) return EBADF;
+  // A pipe hands over what its writer wrote so far: only 0 bytes, or a
+  // writer gone, is the end.
+  while (got < size) {
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min(size - got, kLargestCall));
+    if (!::ReadFile(system, buffer + got, ask, &n, nullptr)) {
+      const unsigned long code = ::GetLastError();
+      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+      return ErrorFromSystem(code);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return 0;
+}
+
+int WindowsHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
+                            std::size_t& put) {
+  put = 0;
+  HANDLE system = SystemHandle(handle);
+  if (system == nullptr) return EBADF;
+  while (put < size) {
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min(size - put, kLargestCall));
+    if (!::WriteFile(system, bytes + put, ask, &n, nullptr)) return ErrorFromSystem(::GetLastError());
+    if (n == 0) return ENOSPC;
+    put += n;
+  }
+  return 0;
+}
+
+int WindowsHostFiles::Seek(FileHandle handle, std::uint64_t position) {
+  HANDLE system = SystemHandle(handle);
+  if (system == nullptr) return EBADF;
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(position);
+  return ::SetFilePointerEx(system, to, nullptr, FILE_BEGIN) ? 0 : ErrorFromSystem(::GetLastError());
+}
+
+int WindowsHostFiles::Size(FileHandle handle, std::uint64_t& size) {
+  HANDLE system = SystemHandle(handle);
+  if (system == nullptr) return EBADF;
+  size = 0;
+  if (::GetFileType(system) != FILE_TYPE_DISK) return 0;  // a pipe has no size
+  LARGE_INTEGER found;
+  if (!::GetFileSizeEx(system, &found)) return ErrorFromSystem(::GetLastError());
+  size = found.QuadPart > 0 ? static_cast<std::uint64_t>(found.QuadPart) : 0;
+  return 0;
+}
+
+int WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+  HANDLE system = SystemHandle(handle);
+  if (system == nullptr) return EBADF;
+  // The file ends where its position stands; the position is put back
+  // after, as a cut on POSIX leaves it.
+  LARGE_INTEGER here;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  if (!::SetFilePointerEx(system, zero, &here, FILE_CURRENT)) return ErrorFromSystem(::GetLastError());
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(length);
+  int error = 0;
+  if (!::SetFilePointerEx(system, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(system)) {
+    error = ErrorFromSystem(::GetLastError());
+  }
+  ::SetFilePointerEx(system, here, nullptr, FILE_BEGIN);
+  return error;
+}
+
+int WindowsHostFiles::Close(FileHandle handle) {
+  HANDLE system = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (handle >= kFirstHandle && handle < kFirstHandle + static_cast<FileHandle>(kSlots)) {
+      std::swap(system, slots_[static_cast<std::size_t>(handle - kFirstHandle)]);
+    }
+  }
+  if (system == nullptr) return EBADF;
+  return ::CloseHandle(system) ? 0 : ErrorFromSystem(::GetLastError());
+}
+
+int WindowsHostFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  const std::wstring pattern = WideName(path) + L"\\*";
+  WIN32_FIND_DATAW entry;
+  HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return ErrorFromSystem(::GetLastError());
+  names.clear();
+  int error = 0;
+  try {
+    do {
+      const std::wstring_view name = entry.cFileName;
+      if (name != L"." && name != L"..") names.push_back(NarrowName(entry.cFileName));
+    } while (::FindNextFileW(search, &entry));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) error = ErrorFromSystem(::GetLastError());
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  }
+  ::FindClose(search);
+  return error;
+}
+
+std::string ErrorText(int error) {
+  if (error < kWindowsErrorBase) return std::strerror(error);
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<char*>(&text), 0,
+      nullptr);
+  std::string result = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  // The system's text ends with a full stop and a line end; a message here
+  // has neither.
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                             result.back() == '.' || result.back() == ' ')) {
+    result.pop_back();
+  }
+  if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
+  return result;
+}
+
+}  // namespace ostrel::platform

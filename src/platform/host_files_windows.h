@@ -1,0 +1,65 @@
+// The Windows host's files, behind the same interface as the POSIX ones
+// (host_files.h). Failures come back as the errno values the layers above
+// sort into their classes; a refusal that has no such class comes back as
+// kWindowsErrorBase plus the system's own code, and ErrorText gives the
+// system's text for it.
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+
+namespace ostrel::platform {
+
+inline constexpr int kWindowsErrorBase = 0x10000;
+
+// The errno value for a system error code (GetLastError), or
+// kWindowsErrorBase plus the code.
+int ErrorFromSystem(unsigned long code);
+
+// Whether the last part of `name` is one of the names that Windows keeps
+// for its devices (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, CONIN$,
+// CONOUT$), with any extension: such a name opens the device, not a file.
+bool IsDeviceName(const std::wstring& name);
+
+// Names are the bytes typed, in the console's code page; the system is
+// given them in UTF-16 (the "W" calls), so the code page that the system
+// would otherwise apply to "A" calls (the ANSI one) plays no part.
+std::wstring WideName(const std::string& name);
+std::string NarrowName(const std::wstring& name);
+
+class WindowsHostFiles final : public HostFiles {
+ public:
+  WindowsHostFiles();
+  ~WindowsHostFiles() override;
+  WindowsHostFiles(const WindowsHostFiles&) = delete;
+  WindowsHostFiles& operator=(const WindowsHostFiles&) = delete;
+
+  int Open(const std::string& name, Access access, FileHandle& handle) override;
+  int Create(const std::string& name, FileHandle& handle) override;
+  int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
+  int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
+  int Seek(FileHandle handle, std::uint64_t position) override;
+  int Size(FileHandle handle, std::uint64_t& size) override;
+  int Truncate(FileHandle handle, std::uint64_t length) override;
+  int Close(FileHandle handle) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  // The system matches names with case ignored itself.
+  bool IgnoresCase() const override { return true; }
+
+ private:
+  // The program's handles are small numbers; each stands for a system
+  // handle in this table.
+  static constexpr std::size_t kSlots = 512;
+  static constexpr FileHandle kFirstHandle = 3;
+  int Keep(void* system, FileHandle& handle);
+  void* SystemHandle(FileHandle handle);
+
+  std::mutex mutex_;  // the writing thread uses the table too
+  std::array<void*, kSlots> slots_{};
+};
+
+}  // namespace ostrel::platform

@@ -1,0 +1,9 @@
+#include "platform/memory_advice.h"
+
+namespace ostrel::platform {
+
+// Large pages on Windows are given only to a process holding the privilege
+// to lock memory, and only at allocation; there is no advice to give.
+void AdviseFilledOnce(void*, std::size_t) {}
+
+}  // namespace ostrel::platform

@@ -1,0 +1,22 @@
+#include "platform/processors.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <bit>
+
+namespace ostrel::platform {
+
+int ProcessorsAvailable() {
+  // The processors the process may run on, which may be fewer than the
+  // machine has (start /affinity). The mask covers the process's group.
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+  const int count = std::popcount(static_cast<unsigned long long>(process));
+  return count > 0 ? count : 1;
+}
+
+}  // namespace ostrel::platform

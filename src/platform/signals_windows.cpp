@@ -1,0 +1,67 @@
+// On Windows the console's control events stand for the signals: Ctrl-C
+// (while no key is read) and Ctrl-Break break the run as SIGINT does, the
+// closing of the console window, a logoff or a shutdown end it as SIGTERM.
+#include "platform/signals.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "platform/signals_windows.h"
+
+namespace ostrel::platform {
+namespace {
+
+std::atomic<int> pendingSignal{0};
+HANDLE endingEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+// The system calls this on a thread of its own. It only notes the event,
+// and wakes a wait for a key.
+BOOL WINAPI NoteControlEvent(DWORD event) {
+  int signal = 0;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      signal = SIGINT;
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      signal = SIGTERM;
+      break;
+    default:
+      return FALSE;
+  }
+  int none = 0;
+  pendingSignal.compare_exchange_strong(none, signal);
+  if (endingEvent != nullptr) ::SetEvent(endingEvent);
+  // After a close, a logoff or a shutdown the system ends the process as
+  // soon as this returns (at the latest after some seconds): until the main
+  // flow has cleaned up and ended the process itself, this waits.
+  if (signal == SIGTERM) ::Sleep(INFINITE);
+  return TRUE;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() { ::SetConsoleCtrlHandler(NoteControlEvent, TRUE); }
+
+// The control handler runs on a thread of the system's own; no thread of the
+// program's needs to keep anything from itself.
+void KeepSignalsFromThisThread() {}
+
+int PendingSignal() { return pendingSignal.load(); }
+
+void* EndingEvent() { return endingEvent; }
+
+void RaiseWithDefaultAction(int) {
+  // What the system's own handler does: the process ends with the status
+  // of a break.
+  ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+}  // namespace ostrel::platform

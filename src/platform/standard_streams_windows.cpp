@@ -1,0 +1,60 @@
+#include "platform/standard_streams.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace ostrel::platform {
+namespace {
+
+// Straight to the system, so nothing waits in a buffer of the C library.
+void WriteAll(HANDLE handle, std::string_view text) {
+  while (!text.empty()) {
+    DWORD put = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 20));
+    if (!::WriteFile(handle, text.data(), ask, &put, nullptr) || put == 0) return;
+    text.remove_prefix(put);
+  }
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
+}
+
+// On a console each line end is CR LF: an LF alone would leave the next
+// line starting below where the last one ended.
+void WriteToConsole(HANDLE handle, std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  WriteAll(handle, lines);
+}
+
+void WriteTo(DWORD which, std::string_view text, bool message) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  if (!IsConsole(handle)) return WriteAll(handle, text);
+  // A message starts at the left edge, also when a prompt or an answer
+  // stands before the cursor.
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (message && ::GetConsoleScreenBufferInfo(handle, &screen) && screen.dwCursorPosition.X != 0) {
+    WriteAll(handle, "\r\n");
+  }
+  WriteToConsole(handle, text);
+}
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view text) { WriteTo(STD_OUTPUT_HANDLE, text, false); }
+
+void WriteStandardError(std::string_view text) { WriteTo(STD_ERROR_HANDLE, text, true); }
+
+}  // namespace ostrel::platform

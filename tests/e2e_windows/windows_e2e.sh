@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# ostrel.exe end to end under wine: through pipes and real files, and on a
+# console, which wine gives a program started on a pseudo-terminal (here one
+# of tmux's). Usage: windows_e2e.sh CASE; OSTREL_EXE, OSTREL_WINE_RUN and
+# WINEPREFIX come from CTest. The console's screen is checked for what it
+# shows, not for its bytes: wine draws it its own way.
+set -uo pipefail
+
+case_name=$1
+exe=$OSTREL_EXE
+run=$OSTREL_WINE_RUN
+work=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-windows-e2e-XXXXXX")
+session="ostrel-e2e-$$"
+cleanup() {
+  tmux kill-session -t "$session" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 2
+
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+expect_equal() {  # what, expected, actual
+  [ "$2" == "$3" ] || fail "$1: expected $(printf %q "$2"), got $(printf %q "$3")"
+}
+expect_contains() {  # what, needle, haystack
+  [[ "$3" == *"$2"* ]] || fail "$1: $(printf %q "$2") not in $(printf %q "$3")"
+}
+
+# One data record and the end record, and what they become.
+printf ':03010000AABBCCCB\r\n:00000001FF\r\n' > IN.OBJ
+expected_output=$(printf 'S1060100AABBCCC7\r\nS9030000FC\r\n\032')
+expected_bytes() { printf 'S1060100AABBCCC7\r\nS9030000FC\r\n\032'; }
+same_file() { cmp -s "$1" <(expected_bytes); }
+
+# Runs the program with the keys of $1 on a pipe and the words after it on
+# its command line; stdout, stderr and the exit code land in out, err, rc.
+run_piped() {
+  local keys=$1
+  shift
+  printf '%b' "$keys" | "$run" "$exe" "$@" > out 2> err
+  echo $? > rc
+}
+
+# Starts the program on tmux's pseudo-terminal; `screen` shows what it shows.
+start_console() {
+  tmux new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$work' && '$run' '$exe' $*; echo EXIT=\$?; sleep 300"
+  await_screen "in>"
+}
+screen() { tmux capture-pane -p -t "$session"; }
+# Waits until the screen shows $1 (up to 30 s: wine may still be starting).
+await_screen() {
+  local i
+  for i in $(seq 300); do
+    [[ "$(screen)" == *"$1"* ]] && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed $(printf %q "$1"): $(screen)"
+  return 1
+}
+keys() { tmux send-keys -t "$session" "$@"; sleep 0.3; }
+
+case "$case_name" in
+  four_lines)
+    run_piped 'IN\rOUT\r'
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    same_file OUT.MOT || fail "OUT.MOT: $(od -c OUT.MOT | head)"
+    ;;
+  command_line)
+    # The words after the program's name are typed into the dialogue.
+    run_piped '' IN OUT
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_contains "dialogue" "out> OUT.MOT" "$(cat out)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  not_found)
+    run_piped 'NOPE IN OUT\r'
+    expect_contains "dialogue" "$(printf 'in> NOPE.OBJ not found\r\nin> IN.OBJ\r\n')" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  overwrite_no)
+    printf 'older' > OUT.MOT
+    run_piped 'NOTHER\r' IN OUT
+    expect_contains "dialogue" "out> OUT.MOT overwrite? N" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "the older file" "older" "$(cat OUT.MOT)"
+    same_file OTHER.MOT || fail "OTHER.MOT differs"
+    ;;
+  overwrite_yes)
+    printf 'an older and longer file %.0s' $(seq 20) > OUT.MOT
+    run_piped 'Y' IN OUT
+    expect_contains "dialogue" "out> OUT.MOT overwrite? Y" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    same_file OUT.MOT || fail "OUT.MOT: $(od -c OUT.MOT | head)"
+    ;;
+  refusals)
+    # A read-only file and a device are no outputs: the dialogue asks
+    # again. The input read-only is read all the same.
+    printf 'kept' > RO.MOT
+    chmod 444 RO.MOT IN.OBJ
+    run_piped 'IN RO NUL nul.txt OUT\r'
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_contains "dialogue" "$(printf 'out> RO.MOT\r\nout> NUL.MOT\r\nout> nul.txt\r\nout> OUT.MOT\r\n')" "$(cat out)"
+    expect_equal "the read-only file" "kept" "$(cat RO.MOT)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    # A missing directory is not found, and no output is made in one.
+    run_piped 'NO\\IN IN NO\\OUT OUT2\r'
+    expect_contains "dialogue" "in> NO\\IN.OBJ not found" "$(cat out)"
+    expect_contains "dialogue" "$(printf 'out> NO\\OUT.MOT\r\nout> OUT2.MOT')" "$(cat out)"
+    same_file OUT2.MOT || fail "OUT2.MOT differs"
+    # The console's input ends before the dialogue is done.
+    run_piped 'IN'
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_contains "message" "ostrel: console input ended" "$(cat err)"
+    ;;
+  cannot_write)
+    # A limit on the size of files stands for a full disk. The wine server
+    # runs without it, started first; the program's write then fails.
+    awk 'BEGIN { for (a = 0; a < 4096; a += 16) { line = sprintf("10%04X00", a); sum = 16 + int(a / 256) + a % 256;
+                   for (i = 0; i < 16; i++) { line = line "41"; sum += 65 }
+                   printf ":%s%02X\r\n", line, (256 - sum % 256) % 256 } printf ":00000001FF\r\n" }' > BIG.OBJ
+    "$run" cmd /c exit 0 > /dev/null 2>&1
+    wineserver -p5
+    (trap '' XFSZ; ulimit -f 4; printf '' | "$run" "$exe" BIG FULL > out 2> err; echo $? > rc)
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_contains "message" "ostrel: FULL.MOT: cannot write: " "$(cat err)"
+    ;;
+  drive_letter)
+    # A drive of the test's own: wine maps drive letters to folders through
+    # the links in its prefix's dosdevices/.
+    mkdir -p drive
+    cp IN.OBJ drive/SRC.OBJ
+    "$run" cmd /c exit 0 > /dev/null 2>&1
+    letter=""
+    for l in q r s t u v w x; do
+      if ln -s "$work/drive" "$WINEPREFIX/dosdevices/$l:" 2> /dev/null; then letter=$l; break; fi
+    done
+    [ -n "$letter" ] || { fail "no free drive letter"; exit 1; }
+    trap 'rm -f "$WINEPREFIX/dosdevices/$letter:"; cleanup' EXIT
+    upper=$(echo "$letter" | tr a-z A-Z)
+    run_piped '' "$upper:SRC" "$letter:DEST"
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_contains "dialogue" "$(printf 'in> %s:SRC.OBJ\r\n' "$upper")" "$(cat out)"
+    cmp -s drive/DEST.MOT <(expected_bytes) || fail "DEST.MOT on the drive differs"
+    [ ! -e DEST.MOT ] || fail "DEST.MOT was written into the current directory"
+    ;;
+  console_dialogue)
+    start_console
+    keys I N X BSpace
+    await_screen "in> IN"
+    [[ "$(screen)" != *"INX"* ]] || fail "the erased X is still shown: $(screen)"
+    keys Enter
+    await_screen "out>"
+    keys O U T Enter
+    await_screen "EXIT=0"
+    expect_contains "screen" "in> IN.OBJ" "$(screen)"
+    expect_contains "screen" "ENTER OUTPUT FN" "$(screen)"
+    expect_contains "screen" "out> OUT.MOT" "$(screen)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  console_escape_and_cursor_key)
+    start_console
+    # Escape abandons the dialogue, which asks again.
+    keys N O Escape
+    keys I N
+    # Up is 0 and then 72: the 0 ends the name, and 72 is an H, the first
+    # key of the output's name.
+    keys Up
+    await_screen "out> H"
+    keys O U T Enter
+    await_screen "EXIT=0"
+    expect_contains "screen" "in> NO" "$(screen)"
+    expect_contains "screen" "out> HOUT.MOT" "$(screen)"
+    [ "$(grep -c 'ENTER INPUT FN' <(screen))" -eq 2 ] || fail "Escape did not ask again: $(screen)"
+    same_file HOUT.MOT || fail "HOUT.MOT differs"
+    ;;
+  console_ctrl_c)
+    start_console
+    keys I N
+    keys C-c
+    await_screen "EXIT=1"
+    expect_contains "screen" "===>  warning" "$(screen)"
+    [ ! -e IN.MOT ] || fail "a file was written"
+    ;;
+  *)
+    echo "no such case: $case_name" >&2
+    exit 2
+    ;;
+esac
+exit $((failures > 0))

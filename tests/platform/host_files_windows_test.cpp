@@ -1,0 +1,184 @@
+// The Windows host files, thinly, on real files: the calls work, the
+// system's refusals come back in the classes the layers above know, and
+// names are the system's own (both separators, case ignored, devices).
+#include "platform/host_files_windows.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "support/file_helpers.h"
+#include "support/temp_dir.h"
+
+namespace ostrel::platform {
+namespace {
+
+using testing::TempDir;
+
+// The directory's name with Windows' separator throughout.
+std::string Backslashed(std::string name) {
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+}
+
+TEST(WindowsHostFiles, CreatesWritesCutsAndReadsInBlocks) {
+  TempDir dir;
+  WindowsHostFiles host;
+  const std::string name = dir.File("F.MOT");
+  FileHandle handle = kNoHandle;
+  ASSERT_EQ(host.Create(name, handle), 0);
+  FileHandle again = kNoHandle;
+  EXPECT_EQ(host.Create(name, again), EEXIST);
+
+  const std::string bytes(1200, 'x');
+  std::size_t put = 0;
+  EXPECT_EQ(host.Write(handle, bytes.data(), bytes.size(), put), 0);
+  EXPECT_EQ(put, 1200u);
+  EXPECT_EQ(host.Truncate(handle, 1000), 0);
+  std::uint64_t size = 0;
+  EXPECT_EQ(host.Size(handle, size), 0);
+  EXPECT_EQ(size, 1000u);
+  EXPECT_EQ(host.Close(handle), 0);
+  EXPECT_EQ(host.Close(handle), EBADF);
+
+  ASSERT_EQ(host.Open(name, Access::kReadOnly, handle), 0);
+  char block[512];
+  std::vector<std::size_t> reads;
+  for (std::size_t got = 1; got != 0;) {
+    ASSERT_EQ(host.Read(handle, block, sizeof block, got), 0);
+    reads.push_back(got);
+  }
+  EXPECT_EQ(reads, (std::vector<std::size_t>{512, 488, 0}));
+  EXPECT_EQ(host.Seek(handle, 999), 0);
+  std::size_t got = 0;
+  EXPECT_EQ(host.Read(handle, block, sizeof block, got), 0);
+  EXPECT_EQ(got, 1u);
+  // Written through a handle that may only read: refused, not a device error.
+  EXPECT_EQ(host.Write(handle, "y", 1, put), EACCES);
+  EXPECT_EQ(host.Close(handle), 0);
+}
+
+TEST(WindowsHostFiles, RefusalsComeBackInTheirClasses) {
+  TempDir dir;
+  WindowsHostFiles host;
+  FileHandle handle = kNoHandle;
+  EXPECT_EQ(host.Open(dir.File("MISSING"), Access::kReadOnly, handle), ENOENT);
+  // A missing directory is not found, as on POSIX.
+  EXPECT_EQ(host.Open(dir.File("NO\\SUCH"), Access::kReadOnly, handle), ENOENT);
+  EXPECT_EQ(host.Create(dir.File("NO\\SUCH"), handle), ENOENT);
+  EXPECT_EQ(host.Open(dir.path(), Access::kReadOnly, handle), EISDIR);
+  EXPECT_EQ(host.Open(dir.path(), Access::kWriteOnly, handle), EISDIR);
+}
+
+TEST(WindowsHostFiles, AReadOnlyFileIsReadButNotWritten) {
+  TempDir dir;
+  dir.Write("IN.OBJ", "AB");
+  const std::wstring wide = WideName(dir.File("IN.OBJ"));
+  ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  WindowsHostFiles host;
+  FileHandle handle = kNoHandle;
+  EXPECT_EQ(host.Open(dir.File("IN.OBJ"), Access::kWriteOnly, handle), EACCES);
+  EXPECT_EQ(host.Open(dir.File("IN.OBJ"), Access::kReadWrite, handle), EACCES);
+  ASSERT_EQ(host.Open(dir.File("IN.OBJ"), Access::kReadOnly, handle), 0);
+  char bytes[4];
+  std::size_t got = 0;
+  EXPECT_EQ(host.Read(handle, bytes, sizeof bytes, got), 0);
+  EXPECT_EQ(std::string(bytes, got), "AB");
+  EXPECT_EQ(host.Close(handle), 0);
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);  // so the directory can go
+}
+
+TEST(WindowsHostFiles, NamesAreTheSystemsOwn) {
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("SUB")));
+  dir.Write("SUB/in.obj", "lower");
+  WindowsHostFiles host;
+  EXPECT_TRUE(host.IgnoresCase());
+  const std::string base = Backslashed(dir.path());
+  for (const std::string name : {base + "\\SUB\\IN.OBJ", base + "/sub/In.Obj", base + "\\Sub/in.obj"}) {
+    FileHandle handle = kNoHandle;
+    ASSERT_EQ(host.Open(name, Access::kReadOnly, handle), 0) << name;
+    char bytes[8];
+    std::size_t got = 0;
+    EXPECT_EQ(host.Read(handle, bytes, sizeof bytes, got), 0);
+    EXPECT_EQ(std::string(bytes, got), "lower") << name;
+    EXPECT_EQ(host.Close(handle), 0);
+  }
+  // A name that differs only in case is the same file: it exists.
+  FileHandle handle = kNoHandle;
+  EXPECT_EQ(host.Create(base + "\\SUB\\IN.OBJ", handle), EEXIST);
+  std::vector<std::string> names;
+  ASSERT_EQ(host.ListDirectory(base + "\\SUB", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"in.obj"});
+}
+
+// Through the lookup: the case of a typed name does not matter, and no
+// second file is made beside the first.
+TEST(WindowsHostFiles, TheLookupFindsANameInAnyCase) {
+  TempDir dir;
+  dir.Write("in.obj", "AB");
+  FileRec input;
+  FileLookup(input, "DK:" + Backslashed(dir.File("IN.OBJ")), false);
+  ASSERT_EQ(input.result, resOk);
+  EXPECT_EQ(testing::ReadToEnd(input), "AB");
+  FileClose(input);
+  FileRec output;
+  FileLookup(output, "DK:" + Backslashed(dir.File("IN.OBJ")), true);
+  ASSERT_EQ(output.result, resOk);
+  EXPECT_FALSE(output.newFlag);
+  FileClose(output);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(WindowsHostFiles, DevicesAreNoFiles) {
+  for (const wchar_t* name : {L"NUL", L"nul.mot", L"CON", L"Prn.OBJ", L"AUX", L"COM1", L"lpt9.x.y",
+                              L"A:NUL.MOT", L"DIR\\COM3.MOT", L"D/Nul .MOT", L"CONOUT$"}) {
+    EXPECT_TRUE(IsDeviceName(name)) << std::filesystem::path(name).string();
+  }
+  for (const wchar_t* name : {L"NULL", L"CONS.MOT", L"COM10", L"LPT", L"NUL\\X.MOT", L"MYNUL.MOT"}) {
+    EXPECT_FALSE(IsDeviceName(name)) << std::filesystem::path(name).string();
+  }
+  // Neither read nor emptied: refused before the system is asked.
+  WindowsHostFiles host;
+  FileHandle handle = kNoHandle;
+  EXPECT_NE(host.Open("NUL.MOT", Access::kWriteOnly, handle), 0);
+  EXPECT_NE(host.Open("NUL", Access::kReadOnly, handle), 0);
+  EXPECT_NE(host.Create("nul.mot", handle), 0);
+  FileRec output;
+  FileLookup(output, "DK:NUL.MOT", true);
+  EXPECT_EQ(output.result, resFailed);
+}
+
+TEST(WindowsHostFiles, SystemErrorsFallIntoTheClassesOfPosix) {
+  const std::pair<unsigned long, int> cases[] = {
+      {ERROR_FILE_NOT_FOUND, ENOENT},     {ERROR_PATH_NOT_FOUND, ENOENT},
+      {ERROR_ACCESS_DENIED, EACCES},      {ERROR_INVALID_HANDLE, EBADF},
+      {ERROR_TOO_MANY_OPEN_FILES, EMFILE}, {ERROR_DISK_FULL, ENOSPC},
+      {ERROR_HANDLE_DISK_FULL, ENOSPC},   {ERROR_FILE_EXISTS, EEXIST},
+      {ERROR_CRC, EIO},                   {ERROR_NOT_READY, EIO},
+  };
+  for (const auto& [code, error] : cases) EXPECT_EQ(ErrorFromSystem(code), error) << code;
+  EXPECT_EQ(ErrorText(ENOSPC), "No space left on device");
+  // Without a class of its own, the system's code and its text.
+  const int sharing = ErrorFromSystem(ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(sharing, kWindowsErrorBase + ERROR_SHARING_VIOLATION);
+  const std::string text = ErrorText(sharing);
+  EXPECT_FALSE(text.empty());
+  EXPECT_NE(text.back(), '\n');
+}
+
+}  // namespace
+}  // namespace ostrel::platform
