@@ -18,6 +18,7 @@ namespace {
 using testing::Eol;
 using testing::SRecordIsValid;
 using testing::Visible;
+using testing::WithDiskLineEnds;
 using namespace std::string_view_literals;
 
 class StringSink final : public TextSink {
@@ -37,19 +38,6 @@ class LendingSink final : public TextSink {
  private:
   std::vector<char> piece = std::vector<char>(kTextPieceSize);
 };
-
-// The text with each EolChar as CR LF, as a disk file stores it.
-std::string WithDiskLineEnds(std::string_view text) {
-  std::string disk;
-  for (char ch : text) {
-    if (ch == kEolChar) {
-      disk += "\r\n";
-    } else {
-      disk += ch;
-    }
-  }
-  return disk;
-}
 
 struct Outcome {
   std::optional<LineFault> fault;

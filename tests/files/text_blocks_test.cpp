@@ -19,6 +19,7 @@ namespace {
 using namespace std::string_literals;
 using testing::FakeHostFiles;
 using testing::ScopedHost;
+using testing::WithDiskLineEnds;
 
 struct ReadOutcome {
   std::string text;
@@ -157,19 +158,6 @@ struct WriteOutcome {
 
 // How WriteFile hands over the pieces of the text.
 enum class Pieces { kChars, kDiskTextAndChars };
-
-// The text with each EolChar as CR LF, as a disk file stores it.
-std::string WithDiskLineEnds(std::string_view text) {
-  std::string disk;
-  for (char ch : text) {
-    if (ch == kEolChar) {
-      disk += "\r\n";
-    } else {
-      disk += ch;
-    }
-  }
-  return disk;
-}
 
 WriteOutcome WriteFile(const std::string& text, const std::vector<std::size_t>& splits,
                        std::size_t diskSpace = std::string::npos,

@@ -28,6 +28,19 @@ inline std::string Visible(std::string_view text) {
   return out;
 }
 
+// The text with each EolChar as CR LF, as a disk file stores it.
+inline std::string WithDiskLineEnds(std::string_view text) {
+  std::string disk;
+  for (char ch : text) {
+    if (ch == kEolChar) {
+      disk += "\r\n";
+    } else {
+      disk += ch;
+    }
+  }
+  return disk;
+}
+
 inline unsigned HexByte(std::string_view text, std::size_t at) {
   return static_cast<unsigned>(std::stoul(std::string(text.substr(at, 2)), nullptr, 16));
 }
