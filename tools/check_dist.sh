@@ -106,6 +106,9 @@ else
     export WINEPREFIX=$work/wine WINEDEBUG=-all
     unset DISPLAY
     converts_example zip "$wine_program" "$work/zip/ostrel.exe"
+    # The prefix is removed on exit: wine's server ends first, so that it
+    # does not try to save into a prefix that is gone.
+    wineserver -k 2>/dev/null || true
   fi
 fi
 
