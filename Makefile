@@ -106,6 +106,10 @@ $(WINDOWS_DIR)/CMakeCache.txt:
 windows: $(WINDOWS_DIR)/CMakeCache.txt
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ostrel
 
+# A test that fails is run once more before it counts: under wine, with
+# many tests at once, a test program now and then ends at its start without
+# a word (seen once in CI, never again in dozens of runs), while a real
+# fault fails both times.
 test-windows: $(WINDOWS_DIR)/CMakeCache.txt
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
-	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
