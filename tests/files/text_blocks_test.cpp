@@ -21,6 +21,23 @@ using testing::FakeHostFiles;
 using testing::ScopedHost;
 using testing::WithDiskLineEnds;
 
+// One to `most` piece sizes, each from `least` to `least + span - 1`.
+std::vector<std::size_t> RandomSplits(std::mt19937& random, unsigned most, std::size_t least,
+                                      std::size_t span) {
+  std::vector<std::size_t> splits(random() % most + 1);
+  for (std::size_t& split : splits) split = least + random() % span;
+  return splits;
+}
+
+// `size` x's, about one in `rarity` of them a byte of `alphabet` instead.
+template <std::size_t N>
+std::string SprinkledText(std::mt19937& random, std::size_t size, unsigned rarity,
+                          const char (&alphabet)[N]) {
+  std::string text(size, 'x');
+  for (char& c : text) c = random() % rarity == 0 ? alphabet[random() % N] : c;
+  return text;
+}
+
 struct ReadOutcome {
   std::string text;
   bool eof = false;
@@ -107,8 +124,7 @@ TEST(TextBlocks, ReadingAgreesOnRandomInputsAndSplits) {
     // some rounds as seldom as line ends in a record file.
     const unsigned rarity = round % 3 == 0 ? 40 : 8;
     for (char& c : bytes) c = random() % rarity == 0 ? alphabet[random() % 8 + (round % 2)] : 'x';
-    std::vector<std::size_t> splits(random() % 4 + 1);
-    for (std::size_t& split : splits) split = random() % 700 + 1;
+    const std::vector<std::size_t> splits = RandomSplits(random, 4, 1, 700);
     EXPECT_EQ(ReadFile(bytes, splits), ReadFile(bytes, {})) << round;
   }
 }
@@ -126,8 +142,7 @@ TEST(TextBlocks, ReadingStraightIntoLargeRoomsAgrees) {
       const unsigned pick = random() % 40;
       bytes += pick == 0 ? "\r" : pick == 1 ? "\n" : pick == 2 ? "\x1E" : pick == 3 && round % 4 == 0 ? "\x1A" : "\r\n";
     }
-    std::vector<std::size_t> splits(random() % 3 + 1);
-    for (std::size_t& split : splits) split = 2048 + random() % 20000;
+    const std::vector<std::size_t> splits = RandomSplits(random, 3, 2048, 20000);
     EXPECT_EQ(ReadFile(bytes, splits), ReadFile(bytes, {})) << round;
   }
   for (const std::size_t at : {2047u, 2048u, 2049u, 4095u, 4096u, 65535u, 65536u}) {
@@ -194,10 +209,8 @@ TEST(TextBlocks, WritingAgreesWithTheCharacterForm) {
   std::mt19937 random(9);
   const char alphabet[] = {'S', '1', kEolChar, '\r', '\0', '\x1A'};
   for (int round = 0; round < 200; ++round) {
-    std::string text(random() % 3000, 'x');
-    for (char& c : text) c = random() % 6 == 0 ? alphabet[random() % 6] : c;
-    std::vector<std::size_t> splits(random() % 3 + 1);
-    for (std::size_t& split : splits) split = random() % 800 + 1;
+    const std::string text = SprinkledText(random, random() % 3000, 6, alphabet);
+    const std::vector<std::size_t> splits = RandomSplits(random, 3, 1, 800);
     // Now and then the disk fills up on the way.
     const std::size_t space = round % 3 == 0 ? random() % 3000 : std::string::npos;
     EXPECT_EQ(WriteFile(text, splits, space), WriteFile(text, {}, space)) << round;
@@ -209,10 +222,8 @@ TEST(TextBlocks, TextInTheDisksFormIsWrittenAsTheCharactersWouldBe) {
   std::mt19937 random(13);
   const char alphabet[] = {'S', '1', kEolChar, '\0'};
   for (int round = 0; round < 200; ++round) {
-    std::string text(random() % 200000, 'x');
-    for (char& c : text) c = random() % 20 == 0 ? alphabet[random() % 4] : c;
-    std::vector<std::size_t> splits(random() % 3 + 1);
-    for (std::size_t& split : splits) split = random() % 70000 + 1;
+    const std::string text = SprinkledText(random, random() % 200000, 20, alphabet);
+    const std::vector<std::size_t> splits = RandomSplits(random, 3, 1, 70000);
     const std::size_t space = round % 3 == 0 ? random() % 200000 : std::string::npos;
     EXPECT_EQ(WriteFile(text, splits, space, Pieces::kDiskTextAndChars),
               WriteFile(text, {}, space))
