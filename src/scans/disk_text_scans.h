@@ -33,20 +33,24 @@ inline bool PlainDiskTextByte(char byte) {
 // `to` and returns its length. Sixteen bytes move at a time and are looked at
 // after they moved, so up to 15 bytes past the run may be written, never
 // past `to + size`.
+// A bit for each byte of `group` that is not a plain byte: CR, LF, the end
+// mark or 0x1E.
+inline unsigned SpecialDiskTextBytes(__m128i group) {
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(group, _mm_set1_epi8(kCarriageReturn)),
+                   _mm_cmpeq_epi8(group, _mm_set1_epi8(kLineFeed))),
+      _mm_cmpeq_epi8(_mm_or_si128(group, _mm_set1_epi8(kEndMark ^ kEolChar)),
+                     _mm_set1_epi8(kEolChar)));
+  return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
 inline std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
-  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
-  const __m128i lf = _mm_set1_epi8(kLineFeed);
-  const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
-  const __m128i endOrEol = _mm_set1_epi8(kEolChar);
   std::size_t at = 0;
   for (; at + 16 <= size; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-        _mm_cmpeq_epi8(_mm_or_si128(bytes, bit2), endOrEol));
-    if (const int mask = _mm_movemask_epi8(special)) {
-      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (const unsigned mask = SpecialDiskTextBytes(bytes)) {
+      return at + static_cast<std::size_t>(__builtin_ctz(mask));
     }
   }
   for (; at < size && PlainDiskTextByte(from[at]); ++at) to[at] = from[at];
@@ -161,17 +165,9 @@ inline InPlaceText ApplyDiskTextInPlace(char* text, std::size_t start, std::size
       SkimGroups(text, in, end, to, text + end);
       out = static_cast<std::size_t>(to - text);
     }
-    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
-    const __m128i lf = _mm_set1_epi8(kLineFeed);
-    const __m128i bit2 = _mm_set1_epi8(kEndMark ^ kEolChar);
-    const __m128i endOrEol = _mm_set1_epi8(kEolChar);
     while (in + 16 <= end) {
       const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + in));
-      const __m128i special = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(group, cr), _mm_cmpeq_epi8(group, lf)),
-          _mm_cmpeq_epi8(_mm_or_si128(group, bit2), endOrEol));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-      if (mask != 0) {
+      if (const unsigned mask = SpecialDiskTextBytes(group)) {
         const auto plain = static_cast<std::size_t>(__builtin_ctz(mask));
         std::memmove(text + out, text + in, plain);
         in += plain;
