@@ -233,7 +233,37 @@ void RecordChecker::Examine(std::string_view text, bool complete,
       },
       s.next);
   state_ = s;
-  if (complete && !fault_) Finish(warn);
+  if (fault_) return;
+  NoteResumePoint();
+  if (complete) Finish(warn);
+}
+
+bool RecordChecker::TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
+  State& s = state_;
+  if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
+  // The run's records follow one another in order, so only the first under
+  // each base is measured against the data before it, as Examine measures
+  // each record.
+  std::uint64_t inOrderEnd = s.order.inOrderEnd;
+  if (run.dataUnderBaseBefore) {
+    if (std::uint64_t{s.base.Base()} + run.firstOffset < inOrderEnd) return false;
+    inOrderEnd = std::uint64_t{s.base.Base()} + run.offsetsEnd;
+  }
+  if (run.dataUnderOwnBases) {
+    if (run.firstAddress < inOrderEnd) return false;
+    inOrderEnd = run.addressesEnd;
+  }
+  s.order.inOrderEnd = inOrderEnd;
+  if (run.lastBase) s.base = *run.lastBase;
+  s.lineNumber += run.lines;
+  s.next = to;
+  NoteResumePoint();
+  return true;
+}
+
+void RecordChecker::NoteResumePoint() {
+  if (state_.next <= resumePoints_.back().at) return;
+  resumePoints_.push_back({state_.next, {state_.base, state_.endLine != 0}});
 }
 
 RecordsChecked RecordChecker::Result() const {

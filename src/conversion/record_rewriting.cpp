@@ -120,11 +120,17 @@ class ChunkedWriter {
 }  // namespace
 
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
-                    LineEnds lineEnds) {
+                    LineEnds lineEnds, const RewriteState& from) {
   ChunkedWriter out(sink, lineEnds);
+  if (from.afterEnd) {
+    out.Append(text);
+    out.Flush();
+    return;
+  }
   const EndRecordText endRecord = MakeEndRecord(form);
-  AddressBase base;
+  AddressBase base = from.base;
   DataRecordWriter dataRecords(form.width);
+  dataRecords.SetBase(base.Base());
   // Text that passes through is gathered and written in one piece.
   std::size_t pending = 0;
   // A record's line ends after the record: what followed its checksum, and

@@ -13,9 +13,11 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "conversion/address_space.h"
 #include "conversion/data_coverage.h"
+#include "conversion/record_survey.h"
 #include "interfaces/diagnostic.h"
 
 namespace ostrel {
@@ -30,6 +32,17 @@ class TextSink {
   // stands, without a copy. Empty when the sink lends none: the caller then
   // fills memory of its own.
   virtual std::span<char> LendPiece() { return {}; }
+};
+
+// What the rewriting carries from line to line: where it may start afresh
+// at a line, and how.
+struct RewriteState {
+  AddressBase base;       // the base in force
+  bool afterEnd = false;  // past the end record: the text passes through
+};
+struct ResumePoint {
+  std::size_t at = 0;  // a line's start
+  RewriteState state;
 };
 
 struct RecordsChecked {
@@ -47,7 +60,21 @@ class RecordChecker {
   void Examine(std::string_view text, bool complete,
                const std::function<void(const LineFault&)>& warn);
 
+  // Takes a run that SurveyPlainDataRun found plain, the text [from, to),
+  // as Examine would take its lines, which it spares. False, taking
+  // nothing, when the run is not the next text to look at, or when its
+  // records do not follow the data before them in order: Examine must then
+  // look at it.
+  bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to);
+
   bool Faulted() const { return fault_.has_value(); }
+  // Where the next line to look at starts.
+  std::size_t LookedAt() const { return state_.next; }
+
+  // Lines from which the rewriting may start with what it needs to know,
+  // in order, the text's start first: one where each Examine or
+  // TakePlainRun stopped. Lines past the text's end may be among them.
+  const std::vector<ResumePoint>& ResumePoints() const { return resumePoints_; }
 
   // The verdict on the lines looked at; for the whole text once it was
   // looked at complete.
@@ -101,8 +128,10 @@ class RecordChecker {
                      const std::function<void(const LineFault&)>& warn);
   // The warnings about the whole text, once it was looked at complete.
   void Finish(const std::function<void(const LineFault&)>& warn);
+  void NoteResumePoint();
 
   State state_;
+  std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<LineFault> fault_;
   CoveredAddresses covered_;
 };
@@ -131,8 +160,12 @@ std::optional<LineFault> CheckRecords(std::string_view text,
 // The line ends it writes are EolChar, as in `text`, or with kDisk CR LF,
 // the form a disk text file stores, so that the text can go to the file as
 // it stands.
+//
+// A text cut at a ResumePoint converts in parts: the part from it, given
+// the point's state, converts to what the whole text converts to from
+// there.
 enum class LineEnds : bool { kInside, kDisk };
 void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {},
-                    LineEnds lineEnds = LineEnds::kInside);
+                    LineEnds lineEnds = LineEnds::kInside, const RewriteState& from = {});
 
 }  // namespace ostrel

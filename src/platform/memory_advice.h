@@ -14,4 +14,10 @@ inline constexpr std::size_t kLargePageSize = std::size_t{2} << 20;
 // fault every 2 MiB rather than every 4 KiB. Only advice; nothing fails.
 void AdviseFilledOnce(void* block, std::size_t size);
 
+// Has the host back the block with memory now, as writing to each of its
+// pages would, without changing what it holds: so it may run beside the
+// code that fills the block. False where the host cannot; the pages are
+// then backed as they are first written.
+bool BackForWriting(void* block, std::size_t size);
+
 }  // namespace ostrel::platform

@@ -6,4 +6,8 @@ namespace ostrel::platform {
 // to lock memory, and only at allocation; there is no advice to give.
 void AdviseFilledOnce(void*, std::size_t) {}
 
+// Committed memory is backed as it is first touched, and no call backs it
+// ahead without touching it.
+bool BackForWriting(void*, std::size_t) { return false; }
+
 }  // namespace ostrel::platform

@@ -15,8 +15,9 @@
 #include "platform/memory_advice.h"
 #include "platform/processors.h"
 #include "platform/signals.h"
-#include "run/background_sink.h"
-#include "run/checking_thread.h"
+#include "run/checking_threads.h"
+#include "run/page_backing.h"
+#include "run/rewriting_threads.h"
 
 namespace ostrel {
 namespace {
@@ -65,13 +66,18 @@ struct FreeChars {
 // is written as it is made, never kept.
 class InputText {
  public:
-  // False when no memory can be had for `capacity` characters.
-  bool Reserve(std::size_t capacity) {
+  // False when no memory can be had for `capacity` characters. With
+  // `helpers`, they back the memory while the reading fills it.
+  bool Reserve(std::size_t capacity, int helpers = 0) {
+    backing_.reset();  // before the memory goes
     try {
       Chars larger = Allocate(capacity);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
       capacity_ = capacity;
+      if (helpers > 0) {
+        backing_ = std::make_unique<PageBacking>(chars_.get() + length_, capacity_ - length_, helpers);
+      }
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -81,7 +87,7 @@ class InputText {
   // follow (a small piece, so that the check follows closely and has little
   // left when the reading ends); false when the text outgrew the memory. The warnings that
   // `checking` found before the text had to move are added to `warnings`.
-  bool ReadFrom(CharStreams& streams, CheckingThread& checking, std::vector<LineFault>& warnings) {
+  bool ReadFrom(CharStreams& streams, CheckingThreads& checking, std::vector<LineFault>& warnings) {
     for (;;) {
       if (length_ == capacity_) {
         // The text is about to move, so the thread must let go of it.
@@ -90,7 +96,10 @@ class InputText {
       }
       length_ += streams.ReadChars(chars_.get() + length_, std::min(kTextPieceSize, capacity_ - length_));
       checking.Advance(View());
-      if (!streams.ioOk()) return true;
+      if (!streams.ioOk()) {
+        backing_.reset();
+        return true;
+      }
     }
   }
   std::size_t Capacity() const { return capacity_; }
@@ -120,12 +129,17 @@ class InputText {
   Chars chars_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
+  std::unique_ptr<PageBacking> backing_;  // after chars_: it ends before they go
 };
 
-// A second thread costs more to start than it saves on a small input, and
-// on a single processor the two would only take turns.
-bool WorthSecondThreads(std::size_t inputSize) {
-  return inputSize >= (std::size_t{4} << 20) && platform::ProcessorsAvailable() >= 2;
+// Helper threads cost more to start than they save on a small text, and on
+// a single processor they would only take turns with the main thread. Four
+// survey a large file faster than it is read, and rewrite it faster than
+// it is written; more only add to the time the system spends on them.
+int HelperThreadsFor(std::size_t textSize) {
+  constexpr int kMostHelpers = 4;
+  if (textSize < (std::size_t{4} << 20)) return 0;
+  return std::min(platform::ProcessorsAvailable() - 1, kMostHelpers);
 }
 
 Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
@@ -147,11 +161,13 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   std::vector<LineFault> warningsHeld;
   const std::size_t size = streams.InputSize();
   bool held = false;
+  bool stoppedShort = false;
   {
-    CheckingThread checking(checker, WorthSecondThreads(size));
-    held = (size < SIZE_MAX && text.Reserve(size + 1)) &&
+    CheckingThreads checking(checker, HelperThreadsFor(size));
+    held = (size < SIZE_MAX && text.Reserve(size + 1, HelperThreadsFor(size))) &&
            text.ReadFrom(streams, checking, warningsHeld);
     for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
+    stoppedShort = checking.StoppedShort();
   }
   streams.CloseInput();
   const std::string inputName = streams.InputName();
@@ -161,8 +177,19 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   auto warn = [&](const LineFault& fault) {
     diagnostics.Report({Severity::kWarning, inputName, fault.line, fault.message});
   };
+  // What the threads did not follow, when the text outgrew its first memory
+  // or came without a size: on threads still, when it is large.
+  if (!stoppedShort) {
+    const std::size_t left = text.View().size() - std::min(text.View().size(), checker.LookedAt());
+    const int helpers = HelperThreadsFor(left);
+    if (helpers > 0) {
+      CheckingThreads checking(checker, helpers);
+      checking.Advance(text.View());
+      for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
+    }
+  }
   for (const LineFault& warning : warningsHeld) warn(warning);
-  // What the thread left, or all of it when there was none.
+  // What the threads left, or all of it when there were none.
   checker.Examine(text.View(), true, warn);
   const RecordsChecked checked = checker.Result();
   if (const auto& fault = checked.fault) {
@@ -173,9 +200,8 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     return streams.Failure();
   }
   StreamSink sink(streams);
-  BackgroundSink background(sink, WorthSecondThreads(text.View().size()));
-  RewriteRecords(text.View(), background, checked.form, LineEnds::kDisk);
-  background.Finish();
+  RewriteOnThreads(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk, sink,
+                   HelperThreadsFor(text.View().size()));
   streams.CloseOutput();
   return streams.Failure();
 }

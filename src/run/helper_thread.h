@@ -1,6 +1,7 @@
-// The skeleton both helper threads of the run share: started when wanted
+// The skeleton every helper thread of the run shares: started when wanted
 // and when the system gives one, handed work under one lock, told to stop,
-// joined, and what the work threw kept for the owner to throw again.
+// joined, and what the work threw kept for the owner to throw again. One
+// skeleton may run several threads, which share its lock.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/signals.h"
 
@@ -23,12 +25,13 @@ class HelperThread {
   HelperThread& operator=(const HelperThread&) = delete;
 
   // Runs `work` on a new thread, which leaves the signals to the main
-  // thread. False when no thread can be had: the owner then does the work
-  // itself.
+  // thread; each call adds a thread with its own copy of `work`. False when
+  // no thread can be had: the owner then does the work itself, or with the
+  // threads it has.
   template <typename Work>
   bool Start(Work work) {
     try {
-      thread_ = std::thread([this, work = std::move(work)]() mutable {
+      threads_.emplace_back([this, work = std::move(work)]() mutable {
         platform::KeepSignalsFromThisThread();
         std::exception_ptr failure;
         try {
@@ -38,7 +41,7 @@ class HelperThread {
         }
         {
           std::lock_guard lock(mutex);
-          failure_ = std::move(failure);
+          if (!failure_) failure_ = std::move(failure);  // the first one counts
           ended_ = true;
         }
         changed.notify_all();
@@ -48,24 +51,26 @@ class HelperThread {
       return false;
     }
   }
-  bool Running() const { return thread_.joinable(); }
+  bool Running() const { return !threads_.empty(); }
 
-  // Tells the work to stop, wakes it and waits until it has ended.
+  // Tells the work to stop, wakes it and waits until every thread has ended.
   void Stop() {
-    if (!thread_.joinable()) return;
+    if (threads_.empty()) return;
     {
       std::lock_guard lock(mutex);
       stopping_ = true;
     }
     changed.notify_all();
-    thread_.join();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
   }
 
-  // Both under `mutex`: whether Stop was asked, which the work looks at
-  // when it is woken; and whether the work has ended, by returning or by
-  // throwing.
+  // All under `mutex`: whether Stop was asked, which the work looks at when
+  // it is woken; whether a thread has ended, by returning or by throwing;
+  // and whether one threw.
   bool Stopping() const { return stopping_; }
   bool Ended() const { return ended_; }
+  bool Failed() const { return failure_ != nullptr; }
 
   // Waits under `lock` on `mutex` until `ready`.
   template <typename Ready>
@@ -100,7 +105,7 @@ class HelperThread {
   bool stopping_ = false;
   bool ended_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace ostrel

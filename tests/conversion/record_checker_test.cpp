@@ -1,6 +1,6 @@
 // The check pass gives the same verdict and the same warnings however the
 // text comes in: whole, in pieces cut anywhere, or followed by the checking
-// thread while it is read.
+// threads while it is read, in shares that they survey side by side.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "conversion/record_rewriting.h"
-#include "run/checking_thread.h"
+#include "interfaces/text_piece.h"
+#include "run/checking_threads.h"
 #include "support/hex_records.h"
 #include "text/line_end.h"
 
@@ -103,29 +104,45 @@ TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
   }
 }
 
-TEST(CheckingThread, FollowingTheReadingGivesTheWholeVerdict) {
-  // Many wrong checksums make the thread stop early and leave the rest.
+TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
+  // Many wrong checksums make the threads stop early and leave the rest.
   std::string manyWarnings;
   for (unsigned i = 0; i < 3000; ++i) {
     manyWarnings += WithWrongChecksum(HexRecord(0, i % 4096 * 16, {i & 0xFF})) + kEolChar;
   }
+  // Long plain stretches, which the checker takes whole, between a base, a
+  // record going back and a wrong checksum, which it must look at.
+  std::string stretches;
+  for (unsigned i = 0; i < 600; ++i) {
+    if (i == 200) stretches += HexRecord(4, 0, {0x00, 0x01}) + kEolChar;
+    const unsigned address = i == 400 ? 0x0100 : i % 200 * 16 + 0x1000;
+    const std::string record = HexRecord(0, address, std::vector<unsigned>(16, i & 0xFF));
+    stretches += (i == 500 ? WithWrongChecksum(record) : record) + kEolChar;
+  }
+  stretches += ":00000001FF" + std::string(1, kEolChar);
   auto texts = Texts();
   texts.emplace_back("many warnings", manyWarnings);
-  for (const auto& [name, text] : texts) {
-    const Verdict whole = Whole(text);
-    Verdict followed;
-    RecordChecker checker;
-    {
-      CheckingThread checking(checker, true);
-      for (std::size_t at = 0; at < text.size();) {
-        at = std::min(text.size(), at + 4096);
-        checking.Advance(std::string_view(text).substr(0, at));
+  texts.emplace_back("plain stretches", stretches);
+  for (const int threads : {1, 4}) {
+    for (const std::size_t shareSize : {std::size_t{1}, std::size_t{300}, kTextPieceSize}) {
+      for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, shares of " + std::to_string(shareSize));
+        const Verdict whole = Whole(text);
+        Verdict followed;
+        RecordChecker checker;
+        {
+          CheckingThreads checking(checker, threads, shareSize);
+          for (std::size_t at = 0; at < text.size();) {
+            at = std::min(text.size(), at + 4096);
+            checking.Advance(std::string_view(text).substr(0, at));
+          }
+          followed.warnings = checking.Stop();
+        }
+        checker.Examine(text, true, [&](const LineFault& w) { followed.warnings.push_back(w); });
+        followed.checked = checker.Result();
+        ExpectSame(followed, whole, name);
       }
-      followed.warnings = checking.Stop();
     }
-    checker.Examine(text, true, [&](const LineFault& w) { followed.warnings.push_back(w); });
-    followed.checked = checker.Result();
-    ExpectSame(followed, whole, name);
   }
 }
 

@@ -1,0 +1,118 @@
+#include "run/checking_threads.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/signals.h"
+#include "scans/byte_search.h"
+#include "text/line_end.h"
+
+namespace ostrel {
+namespace {
+
+// A file full of wrong checksums would otherwise keep all its warnings in
+// memory; past this many the threads stop, and the rest of the check is
+// done after the reading, its warnings shown as they come.
+constexpr std::size_t kMostWarningsHeld = 1000;
+
+}  // namespace
+
+CheckingThreads::CheckingThreads(RecordChecker& checker, int threads, std::size_t shareSize)
+    : checker_(checker), shareSize_(std::max<std::size_t>(shareSize, 1)), cut_(checker.LookedAt()) {
+  // Without a thread the whole check is done after the reading.
+  for (int i = 0; i < threads; ++i) {
+    if (!helpers_.Start([this] { Work(); })) break;
+  }
+}
+
+CheckingThreads::~CheckingThreads() { helpers_.Stop(); }
+
+void CheckingThreads::Advance(std::string_view text) {
+  if (!helpers_.Running()) return;
+  {
+    std::lock_guard lock(helpers_.mutex);
+    text_ = text;
+    ++changes_;
+  }
+  helpers_.changed.notify_all();
+}
+
+std::vector<LineFault> CheckingThreads::Stop() {
+  helpers_.Stop();
+  helpers_.RethrowFailure();
+  return std::exchange(warnings_, {});
+}
+
+CheckingThreads::Share* CheckingThreads::Cut() {
+  if (stoppedShort_ || cut_ >= text_.size()) return nullptr;
+  std::size_t to = 0;
+  const std::size_t target = cut_ + shareSize_;
+  if (target <= text_.size()) {
+    // The share runs to the end of the line that holds its last character.
+    const std::size_t from = std::max(target - 1, searchedTo_);
+    const std::size_t eol = from + FindByte(text_.data() + from, text_.size() - from, kEolChar);
+    searchedTo_ = eol;
+    if (eol < text_.size()) to = eol + 1;
+  }
+  if (to == 0 && helpers_.Stopping()) {
+    // The reading has ended: the rest, up to its last line end.
+    const std::size_t lastEnd = text_.rfind(kEolChar);
+    if (lastEnd != std::string_view::npos && lastEnd >= cut_) to = lastEnd + 1;
+  }
+  if (to == 0) return nullptr;
+  shares_.push_back(Share{text_.substr(0, to), cut_, std::nullopt, false});
+  cut_ = to;
+  return &shares_.back();  // stays where it is while others are added or taken
+}
+
+void CheckingThreads::TakeSurveyed(std::unique_lock<std::mutex>& lock) {
+  taking_ = true;
+  auto hold = [this](const LineFault& warning) { warnings_.push_back(warning); };
+  while (!stoppedShort_ && !shares_.empty() && shares_.front().surveyed) {
+    const Share share = std::move(shares_.front());
+    shares_.pop_front();
+    lock.unlock();
+    // Only the taking thread touches the checker and the warnings.
+    const std::size_t to = share.text.size();
+    if (!share.plain || !checker_.TakePlainRun(*share.plain, share.from, to)) {
+      checker_.Examine(share.text, false, hold);
+    }
+    // The run ends: the main thread is not kept waiting for the rest.
+    const bool stop = checker_.Faulted() || warnings_.size() >= kMostWarningsHeld ||
+                      platform::PendingSignal() != 0;
+    lock.lock();
+    if (stop) stoppedShort_ = true;
+  }
+  taking_ = false;
+  ++changes_;
+  helpers_.changed.notify_all();
+}
+
+void CheckingThreads::Work() {
+  std::unique_lock lock(helpers_.mutex);
+  for (;;) {
+    if (stoppedShort_) return;
+    if (!taking_ && !shares_.empty() && shares_.front().surveyed) {
+      TakeSurveyed(lock);
+      continue;
+    }
+    if (Share* share = Cut()) {
+      const std::string_view lines = share->text.substr(share->from);
+      lock.unlock();
+      std::optional<PlainDataRun> plain = SurveyPlainDataRun(lines);
+      lock.lock();
+      share->plain = plain;
+      share->surveyed = true;
+      ++changes_;
+      helpers_.changed.notify_all();
+      continue;
+    }
+    // Stopping, and every share taken: the lines left are the main thread's.
+    if (helpers_.Stopping() && shares_.empty()) return;
+    const std::size_t seen = changes_;
+    const bool wasStopping = helpers_.Stopping();
+    helpers_.Wait(lock, [&] { return changes_ != seen || helpers_.Stopping() != wasStopping; });
+  }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,157 @@
+#include "run/rewriting_threads.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace ostrel {
+namespace {
+
+struct Share {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  RewriteState state;
+};
+
+// Shares of at least `shareSize` characters, from the points inside the
+// text; the last one takes what is left.
+std::vector<Share> CutShares(std::size_t size, std::span<const ResumePoint> points,
+                             std::size_t shareSize) {
+  std::vector<Share> shares{Share{0, size, {}}};
+  for (const ResumePoint& point : points) {
+    if (point.at >= size) break;
+    if (point.at < shares.back().from + shareSize) continue;
+    shares.back().to = point.at;
+    shares.push_back(Share{point.at, size, point.state});
+  }
+  return shares;
+}
+
+// A share's converted text, kept in memory that is reused from share to
+// share: filled in place through LendPiece, copied only when the rewriter
+// writes text of its own.
+class ShareText final : public TextSink {
+ public:
+  void Write(std::string_view chars) override {
+    if (chars.data() != chars_.get() + length_) {
+      MakeRoom(chars.size());
+      std::memcpy(chars_.get() + length_, chars.data(), chars.size());
+    }
+    length_ += chars.size();
+  }
+  std::span<char> LendPiece() override {
+    MakeRoom(kTextPieceSize);
+    return {chars_.get() + length_, kTextPieceSize};
+  }
+  std::string_view View() const { return {chars_.get(), length_}; }
+  void Clear() { length_ = 0; }
+
+ private:
+  void MakeRoom(std::size_t size) {
+    if (capacity_ - length_ >= size) return;
+    const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
+    // Left uninitialised: only what is written is touched.
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
+    chars_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> chars_;
+  std::size_t length_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+class Rewriting {
+ public:
+  Rewriting(std::string_view text, std::vector<Share> shares, const OutputForm& form,
+            LineEnds lineEnds, int threads)
+      : text_(text), shares_(std::move(shares)), form_(form), lineEnds_(lineEnds),
+        done_(shares_.size(), nullptr) {
+    // Enough for this thread to write one while every helper fills one.
+    texts_.resize(static_cast<std::size_t>(threads) + 1);
+    for (ShareText& shareText : texts_) free_.push_back(&shareText);
+    for (int i = 0; i < threads; ++i) {
+      if (!helpers_.Start([this] { Work(); })) break;
+    }
+  }
+  ~Rewriting() { helpers_.Stop(); }  // what the helpers threw is lost
+
+  bool Running() const { return helpers_.Running(); }
+
+  void WriteTo(TextSink& sink) {
+    for (std::size_t i = 0; i < shares_.size(); ++i) {
+      ShareText* made = nullptr;
+      {
+        std::unique_lock lock(helpers_.mutex);
+        // The sink may be a FIFO that nobody reads, but this wait is for
+        // the helpers, which the signal does not stop.
+        if (!helpers_.WaitUnlessSignalled(lock, [&] { return done_[i] || helpers_.Failed(); })) {
+          throw WritingStopped{};
+        }
+        if (!done_[i]) helpers_.RethrowFailure();
+        made = done_[i];
+      }
+      for (std::string_view rest = made->View(); !rest.empty();) {
+        const std::size_t piece = std::min(rest.size(), kTextPieceSize);
+        sink.Write(rest.substr(0, piece));
+        rest.remove_prefix(piece);
+      }
+      {
+        std::lock_guard lock(helpers_.mutex);
+        free_.push_back(made);
+      }
+      helpers_.changed.notify_all();
+    }
+  }
+
+ private:
+  void Work() {
+    std::unique_lock lock(helpers_.mutex);
+    for (;;) {
+      helpers_.Wait(lock, [&] {
+        return helpers_.Stopping() || next_ == shares_.size() || !free_.empty();
+      });
+      if (helpers_.Stopping() || next_ == shares_.size()) return;
+      ShareText* shareText = free_.back();
+      free_.pop_back();
+      const Share& share = shares_[next_++];
+      lock.unlock();
+      shareText->Clear();
+      RewriteRecords(text_.substr(share.from, share.to - share.from), *shareText, form_,
+                     lineEnds_, share.state);
+      lock.lock();
+      done_[static_cast<std::size_t>(&share - shares_.data())] = shareText;
+      helpers_.changed.notify_all();
+    }
+  }
+
+  const std::string_view text_;
+  const std::vector<Share> shares_;
+  const OutputForm form_;
+  const LineEnds lineEnds_;
+  std::vector<ShareText> texts_;
+  // Under the helpers' lock: the texts free to fill, the next share to
+  // rewrite, and each share's text once it is made.
+  std::vector<ShareText*> free_;
+  std::size_t next_ = 0;
+  std::vector<ShareText*> done_;
+  HelperThread helpers_;  // last: they end before the rest goes
+};
+
+}  // namespace
+
+void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
+                      const OutputForm& form, LineEnds lineEnds, TextSink& sink, int threads,
+                      std::size_t shareSize) {
+  if (threads > 0) {
+    Rewriting rewriting(text, CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1)),
+                        form, lineEnds, threads);
+    if (rewriting.Running()) {
+      rewriting.WriteTo(sink);
+      return;
+    }
+  }
+  RewriteRecords(text, sink, form, lineEnds);
+}
+
+}  // namespace ostrel

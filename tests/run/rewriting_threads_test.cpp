@@ -1,0 +1,131 @@
+// The text rewritten in shares on helper threads reaches the sink as one
+// rewrite of the whole text would hand it, and what the sink throws reaches
+// the caller.
+#include "run/rewriting_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interfaces/text_piece.h"
+#include "support/hex_records.h"
+#include "text/line_end.h"
+
+namespace ostrel {
+namespace {
+
+using testing::HexRecord;
+
+class StringSink final : public TextSink {
+ public:
+  void Write(std::string_view chars) override {
+    EXPECT_LE(chars.size(), kTextPieceSize);
+    text.append(chars);
+  }
+  std::string text;
+};
+
+// Segment and linear bases, text around the records and on lines of its
+// own, and after the end record records that stay as they stand.
+std::string MixedText(std::size_t records, bool ended) {
+  const char eol = kEolChar;
+  std::string text;
+  for (unsigned i = 0; i < records; ++i) {
+    if (i % 97 == 5) text += HexRecord(4, 0, {0x00, i & 0xFF}) + eol;
+    if (i % 131 == 70) text += HexRecord(2, 0, {0x10, i & 0xFF}) + eol;
+    if (i % 53 == 9) text += "; a comment" + std::string(1, eol) + eol;
+    const std::string record =
+        HexRecord(0, (i * 16) & 0xFFF0, std::vector<unsigned>(1 + i % 16, i & 0xFF));
+    text += (i % 41 == 3 ? "\t" + record + " " : record) + eol;
+  }
+  text += HexRecord(5, 0, {0x00, 0x01, 0x00, 0x00}) + eol + ":00000001FF" + eol;
+  text += ":10000000" + std::string(32, '0') + "F0" + eol + "the last line";
+  if (ended) text += eol;
+  return text;
+}
+
+std::string RewrittenWhole(std::string_view text, const OutputForm& form, LineEnds lineEnds) {
+  StringSink sink;
+  RewriteRecords(text, sink, form, lineEnds);
+  return sink.text;
+}
+
+// The points of a check pass that was given the text in pieces of about
+// `piece` characters, as the checking threads give it.
+std::vector<ResumePoint> PointsOf(std::string_view text, std::size_t piece, RecordsChecked& checked) {
+  RecordChecker checker;
+  auto ignore = [](const LineFault&) {};
+  for (std::size_t at = 0; at < text.size();) {
+    at = std::min(text.size(), at + piece);
+    checker.Examine(text.substr(0, at), false, ignore);
+  }
+  checker.Examine(text, true, ignore);
+  checked = checker.Result();
+  return checker.ResumePoints();
+}
+
+TEST(RewritingThreads, SharesGiveWhatOneRewriteGives) {
+  for (const bool ended : {true, false}) {
+    // Larger than a piece, so that shares grow their memory and reach the
+    // sink in several pieces.
+    for (const std::size_t records : {std::size_t{300}, std::size_t{12000}}) {
+      const std::string text = MixedText(records, ended);
+      for (const std::size_t checkPiece : {std::size_t{50}, std::size_t{4096}}) {
+        RecordsChecked checked;
+        const std::vector<ResumePoint> points = PointsOf(text, checkPiece, checked);
+        ASSERT_FALSE(checked.fault.has_value());
+        for (const LineEnds lineEnds : {LineEnds::kInside, LineEnds::kDisk}) {
+          const std::string whole = RewrittenWhole(text, checked.form, lineEnds);
+          for (const int threads : {1, 3}) {
+            for (const std::size_t shareSize : {std::size_t{1}, std::size_t{700}, kTextPieceSize}) {
+              SCOPED_TRACE(std::to_string(records) + " records, ended " + std::to_string(ended) +
+                           ", points every " + std::to_string(checkPiece) + ", " +
+                           std::to_string(threads) + " threads, shares of " +
+                           std::to_string(shareSize));
+              StringSink sink;
+              RewriteOnThreads(text, points, checked.form, lineEnds, sink, threads, shareSize);
+              EXPECT_EQ(sink.text, whole);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RewritingThreads, WithoutThreadsTheTextIsRewrittenHere) {
+  const std::string text = MixedText(100, true);
+  RecordsChecked checked;
+  const std::vector<ResumePoint> points = PointsOf(text, 100, checked);
+  StringSink sink;
+  RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, 0);
+  EXPECT_EQ(sink.text, RewrittenWhole(text, checked.form, LineEnds::kDisk));
+}
+
+class FailingSink final : public TextSink {
+ public:
+  void Write(std::string_view chars) override {
+    if (++writes == 2) throw std::bad_alloc();
+    written += chars.size();
+  }
+  int writes = 0;
+  std::size_t written = 0;
+};
+
+TEST(RewritingThreads, WhatTheSinkThrowsReachesTheCaller) {
+  const std::string text = MixedText(20000, true);
+  RecordsChecked checked;
+  const std::vector<ResumePoint> points = PointsOf(text, 1000, checked);
+  FailingSink sink;
+  EXPECT_THROW(RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, 3, 2000),
+               std::bad_alloc);
+  // Nothing after the failure was handed over.
+  EXPECT_EQ(sink.writes, 2);
+  EXPECT_GT(sink.written, 0u);
+}
+
+}  // namespace
+}  // namespace ostrel
