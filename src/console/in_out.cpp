@@ -155,6 +155,14 @@ void InOut::ReadChar(char& ch) {
 }
 
 std::size_t InOut::ReadChars(char* chars, std::size_t size) {
+  return ReadFileChars(chars, size, nullptr);
+}
+
+std::size_t InOut::ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
+  return ReadFileChars(chars, size, &parts);
+}
+
+std::size_t InOut::ReadFileChars(char* chars, std::size_t size, PartRunner* parts) {
   // Keys come one at a time whatever the form.
   if (!inputOpen_ || size == 0) return CharStreams::ReadChars(chars, size);
   // A signal is looked for once a block, which is soon enough for a person.
@@ -162,7 +170,7 @@ std::size_t InOut::ReadChars(char* chars, std::size_t size) {
     ioOk_ = false;
     return 0;
   }
-  const std::size_t got = FileReadChars(input_, chars, size);
+  const std::size_t got = FileReadChars(input_, chars, size, parts);
   ioOk_ = !input_.eof;
   NoteReadFailure();
   return got;

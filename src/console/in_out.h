@@ -21,6 +21,7 @@ class InOut final : public CharStreams {
   void ReadChar(char& ch) override;
   void WriteChar(char ch) override;
   std::size_t ReadChars(char* chars, std::size_t size) override;
+  std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) override;
   void WriteChars(std::string_view chars) override;
   void WriteDiskText(std::string_view bytes) override;
   void WriteText(std::string_view text) override;
@@ -38,6 +39,7 @@ class InOut final : public CharStreams {
   bool ReadKey(char& key);
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
+  std::size_t ReadFileChars(char* chars, std::size_t size, PartRunner* parts);
   void NoteReadFailure();
 
   Terminal& terminal_;

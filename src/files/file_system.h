@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/file_rec.h"
+#include "interfaces/part_runner.h"
 #include "platform/host_files.h"
 
 namespace ostrel {
@@ -27,9 +28,10 @@ void FileWriteChar(FileRec& f, char ch);
 // The block forms, under exactly the rules of the character forms.
 // FileReadChars stores what repeated FileReadChar calls would deliver, until
 // `size` characters are stored or a call meets the end of the text (f.eof
-// true); returns how many it stored. FileWriteChars writes as FileWriteChar
-// does each of `chars`.
-std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size);
+// true); returns how many it stored. With `parts`, a large piece read
+// straight into `chars` is turned into characters by its threads, side by
+// side. FileWriteChars writes as FileWriteChar does each of `chars`.
+std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner* parts = nullptr);
 void FileWriteChars(FileRec& f, std::string_view chars);
 
 // Writes bytes that are in the disk text format already, each line end as

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "files/disk_text_parts.h"
 #include "files/file_blocks.h"
 #include "files/file_system.h"
 #include "scans/byte_search.h"
@@ -38,7 +39,7 @@ bool MayReadStraight(const FileRec& f, std::size_t room) {
 // record's block holds the last bytes read, as though the character
 // operations had loaded it, so that a CR at the end of the piece, and the
 // end of the file, are taken by their rules.
-std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room) {
+std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room, PartRunner* parts) {
   f.mode = FileMode::kReading;
   const std::uint64_t position = f.blockLoaded ? f.blockStart + f.valid : 0;
   char* const bytes = chars + kStraightReadLead;
@@ -62,7 +63,9 @@ std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room) {
   std::memcpy(f.block.data(), bytes + read - kept, kept);
   f.blockStart = position + read - kept;
   f.valid = kept;
-  const InPlaceText text = ApplyDiskTextInPlace(chars, kStraightReadLead, read, more);
+  const InPlaceText text = parts != nullptr
+                               ? ApplyDiskTextInParts(chars, kStraightReadLead, read, more, *parts)
+                               : ApplyDiskTextInPlace(chars, kStraightReadLead, read, more);
   if (text.consumed < read && bytes[text.consumed] == kEndMark) {
     // The stream stays on the end mark, so nothing after it is ever read.
     const std::size_t after = std::min(read - text.consumed, BlockSize);
@@ -80,11 +83,11 @@ std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room) {
 
 }  // namespace
 
-std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size) {
+std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner* parts) {
   std::size_t got = 0;
   while (got < size) {
     if (MayReadStraight(f, size - got)) {
-      got += ReadStraight(f, chars + got, size - got);
+      got += ReadStraight(f, chars + got, size - got, parts);
       if (f.eof) break;  // the end mark, or a failure
       continue;
     }

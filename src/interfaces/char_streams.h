@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "interfaces/diagnostic.h"
+#include "interfaces/part_runner.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -46,6 +47,12 @@ class CharStreams {
       chars[got++] = ch;
     }
     return got;
+  }
+  // ReadChars, with the turning of a large piece into characters shared
+  // among the threads of `parts` where the stream can share it.
+  virtual std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
+    (void)parts;
+    return ReadChars(chars, size);
   }
   virtual void WriteChars(std::string_view chars) {
     for (char ch : chars) WriteChar(ch);

@@ -14,4 +14,9 @@ namespace ostrel {
 // caches, were slower again on small inputs.
 inline constexpr std::size_t kTextPieceSize = std::size_t{256} << 10;
 
+// 4 MiB: the reading's piece while helper threads share the turning of its
+// bytes into characters. Each piece wakes them once, which pays for parts
+// of a MiB or so, not for parts of a piece of 256 KiB.
+inline constexpr std::size_t kSharedReadPieceSize = std::size_t{4} << 20;
+
 }  // namespace ostrel

@@ -17,6 +17,7 @@
 #include "platform/signals.h"
 #include "run/checking_threads.h"
 #include "run/page_backing.h"
+#include "run/part_threads.h"
 #include "run/rewriting_threads.h"
 
 namespace ostrel {
@@ -84,17 +85,23 @@ class InputText {
     }
   }
   // Reads until the end of the input, a piece at a time, and lets `checking`
-  // follow (a small piece, so that the check follows closely and has little
-  // left when the reading ends); false when the text outgrew the memory. The warnings that
-  // `checking` found before the text had to move are added to `warnings`.
-  bool ReadFrom(CharStreams& streams, CheckingThreads& checking, std::vector<LineFault>& warnings) {
+  // follow, so that it has little left when the reading ends; false when the
+  // text outgrew the memory. The warnings that `checking` found before the
+  // text had to move are added to `warnings`. With threads in `parts`, they
+  // share the turning of each piece's bytes into characters.
+  bool ReadFrom(CharStreams& streams, PartRunner& parts, CheckingThreads& checking,
+                std::vector<LineFault>& warnings) {
+    const bool sharing = parts.Width() > 1;
+    const std::size_t piece = sharing ? kSharedReadPieceSize : kTextPieceSize;
     for (;;) {
       if (length_ == capacity_) {
-        // The text is about to move, so the thread must let go of it.
+        // The text is about to move, so the threads must let go of it.
         for (LineFault& warning : checking.Stop()) warnings.push_back(std::move(warning));
         if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
       }
-      length_ += streams.ReadChars(chars_.get() + length_, std::min(kTextPieceSize, capacity_ - length_));
+      char* const to = chars_.get() + length_;
+      const std::size_t room = std::min(piece, capacity_ - length_);
+      length_ += sharing ? streams.ReadCharsSharing(to, room, parts) : streams.ReadChars(to, room);
       checking.Advance(View());
       if (!streams.ioOk()) {
         backing_.reset();
@@ -163,9 +170,11 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   bool held = false;
   bool stoppedShort = false;
   {
-    CheckingThreads checking(checker, HelperThreadsFor(size));
-    held = (size < SIZE_MAX && text.Reserve(size + 1, HelperThreadsFor(size))) &&
-           text.ReadFrom(streams, checking, warningsHeld);
+    const int helpers = HelperThreadsFor(size);
+    CheckingThreads checking(checker, helpers);
+    PartThreads parts(helpers);
+    held = (size < SIZE_MAX && text.Reserve(size + 1, helpers)) &&
+           text.ReadFrom(streams, parts, checking, warningsHeld);
     for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
     stoppedShort = checking.StoppedShort();
   }
