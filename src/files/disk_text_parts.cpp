@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "files/file_rec.h"
 
 namespace ostrel {
 namespace {
@@ -15,7 +14,100 @@ constexpr std::size_t kLeastPart = std::size_t{256} << 10;
 // The bytes after an end mark that the reading keeps in its block.
 constexpr std::size_t kKeptAfterEndMark = BlockSize;
 
+// One part of a piece that ReadDiskTextInParts reads: how its reading
+// went, and its first and last bytes as they came from the file.
+struct ReadPart {
+  int error = 0;
+  std::size_t got = 0;
+  std::size_t skipped = 0;  // an LF that ends the CR LF of the part before
+  InPlaceText text;         // counted from after what was skipped
+  std::array<char, kKeptAfterEndMark> head{};
+  std::array<char, BlockSize> tail{};
+  std::size_t tailSize = 0;
+};
+
 }  // namespace
+
+StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
+                                  std::uint64_t position, char* chars, std::size_t lead,
+                                  std::size_t wanted, PartRunner& runner) {
+  char* const bytes = chars + lead;
+  const std::size_t count = std::max<std::size_t>(1, std::min(runner.Width(), wanted / kLeastPart));
+  std::vector<std::size_t> from(count + 1);
+  for (std::size_t j = 0; j < count; ++j) from[j] = wanted / count * j;
+  from[count] = wanted;
+  std::vector<ReadPart> parts(count);
+  runner.RunParts(count, [&](std::size_t j) {
+    ReadPart& part = parts[j];
+    const std::size_t length = from[j + 1] - from[j];
+    char* const own = bytes + from[j];
+    part.error = host.ReadAt(handle, position + from[j], own, length, part.got);
+    if (part.error != 0) return;
+    std::memcpy(part.head.data(), own, std::min(part.got, part.head.size()));
+    part.tailSize = std::min(part.got, part.tail.size());
+    std::memcpy(part.tail.data(), own + part.got - part.tailSize, part.tailSize);
+    if (j > 0 && part.got > 0 && own[0] == kLineFeed) {
+      // The part before turns a CR at its end into a line end on its own.
+      char before = '\0';
+      std::size_t one = 0;
+      part.error = host.ReadAt(handle, position + from[j] - 1, &before, 1, one);
+      if (part.error != 0) return;
+      if (one == 1 && before == kCarriageReturn) part.skipped = 1;
+    }
+    // A CR at a part's end is a lone one, unless the next part skips its
+    // LF; only the piece's last byte may wait for more.
+    const bool more = j + 1 == count && part.got == length;
+    part.text = j == 0 ? ApplyDiskTextInPlace(chars, lead, part.got, more)
+                       : ApplyDiskTextInPlace(own, part.skipped, part.got - part.skipped, more);
+  });
+  StraightPiece piece;
+  // The bytes read run up to the first part that came short, the end of the
+  // file; a failure up to there fails the piece, as it fails one read.
+  std::size_t partsRead = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (parts[j].error != 0) {
+      piece.error = parts[j].error;
+      return piece;
+    }
+    piece.read = from[j] + parts[j].got;
+    partsRead = j + 1;
+    if (parts[j].got < from[j + 1] - from[j]) break;
+  }
+  piece.more = piece.read == wanted;
+  // The last bytes read, from the tails of the last parts.
+  piece.lastSize = std::min(piece.read, BlockSize);
+  for (std::size_t j = partsRead, need = piece.lastSize; need > 0 && j-- > 0;) {
+    const std::size_t take = std::min(need, parts[j].tailSize);
+    std::memcpy(piece.last.data() + need - take, parts[j].tail.data() + parts[j].tailSize - take, take);
+    need -= take;
+  }
+  for (std::size_t j = 0; j < partsRead; ++j) {
+    const ReadPart& part = parts[j];
+    if (j > 0) std::memmove(chars + piece.text.produced, bytes + from[j], part.text.produced);
+    piece.text.produced += part.text.produced;
+    const std::size_t taken = part.skipped + part.text.consumed;
+    piece.text.consumed = from[j] + taken;
+    if (taken == part.got) continue;
+    // Stopped before its end: at an end mark, or at a CR at the piece's end
+    // that waits for the byte after it.
+    const std::size_t stop = from[j] + taken;
+    piece.endMark = bytes[stop] == kEndMark;
+    if (piece.endMark) {
+      piece.fromEndMarkSize = std::min(piece.read - stop, BlockSize);
+      const std::size_t own = std::min(piece.fromEndMarkSize, from[j] + part.got - stop);
+      std::memcpy(piece.fromEndMark.data(), bytes + stop, own);
+      if (own < piece.fromEndMarkSize) {
+        std::memcpy(piece.fromEndMark.data() + own, parts[j + 1].head.data(), piece.fromEndMarkSize - own);
+      }
+    }
+    break;
+  }
+  if (const int error = host.Seek(handle, position + piece.read)) {
+    piece = StraightPiece{};
+    piece.error = error;
+  }
+  return piece;
+}
 
 InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size, bool more,
                                  PartRunner& runner) {

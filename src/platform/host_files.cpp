@@ -213,6 +213,28 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
   return 0;
 }
 
+bool PosixHostFiles::ReadsAtPositions(FileHandle handle) {
+  // Only a regular file reads ahead. What it read ahead of the position is
+  // given back, and what waits to be written goes to the file, so that
+  // nothing stands between the file and its positions.
+  return ChunkOf(handle).readAhead && Settle(handle) == 0;
+}
+
+int PosixHostFiles::ReadAt(FileHandle handle, std::uint64_t position, char* buffer,
+                           std::size_t size, std::size_t& got) {
+  // A regular file: no waits, so no slices of them. The chunks are not
+  // touched, as other threads read beside this one.
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(handle, buffer + got, size - got, static_cast<off_t>(position + got));
+    if (n < 0 && RetryAfter(errno)) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {
   if (const int error = Settle(handle)) return error;
   return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;

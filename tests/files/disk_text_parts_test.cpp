@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <random>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "files/file_system.h"
+#include "interfaces/text_piece.h"
+#include "platform/host_files.h"
 #include "run/part_threads.h"
 
 namespace ostrel {
@@ -103,6 +109,147 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
       EXPECT_EQ(parts.result.produced, whole.result.produced);
       EXPECT_TRUE(parts.chars == whole.chars);
       EXPECT_TRUE(parts.afterStop == whole.afterStop);
+    }
+  }
+}
+
+// One file in memory that may be read at positions by several threads at
+// once; the nth read of either kind may fail.
+class PositionalHost final : public platform::HostFiles {
+ public:
+  PositionalHost(std::string bytes, bool positional, int failRead)
+      : bytes_(std::move(bytes)), positional_(positional), failRead_(failRead) {}
+  int Open(const std::string&, platform::Access, platform::FileHandle& handle) override {
+    handle = 3;
+    at_ = 0;
+    return 0;
+  }
+  int Create(const std::string&, platform::FileHandle&) override { return EACCES; }
+  int Read(platform::FileHandle, char* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    if (Fails()) return EIO;
+    got = std::min(size, bytes_.size() - std::min(at_, bytes_.size()));
+    std::memcpy(buffer, bytes_.data() + at_, got);
+    at_ += got;
+    return 0;
+  }
+  bool ReadsAtPositions(platform::FileHandle) override { return positional_; }
+  int ReadAt(platform::FileHandle, std::uint64_t position, char* buffer, std::size_t size,
+             std::size_t& got) override {
+    got = 0;
+    if (Fails()) return EIO;
+    const std::size_t from = std::min<std::size_t>(position, bytes_.size());
+    got = std::min(size, bytes_.size() - from);
+    std::memcpy(buffer, bytes_.data() + from, got);
+    return 0;
+  }
+  int Write(platform::FileHandle, const char*, std::size_t, std::size_t& put) override {
+    put = 0;
+    return EBADF;
+  }
+  int Seek(platform::FileHandle, std::uint64_t position) override {
+    at_ = static_cast<std::size_t>(position);
+    return 0;
+  }
+  int Size(platform::FileHandle, std::uint64_t& size) override {
+    size = bytes_.size();
+    return 0;
+  }
+  int Truncate(platform::FileHandle, std::uint64_t) override { return EBADF; }
+  int Close(platform::FileHandle) override { return 0; }
+  int ListDirectory(const std::string&, std::vector<std::string>& names) override {
+    names.clear();
+    return 0;
+  }
+
+ private:
+  bool Fails() { return ++reads_ == failRead_; }
+  const std::string bytes_;
+  const bool positional_;
+  const int failRead_;
+  std::atomic<int> reads_{0};
+  std::size_t at_ = 0;
+};
+
+struct ReadOutcome {
+  std::string text;
+  bool eof = false;
+  FileResult result = resOk;
+  int hostError = 0;
+  std::string after;  // what the character form reads on with, up to 3 characters
+  bool operator==(const ReadOutcome&) const = default;
+};
+
+ReadOutcome ReadAll(const std::string& bytes, std::size_t piece, PartRunner* parts,
+                    bool positional, int failRead) {
+  PositionalHost host(bytes, positional, failRead);
+  UseHostFiles(host);
+  FileRec f;
+  FileLookup(f, "DK:IN.OBJ", false);
+  ReadOutcome outcome;
+  while (!f.eof) {
+    std::string chars(piece, '\0');
+    chars.resize(FileReadChars(f, chars.data(), chars.size(), parts));
+    outcome.text += chars;
+  }
+  outcome.eof = f.eof;
+  outcome.result = f.result;
+  outcome.hostError = f.hostError;
+  for (int i = 0; i < 3; ++i) {
+    char ch = '\0';
+    FileReadChar(f, ch);
+    outcome.after += ch;
+  }
+  FileClose(f);
+  return outcome;
+}
+
+TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
+  BackwardsParts backwards;
+  PartThreads threads(3);
+  // The first piece's parts start at these bytes.
+  const std::size_t wanted = kSharedReadPieceSize - kLead;
+  const auto cut = [&](std::size_t j) { return wanted / 4 * j; };
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  const std::size_t size = std::size_t{9} << 20;
+  cases.push_back({"lines", DiskText(size, 11)});
+  cases.push_back({"ending inside a part", DiskText(kSharedReadPieceSize + 300000, 12)});
+  cases.push_back({"an end mark in the third part", DiskText(size, 13, cut(2) + 5000)});
+  cases.push_back({"an end mark at a part's first byte", DiskText(size, 14, cut(1))});
+  cases.push_back({"an end mark at a part's last byte", DiskText(size, 15, cut(2) - 1)});
+  for (const char* around : {"\r\n", "\rA", "\n\r", "\r\r"}) {
+    std::string bytes = DiskText(size, 16);
+    for (std::size_t j = 1; j < 4; ++j) bytes.replace(cut(j) - 1, 2, around);
+    cases.push_back({std::string("at the cuts: ") + (around[1] == '\n' ? "CR LF" : "CR"), bytes});
+  }
+  std::string lastCr = DiskText(size, 17);
+  lastCr[wanted - 1] = '\r';  // the piece's last byte
+  cases.push_back({"a CR at the piece's end", lastCr});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t piece : {kSharedReadPieceSize, std::size_t{1} << 20}) {
+      const ReadOutcome inOrder = ReadAll(c.bytes, piece, nullptr, false, 0);
+      for (PartRunner* runner : {static_cast<PartRunner*>(&backwards), static_cast<PartRunner*>(&threads)}) {
+        EXPECT_TRUE(ReadAll(c.bytes, piece, runner, true, 0) == inOrder) << "pieces of " << piece;
+        // A read that fails, whichever part's: the text ends before the
+        // piece that failed, as a failed read ends it. An end mark may come
+        // before the read that would fail.
+        for (const int failRead : {2, 5}) {
+          const ReadOutcome failed = ReadAll(c.bytes, piece, runner, true, failRead);
+          if (failed.hostError == 0) {
+            EXPECT_TRUE(failed == inOrder) << failRead;
+            continue;
+          }
+          EXPECT_EQ(failed.hostError, EIO) << failRead;
+          EXPECT_TRUE(failed.eof);
+          EXPECT_LT(failed.text.size(), inOrder.text.size());
+          EXPECT_TRUE(inOrder.text.compare(0, failed.text.size(), failed.text) == 0) << failRead;
+        }
+      }
     }
   }
 }

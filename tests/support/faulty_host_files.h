@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ class FaultyHostFiles final : public platform::HostFiles {
     if (const int error = Fails(kRead)) return error;
     return inner_.Read(handle, buffer, size, got);
   }
+  bool ReadsAtPositions(platform::FileHandle handle) override {
+    return inner_.ReadsAtPositions(handle);
+  }
+  // Counted as reads: several threads make them at once.
+  int ReadAt(platform::FileHandle handle, std::uint64_t position, char* buffer, std::size_t size,
+             std::size_t& got) override {
+    got = 0;
+    if (const int error = Fails(kRead)) return error;
+    return inner_.ReadAt(handle, position, buffer, size, got);
+  }
   int Write(platform::FileHandle handle, const char* bytes, std::size_t size,
             std::size_t& put) override {
     put = 0;
@@ -68,6 +79,7 @@ class FaultyHostFiles final : public platform::HostFiles {
 
  private:
   int Fails(Call call) {
+    std::lock_guard lock(mutex_);
     const int count = ++calls_[call];
     if (call != call_ || count < nth_ || (count > nth_ && !fromThenOn_)) return 0;
     ++injected_;
@@ -75,6 +87,7 @@ class FaultyHostFiles final : public platform::HostFiles {
   }
 
   platform::HostFiles& inner_;
+  std::mutex mutex_;  // over the counts
   Call call_;
   int nth_;
   bool fromThenOn_;
