@@ -18,6 +18,7 @@
 #include "interfaces/text_piece.h"
 #include "platform/host_files.h"
 #include "run/part_threads.h"
+#include "support/fake_host_files.h"
 
 namespace ostrel {
 namespace {
@@ -183,7 +184,7 @@ struct ReadOutcome {
 ReadOutcome ReadAll(const std::string& bytes, std::size_t piece, PartRunner* parts,
                     bool positional, int failRead) {
   PositionalHost host(bytes, positional, failRead);
-  UseHostFiles(host);
+  testing::ScopedHost scoped(host);
   FileRec f;
   FileLookup(f, "DK:IN.OBJ", false);
   ReadOutcome outcome;
