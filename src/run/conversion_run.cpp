@@ -205,12 +205,14 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     return Diagnostic{Severity::kError, inputName, fault->line, fault->message};
   }
 
+  // The helpers start on the first shares while the output is chosen.
+  RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
+                             HelperThreadsFor(text.View().size()));
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
   StreamSink sink(streams);
-  RewriteOnThreads(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk, sink,
-                   HelperThreadsFor(text.View().size()));
+  rewriting.WriteTo(sink);
   streams.CloseOutput();
   return streams.Failure();
 }

@@ -1,6 +1,7 @@
 #include "run/rewriting_threads.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <utility>
 
@@ -61,7 +62,9 @@ class ShareText final : public TextSink {
   std::size_t capacity_ = 0;
 };
 
-class Rewriting {
+}  // namespace
+
+class RewritingThreads::Rewriting {
  public:
   Rewriting(std::string_view text, std::vector<Share> shares, const OutputForm& form,
             LineEnds lineEnds, int threads)
@@ -74,7 +77,14 @@ class Rewriting {
       if (!helpers_.Start([this] { Work(); })) break;
     }
   }
-  ~Rewriting() { helpers_.Stop(); }  // what the helpers threw is lost
+  ~Rewriting() {  // what the helpers threw is lost
+    {
+      std::lock_guard lock(helpers_.mutex);
+      ending_ = true;
+    }
+    textFreed_.notify_all();
+    helpers_.Stop();
+  }
 
   bool Running() const { return helpers_.Running(); }
 
@@ -91,16 +101,14 @@ class Rewriting {
         if (!done_[i]) helpers_.RethrowFailure();
         made = done_[i];
       }
-      for (std::string_view rest = made->View(); !rest.empty();) {
-        const std::size_t piece = std::min(rest.size(), kTextPieceSize);
-        sink.Write(rest.substr(0, piece));
-        rest.remove_prefix(piece);
-      }
+      if (!made->View().empty()) sink.Write(made->View());
       {
         std::lock_guard lock(helpers_.mutex);
         free_.push_back(made);
       }
-      helpers_.changed.notify_all();
+      // One helper can take it; waking them all would cost more than the
+      // text takes to write.
+      textFreed_.notify_one();
     }
   }
 
@@ -108,10 +116,8 @@ class Rewriting {
   void Work() {
     std::unique_lock lock(helpers_.mutex);
     for (;;) {
-      helpers_.Wait(lock, [&] {
-        return helpers_.Stopping() || next_ == shares_.size() || !free_.empty();
-      });
-      if (helpers_.Stopping() || next_ == shares_.size()) return;
+      textFreed_.wait(lock, [&] { return ending_ || next_ == shares_.size() || !free_.empty(); });
+      if (ending_ || next_ == shares_.size()) return;
       ShareText* shareText = free_.back();
       free_.pop_back();
       const Share& share = shares_[next_++];
@@ -121,7 +127,8 @@ class Rewriting {
                      lineEnds_, share.state);
       lock.lock();
       done_[static_cast<std::size_t>(&share - shares_.data())] = shareText;
-      helpers_.changed.notify_all();
+      // Only this thread's owner waits on it: the helpers wait for texts.
+      helpers_.changed.notify_one();
     }
   }
 
@@ -135,23 +142,36 @@ class Rewriting {
   std::vector<ShareText*> free_;
   std::size_t next_ = 0;
   std::vector<ShareText*> done_;
+  bool ending_ = false;
+  std::condition_variable textFreed_;  // under the helpers' lock, as `changed`
   HelperThread helpers_;  // last: they end before the rest goes
 };
 
-}  // namespace
+RewritingThreads::RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
+                                   const OutputForm& form, LineEnds lineEnds, int threads,
+                                   std::size_t shareSize)
+    : text_(text), form_(form), lineEnds_(lineEnds) {
+  if (threads <= 0) return;
+  rewriting_ = std::make_unique<Rewriting>(
+      text, CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1)), form, lineEnds,
+      threads);
+  if (!rewriting_->Running()) rewriting_.reset();
+}
+
+RewritingThreads::~RewritingThreads() = default;
+
+void RewritingThreads::WriteTo(TextSink& sink) {
+  if (rewriting_) {
+    rewriting_->WriteTo(sink);
+  } else {
+    RewriteRecords(text_, sink, form_, lineEnds_);
+  }
+}
 
 void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
                       const OutputForm& form, LineEnds lineEnds, TextSink& sink, int threads,
                       std::size_t shareSize) {
-  if (threads > 0) {
-    Rewriting rewriting(text, CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1)),
-                        form, lineEnds, threads);
-    if (rewriting.Running()) {
-      rewriting.WriteTo(sink);
-      return;
-    }
-  }
-  RewriteRecords(text, sink, form, lineEnds);
+  RewritingThreads(text, points, form, lineEnds, threads, shareSize).WriteTo(sink);
 }
 
 }  // namespace ostrel

@@ -18,14 +18,36 @@ namespace ostrel {
 struct WritingStopped {};
 
 // Cuts `text` at the points the check pass left into shares of about
-// `shareSize` characters or more, has `threads` helper threads rewrite them
-// side by side, each into memory of its own, and hands what they made to
-// `sink` on the calling thread, in order and in pieces of at most
-// kTextPieceSize: what one RewriteRecords over the whole text would hand
-// it. What `sink` throws is thrown here, and so is what a helper threw. A
+// `shareSize` characters or more, and has `threads` helper threads rewrite
+// them side by side from the start, each into memory of its own: so the
+// first shares are ready before the output is, and memory for a few shares
+// is all they hold while they wait for it. WriteTo then hands what they
+// made to `sink` on the calling thread, in order, each share's text in one
+// piece: the text that one RewriteRecords over the whole text would hand
+// it. What `sink` throws is thrown there, and so is what a helper threw. A
 // wait for the helpers throws WritingStopped when a signal ends the run
-// meanwhile. With no thread to be had the text is rewritten here, straight
-// into `sink`.
+// meanwhile. With no thread to be had the text is rewritten in WriteTo,
+// straight into `sink`.
+class RewritingThreads {
+ public:
+  RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
+                   const OutputForm& form, LineEnds lineEnds, int threads,
+                   std::size_t shareSize = kTextPieceSize);
+  ~RewritingThreads();  // ends the helpers; what they threw is lost
+  RewritingThreads(const RewritingThreads&) = delete;
+  RewritingThreads& operator=(const RewritingThreads&) = delete;
+
+  void WriteTo(TextSink& sink);
+
+ private:
+  class Rewriting;
+  const std::string_view text_;
+  const OutputForm form_;
+  const LineEnds lineEnds_;
+  std::unique_ptr<Rewriting> rewriting_;  // null without helpers
+};
+
+// RewritingThreads and its WriteTo at once.
 void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
                       const OutputForm& form, LineEnds lineEnds, TextSink& sink, int threads,
                       std::size_t shareSize = kTextPieceSize);

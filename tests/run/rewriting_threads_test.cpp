@@ -21,10 +21,7 @@ using testing::HexRecord;
 
 class StringSink final : public TextSink {
  public:
-  void Write(std::string_view chars) override {
-    EXPECT_LE(chars.size(), kTextPieceSize);
-    text.append(chars);
-  }
+  void Write(std::string_view chars) override { text.append(chars); }
   std::string text;
 };
 
