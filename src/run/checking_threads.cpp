@@ -104,7 +104,8 @@ void CheckingThreads::Work() {
       share->plain = plain;
       share->surveyed = true;
       ++changes_;
-      helpers_.changed.notify_all();
+      // Any one thread can take it; the rest look again when they are done.
+      helpers_.changed.notify_one();
       continue;
     }
     // Stopping, and every share taken: the lines left are the main thread's.
