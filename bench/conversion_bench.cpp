@@ -9,6 +9,8 @@
 
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
+#include "run/checking_threads.h"
+#include "run/rewriting_threads.h"
 
 namespace {
 
@@ -141,10 +143,54 @@ void BM_Rewrite(benchmark::State& state) {
   Finish(state, text.size(), WarnCounter{});
 }
 
+// The check and the rewrite of the large text on four helper threads, as a
+// run on a machine with more processors does them.
+constexpr int kHelpers = 4;
+
+void BM_CheckOnThreads(benchmark::State& state) {
+  const std::string& text = Input(1);
+  WarnCounter warnings;
+  for (auto _ : state) {
+    ostrel::RecordChecker checker;
+    {
+      ostrel::CheckingThreads checking(checker, kHelpers);
+      checking.Advance(text);
+      warnings.count += checking.Stop().size();
+    }
+    checker.Examine(text, true, [&](const ostrel::LineFault& f) { warnings(f); });
+    auto checked = checker.Result();
+    benchmark::DoNotOptimize(checked);
+  }
+  Finish(state, text.size(), warnings);
+}
+
+void BM_RewriteOnThreads(benchmark::State& state) {
+  const std::string& text = Input(1);
+  ostrel::RecordChecker checker;
+  {
+    ostrel::CheckingThreads checking(checker, kHelpers);
+    checking.Advance(text);
+    checking.Stop();
+  }
+  checker.Examine(text, true, [](const ostrel::LineFault&) {});
+  const ostrel::RecordsChecked checked = checker.Result();
+  StringSink sink(text.size() + 64);
+  for (auto _ : state) {
+    sink.Clear();
+    ostrel::RewriteOnThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kInside,
+                             sink, kHelpers);
+    benchmark::DoNotOptimize(sink.Text().data());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, text.size(), WarnCounter{});
+}
+
 // 0: the 64 KiB image, 1: about 64 MiB of text.
 BENCHMARK(BM_CheckAndRewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Check)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Rewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RewriteOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -58,7 +58,7 @@ class WindowsHostFiles final : public HostFiles {
   int Keep(void* system, FileHandle& handle);
   void* SystemHandle(FileHandle handle);
 
-  std::mutex mutex_;  // the writing thread uses the table too
+  std::mutex mutex_;  // calls may come from more than one thread
   std::array<void*, kSlots> slots_{};
 };
 

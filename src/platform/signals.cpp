@@ -10,7 +10,7 @@
 namespace ostrel::platform {
 namespace {
 
-// Read on the writing thread too, so an atomic; a lock-free one is safe to
+// Read on the helper threads too, so an atomic; a lock-free one is safe to
 // set in a handler.
 std::atomic<int> pendingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);

@@ -27,7 +27,7 @@ class StringSink final : public TextSink {
   std::string text;
 };
 
-// Lends the rewriter its one piece, as the writing thread does, so that the
+// Lends the rewriter its one piece, as a share's memory does, so that the
 // records are written where they lie.
 class LendingSink final : public TextSink {
  public:

@@ -1,5 +1,6 @@
 // The built program on FIFOs, and stopped while it waits: for a FIFO's other
-// end, for bytes that do not come, for a writing thread that cannot write.
+// end, for bytes that do not come, for a write that cannot go on while the
+// helper threads rewrite.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -128,7 +129,7 @@ enum class Stuck {
   kInputWithoutWriter,   // opening an input FIFO nobody writes to
   kInputSilentWriter,    // reading an input FIFO whose writer writes nothing
   kOutputWithoutReader,  // opening an output FIFO nobody reads
-  kOutputNotRead,        // writing, on its thread, into a FIFO nobody reads from
+  kOutputNotRead,        // writing into a FIFO nobody reads from, the helpers rewriting
 };
 
 struct StuckCase {
@@ -158,7 +159,7 @@ TEST_P(StoppedWhileWaiting, TheSignalEndsTheRunAndNoOutputLooksFinished) {
   }
   TerminalStep stop{waitFor, "", c.signal};
   stop.whenAsleep = true;
-  // The writing thread has filled the FIFO and waits.
+  // The main thread has filled the FIFO and waits to write more.
   if (c.stuck == Stuck::kOutputNotRead) stop.alsoWaitFor = [&] { return NearlyFull(otherEnd); };
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"}, {stop});
   if (c.signal == SIGINT) {
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Fifos, StoppedWhileWaiting, ::testing::ValuesIn(kStuckC
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Once the last answer is given, the keyboard's Ctrl-C breaks the run while
-// it converts, here while the writing thread waits for the FIFO's reader.
+// it converts, here while its write waits for the FIFO's reader.
 TEST_F(FifoE2E, CtrlCOnTheTerminalBreaksAConversion) {
   dir.Write("IN.OBJ", LargeInput());
   const int reader = OpenEnd(Fifo("OUT.MOT"), O_RDONLY);

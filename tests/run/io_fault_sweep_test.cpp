@@ -230,10 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "FromThenOn" : "Once");
     });
 
-// An input of more than 4 MiB is checked and written on threads of their
-// own (with two processors or more), where a failure must end the run just
-// as clearly. The reads (which the checking thread follows) and the writes
-// (made by the writing thread) are too many to fail each in turn: the
+// An input of more than 4 MiB is read, checked and rewritten on helper
+// threads (with two processors or more), where a failure must end the run
+// just as clearly. The reads (of parts, side by side, which the checking
+// threads follow) and the writes (of the shares the helpers rewrote) are
+// too many to fail each in turn: the
 // middle and the last of each fail, once and from then on, over an older
 // output. The other calls are made outside the threads, as in the sweep
 // above.
