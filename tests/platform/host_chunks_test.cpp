@@ -2,7 +2,11 @@
 // file as though each had gone to it at once.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/host_files.h"
 #include "support/temp_dir.h"
@@ -45,6 +49,48 @@ TEST(HostChunks, WritesBehindAndReadsAheadCoherently) {
   EXPECT_EQ(ReadAt(host, handle, 0, 1 << 21), content);
   EXPECT_EQ(host.Close(handle), 0);
   EXPECT_EQ(dir.Read("F"), content);
+}
+
+// Reads at positions, from several threads at once, see the file as it is
+// and leave the position where it was; what the host read ahead is given
+// back first, so that the reading in order goes on from its own position.
+TEST(HostChunks, ReadsAtPositionsSideBySideLeaveThePositionAlone) {
+  TempDir dir;
+  std::string content;
+  for (int i = 0; content.size() < (std::size_t{3} << 20); ++i) content += std::to_string(i) + ",";
+  dir.Write("F", content);
+  PosixHostFiles host;
+  FileHandle handle = kNoHandle;
+  ASSERT_EQ(host.Open(dir.File("F"), Access::kReadOnly, handle), 0);
+  std::string first(100, '\0');
+  std::size_t got = 0;
+  ASSERT_EQ(host.Read(handle, first.data(), first.size(), got), 0);  // reads a chunk ahead
+  ASSERT_TRUE(host.ReadsAtPositions(handle));
+  std::vector<std::string> parts(4, std::string(content.size() / 4 + 10, '\0'));
+  std::vector<std::size_t> gots(parts.size(), 0);
+  std::vector<std::thread> threads;
+  for (std::size_t j = 0; j < parts.size(); ++j) {
+    threads.emplace_back([&, j] {
+      EXPECT_EQ(host.ReadAt(handle, content.size() / 4 * j, parts[j].data(), parts[j].size(), gots[j]), 0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t j = 0; j < parts.size(); ++j) {
+    EXPECT_EQ(parts[j].substr(0, gots[j]), content.substr(content.size() / 4 * j, parts[j].size()));
+  }
+  std::string next(50, '\0');
+  ASSERT_EQ(host.Read(handle, next.data(), next.size(), got), 0);
+  EXPECT_EQ(next, content.substr(100, 50));
+  EXPECT_EQ(host.Close(handle), 0);
+}
+
+TEST(HostChunks, OnlyARegularFileReadsAtPositions) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  PosixHostFiles host;
+  EXPECT_FALSE(host.ReadsAtPositions(ends[0]));
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 }  // namespace
