@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace ostrel {
 namespace {
 
@@ -25,6 +24,36 @@ struct ReadPart {
   std::array<char, BlockSize> tail{};
   std::size_t tailSize = 0;
 };
+
+// Where each part's characters stand, at the start of its own bytes, and
+// how many there are; part 0's stand at the front already.
+struct PartChars {
+  std::size_t at = 0;
+  std::size_t size = 0;
+};
+
+// Moves each part's characters to follow those of the parts before it, at
+// the front of `chars`, side by side. Part j's place ends before part j+1's
+// characters start, as characters are never more than their bytes; it may
+// begin over the end of part j-1's characters, and that first stretch is
+// kept aside and put in place once every part has moved the rest. Returns
+// the characters in all.
+std::size_t CloseUp(char* chars, const std::vector<PartChars>& parts, PartRunner& runner) {
+  std::vector<std::size_t> place(parts.size());
+  for (std::size_t j = 1; j < parts.size(); ++j) place[j] = place[j - 1] + parts[j - 1].size;
+  std::vector<std::vector<char>> aside(parts.size());
+  runner.RunParts(parts.size(), [&](std::size_t j) {
+    if (j == 0) return;
+    const std::size_t previousEnd = j > 1 ? parts[j - 1].at + parts[j - 1].size : 0;
+    const std::size_t over = std::min(parts[j].size, previousEnd - std::min(previousEnd, place[j]));
+    aside[j].assign(chars + parts[j].at, chars + parts[j].at + over);
+    std::memmove(chars + place[j] + over, chars + parts[j].at + over, parts[j].size - over);
+  });
+  runner.RunParts(parts.size(), [&](std::size_t j) {
+    if (!aside[j].empty()) std::memcpy(chars + place[j], aside[j].data(), aside[j].size());
+  });
+  return place.back() + parts.back().size;
+}
 
 }  // namespace
 
@@ -81,10 +110,10 @@ StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandl
     std::memcpy(piece.last.data() + need - take, parts[j].tail.data() + parts[j].tailSize - take, take);
     need -= take;
   }
+  std::vector<PartChars> used;
   for (std::size_t j = 0; j < partsRead; ++j) {
     const ReadPart& part = parts[j];
-    if (j > 0) std::memmove(chars + piece.text.produced, bytes + from[j], part.text.produced);
-    piece.text.produced += part.text.produced;
+    used.push_back({j == 0 ? 0 : lead + from[j], part.text.produced});
     const std::size_t taken = part.skipped + part.text.consumed;
     piece.text.consumed = from[j] + taken;
     if (taken == part.got) continue;
@@ -102,6 +131,7 @@ StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandl
     }
     break;
   }
+  piece.text.produced = CloseUp(chars, used, runner);
   if (const int error = host.Seek(handle, position + piece.read)) {
     piece = StraightPiece{};
     piece.error = error;
@@ -136,16 +166,14 @@ InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size
                       : ApplyDiskTextInPlace(text + from[j], 0, from[j + 1] - from[j], last && more);
   });
   InPlaceText whole;
+  std::vector<PartChars> used;
   for (std::size_t j = 0; j < count; ++j) {
-    const std::size_t length = from[j + 1] - from[j];
-    // Each part's characters follow the ones before, which are never
-    // more than their bytes: the move is always back, over bytes taken.
-    if (j > 0) std::memmove(text + whole.produced, text + from[j], parts[j].produced);
-    whole.produced += parts[j].produced;
+    used.push_back({j == 0 ? 0 : from[j], parts[j].produced});
     whole.consumed = from[j] - start + parts[j].consumed;
-    if (parts[j].consumed == length) continue;
+    if (parts[j].consumed == from[j + 1] - from[j]) continue;
     // An end mark, or a CR that waits for the byte after the piece: the
-    // parts after it are not taken.
+    // parts after it are not taken, and the bytes after an end mark are
+    // put back as they were read.
     if (j + 1 < count) {
       const std::size_t stop = from[j] + parts[j].consumed;
       const std::size_t keptEnd = std::min(stop + kKeptAfterEndMark, from[count]);
@@ -155,6 +183,7 @@ InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size
     }
     break;
   }
+  whole.produced = CloseUp(text, used, runner);
   return whole;
 }
 

@@ -92,7 +92,6 @@ class InputText {
   bool ReadFrom(CharStreams& streams, PartRunner& parts, CheckingThreads& checking,
                 std::vector<LineFault>& warnings) {
     const bool sharing = parts.Width() > 1;
-    const std::size_t piece = sharing ? kSharedReadPieceSize : kTextPieceSize;
     for (;;) {
       if (length_ == capacity_) {
         // The text is about to move, so the threads must let go of it.
@@ -100,7 +99,12 @@ class InputText {
         if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
       }
       char* const to = chars_.get() + length_;
-      const std::size_t room = std::min(piece, capacity_ - length_);
+      // Toward the end the shared pieces shrink to a MiB, so that the check
+      // has little of the last one left to follow when the reading ends.
+      const std::size_t left = capacity_ - length_;
+      const std::size_t piece =
+          sharing ? std::clamp(left / 4, 4 * kTextPieceSize, kSharedReadPieceSize) : kTextPieceSize;
+      const std::size_t room = std::min(piece, left);
       length_ += sharing ? streams.ReadCharsSharing(to, room, parts) : streams.ReadChars(to, room);
       checking.Advance(View());
       if (!streams.ioOk()) {

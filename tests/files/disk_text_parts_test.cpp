@@ -89,6 +89,14 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
       {"a CR at the very end of the last piece", DiskText(size, 6) + "\r", false},
       {"too small to share", DiskText(100000, 7), true},
   };
+  {
+    // Characters half as many as the bytes: each part's place begins far
+    // below its bytes, over those of the parts before.
+    std::string pairs;
+    while (pairs.size() < size) pairs += "\r\n";
+    cases.push_back({"line ends alone", pairs, true});
+    cases.push_back({"line ends alone, the last piece", pairs + "x", false});
+  }
   // A CR LF, and a lone CR, where the even cuts fall.
   const std::pair<const char*, const char*> arounds[] = {
       {"CR LF at the cuts", "\r\n"}, {"a lone CR at the cuts", "\rA"}, {"LF CR at the cuts", "\n\r"}};
@@ -230,6 +238,9 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
   std::string lastCr = DiskText(size, 17);
   lastCr[wanted - 1] = '\r';  // the piece's last byte
   cases.push_back({"a CR at the piece's end", lastCr});
+  std::string pairs;
+  while (pairs.size() < size) pairs += "\r\n";
+  cases.push_back({"line ends alone", pairs});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::size_t piece : {kSharedReadPieceSize, std::size_t{1} << 20}) {
