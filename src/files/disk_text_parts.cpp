@@ -41,12 +41,16 @@ struct PartChars {
 std::size_t CloseUp(char* chars, const std::vector<PartChars>& parts, PartRunner& runner) {
   std::vector<std::size_t> place(parts.size());
   for (std::size_t j = 1; j < parts.size(); ++j) place[j] = place[j - 1] + parts[j - 1].size;
+  // Made here, as the parts may not throw.
   std::vector<std::vector<char>> aside(parts.size());
+  for (std::size_t j = 2; j < parts.size(); ++j) {
+    const std::size_t previousEnd = parts[j - 1].at + parts[j - 1].size;
+    aside[j].resize(std::min(parts[j].size, previousEnd - std::min(previousEnd, place[j])));
+  }
   runner.RunParts(parts.size(), [&](std::size_t j) {
     if (j == 0) return;
-    const std::size_t previousEnd = j > 1 ? parts[j - 1].at + parts[j - 1].size : 0;
-    const std::size_t over = std::min(parts[j].size, previousEnd - std::min(previousEnd, place[j]));
-    aside[j].assign(chars + parts[j].at, chars + parts[j].at + over);
+    const std::size_t over = aside[j].size();
+    if (over > 0) std::memcpy(aside[j].data(), chars + parts[j].at, over);
     std::memmove(chars + place[j] + over, chars + parts[j].at + over, parts[j].size - over);
   });
   runner.RunParts(parts.size(), [&](std::size_t j) {
