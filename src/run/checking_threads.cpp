@@ -74,12 +74,23 @@ void CheckingThreads::TakeSurveyed(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     // Only the taking thread touches the checker and the warnings.
     const std::size_t to = share.text.size();
-    if (!share.plain || !checker_.TakePlainRun(*share.plain, share.from, to)) {
-      checker_.Examine(share.text, false, hold);
+    bool stop = false;
+    try {
+      if (!share.plain || !checker_.TakePlainRun(*share.plain, share.from, to)) {
+        checker_.Examine(share.text, false, hold);
+      }
+      // The run ends: the main thread is not kept waiting for the rest.
+      stop = checker_.Faulted() || warnings_.size() >= kMostWarningsHeld ||
+             platform::PendingSignal() != 0;
+    } catch (...) {
+      // No memory for a warning: every thread stops, and Stop throws it.
+      lock.lock();
+      stoppedShort_ = true;
+      taking_ = false;
+      ++changes_;
+      helpers_.changed.notify_all();
+      throw;
     }
-    // The run ends: the main thread is not kept waiting for the rest.
-    const bool stop = checker_.Faulted() || warnings_.size() >= kMostWarningsHeld ||
-                      platform::PendingSignal() != 0;
     lock.lock();
     if (stop) stoppedShort_ = true;
   }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -49,6 +50,8 @@ class HelperThread {
       return true;
     } catch (const std::system_error&) {
       return false;
+    } catch (const std::bad_alloc&) {
+      return false;  // no memory for the thread is no thread
     }
   }
   bool Running() const { return !threads_.empty(); }

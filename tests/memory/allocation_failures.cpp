@@ -4,6 +4,7 @@
 // operator new is replaced here, so this is a test binary of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,9 +22,10 @@
 namespace {
 
 // While armed, allocations are counted, and the one numbered failAt fails.
-bool armed = false;
-long allocations = 0;
-long failAt = 0;
+// The run's helper threads allocate too.
+std::atomic<bool> armed = false;
+std::atomic<long> allocations = 0;
+std::atomic<long> failAt = 0;
 
 bool Fails() { return armed && ++allocations == failAt; }
 
@@ -68,9 +70,13 @@ class NoDiagnostics final : public DiagnosticSink {
   void Report(const Diagnostic&) override {}
 };
 
-// What a finished output ends with: the end record, a line end, the end mark.
+// What a finished output ends with: an end record (S7, S8 or S9), a line
+// end, the end mark.
 bool LooksFinished(const std::string& bytes) {
-  return bytes.size() >= 13 && bytes.substr(bytes.size() - 13) == "S9030000FC\r\n\x1A";
+  if (bytes.size() < 3 || bytes.compare(bytes.size() - 3, 3, "\r\n\x1A") != 0) return false;
+  const std::size_t lineStart = bytes.rfind('\n', bytes.size() - 4);
+  const std::size_t at = lineStart == std::string::npos ? 0 : lineStart + 1;
+  return bytes.size() - at >= 5 && bytes[at] == 'S' && bytes[at + 1] >= '7' && bytes[at + 1] <= '9';
 }
 
 std::string Input() {
@@ -79,9 +85,30 @@ std::string Input() {
   return text + ":00000001FF\r\n";
 }
 
+// 4.5 MiB, so that the run reads, checks and rewrites it on helper threads
+// (with two processors or more), with a wrong checksum now and then for the
+// checking threads to warn about.
+std::string LargeInput() {
+  std::string text;
+  char line[64];
+  for (unsigned upper = 0; text.size() < (std::size_t{9} << 19); ++upper) {
+    const unsigned baseSum = (0x100 - ((2 + 4 + (upper >> 8) + (upper & 0xFF)) & 0xFF)) & 0xFF;
+    std::snprintf(line, sizeof line, ":02000004%04X%02X\r\n", upper, baseSum);
+    text += line;
+    for (unsigned address = 0; address < 0x10000; address += 16) {
+      const unsigned sum = (0x100 - ((16 + (address >> 8) + (address & 0xFF) + 16 * 0xA5) & 0xFF)) & 0xFF;
+      std::snprintf(line, sizeof line, ":10%04X00%s%02X\r\n", address,
+                    "A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5", address == 0x4000 ? sum ^ 1 : sum);
+      text += line;
+    }
+  }
+  return text + ":00000001FF\r\n";
+}
+
 // One conversion on real files in `dir`, as "ostrel IN OUT Y" runs it, with
 // the allocation numbered `nth` failing (none for 0). Counts the allocations.
 std::optional<Diagnostic> Convert(const TempDir& dir, long nth, long& made) {
+  // Warnings go nowhere; they are not what is tested here.
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   platform::SystemHostFiles host;
@@ -103,22 +130,24 @@ std::optional<Diagnostic> Convert(const TempDir& dir, long nth, long& made) {
   return error;
 }
 
-TEST(AllocationFailures, EveryRunEndsWithAnErrorOrTheWholeOutput) {
+// Fails the allocations numbered 1 to the count of a clean run, every
+// `step`th of them, on `input`.
+void SweepAllocations(const std::string& input, long step) {
   std::string expected;
   long total = 0;
   {
     TempDir dir;
-    dir.Write("IN.OBJ", Input());
+    dir.Write("IN.OBJ", input);
     const auto error = Convert(dir, 0, total);
     ASSERT_FALSE(error) << FormatDiagnostic(*error);
     expected = dir.Read("OUT.MOT");
     ASSERT_TRUE(LooksFinished(expected));
   }
   std::map<std::string, int> outcomes;
-  for (long nth = 1; nth <= total; ++nth) {
+  for (long nth = 1; nth <= total; nth += step) {
     SCOPED_TRACE("allocation number " + std::to_string(nth));
     TempDir dir;
-    dir.Write("IN.OBJ", Input());
+    dir.Write("IN.OBJ", input);
     long made = 0;
     const auto error = Convert(dir, nth, made);
     if (error) {
@@ -130,12 +159,21 @@ TEST(AllocationFailures, EveryRunEndsWithAnErrorOrTheWholeOutput) {
       EXPECT_EQ(dir.Read("OUT.MOT"), expected);
       ++outcomes["succeeded"];
     }
-    EXPECT_EQ(dir.Read("IN.OBJ"), Input());
-    if (HasFailure()) return;
+    EXPECT_TRUE(dir.Read("IN.OBJ") == input);
+    if (::testing::Test::HasFailure()) return;
   }
-  std::printf("allocations failed: %ld:", total);
+  std::printf("allocations failed: %ld of %ld:", (total + step - 1) / step, total);
   for (const auto& [outcome, count] : outcomes) std::printf(" %d %s;", count, outcome.c_str());
   std::printf("\n");
+}
+
+TEST(AllocationFailures, EveryRunEndsWithAnErrorOrTheWholeOutput) { SweepAllocations(Input(), 1); }
+
+// The same where helper threads allocate beside the main thread, and one of
+// them meets the failure: it ends the run as clearly, and nothing waits for
+// ever for a thread that is gone.
+TEST(AllocationFailures, AFailureOnAHelperThreadEndsTheRunAsClearly) {
+  SweepAllocations(LargeInput(), 1);
 }
 
 }  // namespace
