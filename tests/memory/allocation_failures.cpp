@@ -173,7 +173,13 @@ TEST(AllocationFailures, EveryRunEndsWithAnErrorOrTheWholeOutput) { SweepAllocat
 // them meets the failure: it ends the run as clearly, and nothing waits for
 // ever for a thread that is gone.
 TEST(AllocationFailures, AFailureOnAHelperThreadEndsTheRunAsClearly) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A large run takes the sanitizers a second or so: one allocation in
+  // seven still reaches every kind of thread.
+  SweepAllocations(LargeInput(), 7);
+#else
   SweepAllocations(LargeInput(), 1);
+#endif
 }
 
 }  // namespace
