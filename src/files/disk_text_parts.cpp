@@ -13,9 +13,9 @@ constexpr std::size_t kLeastPart = std::size_t{256} << 10;
 // The bytes after an end mark that the reading keeps in its block.
 constexpr std::size_t kKeptAfterEndMark = BlockSize;
 
-// One part of a piece that ReadDiskTextInParts reads: how its reading
-// went, and its first and last bytes as they came from the file.
-struct ReadPart {
+// One part of a piece: how getting its bytes went, and its first and last
+// bytes as they came from the file.
+struct Part {
   int error = 0;
   std::size_t got = 0;
   std::size_t skipped = 0;  // an LF that ends the CR LF of the part before
@@ -23,6 +23,60 @@ struct ReadPart {
   std::array<char, kKeptAfterEndMark> head{};
   std::array<char, BlockSize> tail{};
   std::size_t tailSize = 0;
+};
+
+// Where a part's bytes come from: read from the file at their position, or
+// there already. Called from the parts' threads, each for its own bytes.
+class PartBytes {
+ public:
+  virtual ~PartBytes() = default;
+  // Puts the bytes at `offset` of the piece into own[0, length), all of
+  // them or up to the end of the file.
+  virtual int Get(std::size_t offset, char* own, std::size_t length, std::size_t& got) = 0;
+  // The byte before `offset`, as it was before any part was turned.
+  virtual int ByteBefore(std::size_t offset, char& byte) = 0;
+};
+
+class BytesAtPositions final : public PartBytes {
+ public:
+  BytesAtPositions(platform::HostFiles& host, platform::FileHandle handle, std::uint64_t position)
+      : host_(host), handle_(handle), position_(position) {}
+  int Get(std::size_t offset, char* own, std::size_t length, std::size_t& got) override {
+    return host_.ReadAt(handle_, position_ + offset, own, length, got);
+  }
+  int ByteBefore(std::size_t offset, char& byte) override {
+    std::size_t one = 0;
+    const int error = host_.ReadAt(handle_, position_ + offset - 1, &byte, 1, one);
+    if (one == 0) byte = '\0';
+    return error;
+  }
+
+ private:
+  platform::HostFiles& host_;
+  const platform::FileHandle handle_;
+  const std::uint64_t position_;
+};
+
+// The bytes read already; the byte before each part is kept before the
+// part before it turns its own.
+class BytesInMemory final : public PartBytes {
+ public:
+  BytesInMemory(const char* bytes, const std::vector<std::size_t>& from) {
+    for (std::size_t j = 1; j + 1 < from.size(); ++j) before_.emplace_back(from[j], bytes[from[j] - 1]);
+  }
+  int Get(std::size_t, char*, std::size_t length, std::size_t& got) override {
+    got = length;
+    return 0;
+  }
+  int ByteBefore(std::size_t offset, char& byte) override {
+    for (const auto& [at, kept] : before_) {
+      if (at == offset) byte = kept;
+    }
+    return 0;
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, char>> before_;
 };
 
 // Where each part's characters stand, at the start of its own bytes, and
@@ -59,22 +113,21 @@ std::size_t CloseUp(char* chars, const std::vector<PartChars>& parts, PartRunner
   return place.back() + parts.back().size;
 }
 
-}  // namespace
-
-StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
-                                  std::uint64_t position, char* chars, std::size_t lead,
-                                  std::size_t wanted, PartRunner& runner) {
+// Gets the bytes of the parts that start at `from` (offsets from
+// chars + lead, the last one the end), each part's bytes got and turned
+// into characters by one of `runner`'s threads, and closes the characters
+// up at the front of `chars`. With `more`, the file may go on after them
+// when all of them come.
+StraightPiece TurnInParts(char* chars, std::size_t lead, const std::vector<std::size_t>& from,
+                          bool more, PartRunner& runner, PartBytes& source) {
   char* const bytes = chars + lead;
-  const std::size_t count = std::max<std::size_t>(1, std::min(runner.Width(), wanted / kLeastPart));
-  std::vector<std::size_t> from(count + 1);
-  for (std::size_t j = 0; j < count; ++j) from[j] = wanted / count * j;
-  from[count] = wanted;
-  std::vector<ReadPart> parts(count);
+  const std::size_t count = from.size() - 1;
+  std::vector<Part> parts(count);
   runner.RunParts(count, [&](std::size_t j) {
-    ReadPart& part = parts[j];
+    Part& part = parts[j];
     const std::size_t length = from[j + 1] - from[j];
     char* const own = bytes + from[j];
-    part.error = host.ReadAt(handle, position + from[j], own, length, part.got);
+    part.error = source.Get(from[j], own, length, part.got);
     if (part.error != 0) return;
     std::memcpy(part.head.data(), own, std::min(part.got, part.head.size()));
     part.tailSize = std::min(part.got, part.tail.size());
@@ -82,41 +135,40 @@ StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandl
     if (j > 0 && part.got > 0 && own[0] == kLineFeed) {
       // The part before turns a CR at its end into a line end on its own.
       char before = '\0';
-      std::size_t one = 0;
-      part.error = host.ReadAt(handle, position + from[j] - 1, &before, 1, one);
+      part.error = source.ByteBefore(from[j], before);
       if (part.error != 0) return;
-      if (one == 1 && before == kCarriageReturn) part.skipped = 1;
+      if (before == kCarriageReturn) part.skipped = 1;
     }
     // A CR at a part's end is a lone one, unless the next part skips its
     // LF; only the piece's last byte may wait for more.
-    const bool more = j + 1 == count && part.got == length;
-    part.text = j == 0 ? ApplyDiskTextInPlace(chars, lead, part.got, more)
-                       : ApplyDiskTextInPlace(own, part.skipped, part.got - part.skipped, more);
+    const bool goesOn = more && j + 1 == count && part.got == length;
+    part.text = j == 0 ? ApplyDiskTextInPlace(chars, lead, part.got, goesOn)
+                       : ApplyDiskTextInPlace(own, part.skipped, part.got - part.skipped, goesOn);
   });
   StraightPiece piece;
-  // The bytes read run up to the first part that came short, the end of the
+  // The bytes got run up to the first part that came short, the end of the
   // file; a failure up to there fails the piece, as it fails one read.
-  std::size_t partsRead = 0;
+  std::size_t partsGot = 0;
   for (std::size_t j = 0; j < count; ++j) {
     if (parts[j].error != 0) {
       piece.error = parts[j].error;
       return piece;
     }
     piece.read = from[j] + parts[j].got;
-    partsRead = j + 1;
+    partsGot = j + 1;
     if (parts[j].got < from[j + 1] - from[j]) break;
   }
-  piece.more = piece.read == wanted;
+  piece.more = more && piece.read == from[count];
   // The last bytes read, from the tails of the last parts.
   piece.lastSize = std::min(piece.read, BlockSize);
-  for (std::size_t j = partsRead, need = piece.lastSize; need > 0 && j-- > 0;) {
+  for (std::size_t j = partsGot, need = piece.lastSize; need > 0 && j-- > 0;) {
     const std::size_t take = std::min(need, parts[j].tailSize);
     std::memcpy(piece.last.data() + need - take, parts[j].tail.data() + parts[j].tailSize - take, take);
     need -= take;
   }
   std::vector<PartChars> used;
-  for (std::size_t j = 0; j < partsRead; ++j) {
-    const ReadPart& part = parts[j];
+  for (std::size_t j = 0; j < partsGot; ++j) {
+    const Part& part = parts[j];
     used.push_back({j == 0 ? 0 : lead + from[j], part.text.produced});
     const std::size_t taken = part.skipped + part.text.consumed;
     piece.text.consumed = from[j] + taken;
@@ -136,6 +188,27 @@ StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandl
     break;
   }
   piece.text.produced = CloseUp(chars, used, runner);
+  return piece;
+}
+
+// Even cuts of `span` bytes into as many parts as `runner` does at once,
+// each of kLeastPart or more; one part when there is too little.
+std::vector<std::size_t> Cuts(std::size_t span, const PartRunner& runner) {
+  const std::size_t count = std::max<std::size_t>(1, std::min(runner.Width(), span / kLeastPart));
+  std::vector<std::size_t> from(count + 1);
+  for (std::size_t j = 0; j < count; ++j) from[j] = span / count * j;
+  from[count] = span;
+  return from;
+}
+
+}  // namespace
+
+StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
+                                  std::uint64_t position, char* chars, std::size_t lead,
+                                  std::size_t wanted, PartRunner& runner) {
+  BytesAtPositions source(host, handle, position);
+  StraightPiece piece = TurnInParts(chars, lead, Cuts(wanted, runner), true, runner, source);
+  if (piece.error != 0) return piece;
   if (const int error = host.Seek(handle, position + piece.read)) {
     piece = StraightPiece{};
     piece.error = error;
@@ -145,50 +218,15 @@ StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandl
 
 InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size, bool more,
                                  PartRunner& runner) {
-  const std::size_t count = std::min(runner.Width(), size / kLeastPart);
-  if (count < 2) return ApplyDiskTextInPlace(text, start, size, more);
-  // Where each part's bytes start; a CR LF stays in one part, so a CR at a
-  // part's end is a lone one, as the byte after it shows.
-  std::vector<std::size_t> from(count + 1);
-  from[0] = start;
-  from[count] = start + size;
-  for (std::size_t j = 1; j < count; ++j) {
-    std::size_t at = start + size / count * j;
-    if (text[at - 1] == kCarriageReturn && text[at] == kLineFeed) ++at;
-    from[j] = at;
+  const std::vector<std::size_t> from = Cuts(size, runner);
+  if (from.size() < 3) return ApplyDiskTextInPlace(text, start, size, more);
+  BytesInMemory source(text + start, from);
+  const StraightPiece piece = TurnInParts(text, start, from, more, runner, source);
+  // The bytes after an end mark, as they were read.
+  if (piece.endMark) {
+    std::memcpy(text + start + piece.text.consumed, piece.fromEndMark.data(), piece.fromEndMarkSize);
   }
-  // A part's first bytes, which its own turning overwrites: they are put
-  // back when an end mark in the part before leaves them unread.
-  std::vector<std::array<char, kKeptAfterEndMark>> heads(count);
-  for (std::size_t j = 1; j < count; ++j) {
-    std::memcpy(heads[j].data(), text + from[j], std::min(kKeptAfterEndMark, from[j + 1] - from[j]));
-  }
-  std::vector<InPlaceText> parts(count);
-  runner.RunParts(count, [&](std::size_t j) {
-    const bool last = j + 1 == count;
-    parts[j] = j == 0 ? ApplyDiskTextInPlace(text, start, from[1] - start, false)
-                      : ApplyDiskTextInPlace(text + from[j], 0, from[j + 1] - from[j], last && more);
-  });
-  InPlaceText whole;
-  std::vector<PartChars> used;
-  for (std::size_t j = 0; j < count; ++j) {
-    used.push_back({j == 0 ? 0 : from[j], parts[j].produced});
-    whole.consumed = from[j] - start + parts[j].consumed;
-    if (parts[j].consumed == from[j + 1] - from[j]) continue;
-    // An end mark, or a CR that waits for the byte after the piece: the
-    // parts after it are not taken, and the bytes after an end mark are
-    // put back as they were read.
-    if (j + 1 < count) {
-      const std::size_t stop = from[j] + parts[j].consumed;
-      const std::size_t keptEnd = std::min(stop + kKeptAfterEndMark, from[count]);
-      if (keptEnd > from[j + 1]) {
-        std::memcpy(text + from[j + 1], heads[j + 1].data(), keptEnd - from[j + 1]);
-      }
-    }
-    break;
-  }
-  whole.produced = CloseUp(text, used, runner);
-  return whole;
+  return piece.text;
 }
 
 }  // namespace ostrel

@@ -14,10 +14,11 @@
 namespace ostrel {
 
 // What ApplyDiskTextInPlace does, with the same result to the byte: the
-// bytes are cut into parts, never between a CR and its LF, each part is
-// turned into characters in its own place by one of `runner`'s threads, and
-// the characters are then moved together. The bytes after an end mark are
-// kept as they were read. A piece too small to share is done here.
+// bytes are cut into parts, each turned into characters in its own place by
+// one of `runner`'s threads (a part that starts with the LF of a CR LF
+// leaves it to the part before), and the characters are then moved
+// together. The bytes after an end mark are kept as they were read. A
+// piece too small to share is done here.
 InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size, bool more,
                                  PartRunner& runner);
 

@@ -105,7 +105,7 @@ class InputText {
       const std::size_t piece =
           sharing ? std::clamp(left / 4, 4 * kTextPieceSize, kSharedReadPieceSize) : kTextPieceSize;
       const std::size_t room = std::min(piece, left);
-      length_ += sharing ? streams.ReadCharsSharing(to, room, parts) : streams.ReadChars(to, room);
+      length_ += streams.ReadCharsSharing(to, room, parts);
       checking.Advance(View());
       if (!streams.ioOk()) {
         backing_.reset();

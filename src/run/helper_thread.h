@@ -43,7 +43,6 @@ class HelperThread {
         {
           std::lock_guard lock(mutex);
           if (!failure_) failure_ = std::move(failure);  // the first one counts
-          ended_ = true;
         }
         changed.notify_all();
       });
@@ -68,11 +67,9 @@ class HelperThread {
     threads_.clear();
   }
 
-  // All under `mutex`: whether Stop was asked, which the work looks at when
-  // it is woken; whether a thread has ended, by returning or by throwing;
-  // and whether one threw.
+  // Both under `mutex`: whether Stop was asked, which the work looks at
+  // when it is woken; and whether a thread ended by throwing.
   bool Stopping() const { return stopping_; }
-  bool Ended() const { return ended_; }
   bool Failed() const { return failure_ != nullptr; }
 
   // Waits under `lock` on `mutex` until `ready`.
@@ -106,7 +103,6 @@ class HelperThread {
 
  private:
   bool stopping_ = false;
-  bool ended_ = false;
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;
 };
