@@ -81,7 +81,7 @@ bench: build
 # `make windows`, built first.
 DIST_DIR ?= dist
 DIST_BUILD_DIR ?= build-dist
-WINDOWS_EXE ?= build-windows/ostrel.exe
+WINDOWS_EXE ?= $(WINDOWS_DIR)/ostrel.exe
 .PHONY: dist clean-dist
 dist: windows
 	tools/make_dist.sh $(DIST_DIR) $(DIST_BUILD_DIR) $(WINDOWS_EXE)

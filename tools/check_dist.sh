@@ -43,7 +43,9 @@ converts_example() {
 }
 
 step "the sums"
-for file in "$tarball" "$deb"; do
+packed=("$tarball" "$deb")
+[[ -f $zip ]] && packed+=("$zip")
+for file in "${packed[@]}"; do
   [[ -f $file ]] || fail "$file is missing; run make dist"
   grep -q "  ${file##*/}\$" "$dist/SHA256SUMS" || fail "SHA256SUMS has no sum for ${file##*/}"
 done
@@ -88,13 +90,11 @@ if [[ ! -f $zip ]]; then
   [[ $require_windows_zip == 1 ]] && fail "$zip is missing"
   echo "check_dist.sh: SKIPPED the Windows zip: dist/ has none (make windows builds its exe)"
 else
-  grep -q "  ${zip##*/}\$" "$dist/SHA256SUMS" || fail "SHA256SUMS has no sum for ${zip##*/}"
   mkdir -p "$work/zip"
   unzip -q "$zip" -d "$work/zip"
-  for file in ostrel.exe README.txt LICENSE.txt ostrel.txt; do
-    [[ -f $work/zip/$file ]] || fail "the zip has no $file"
-  done
+  [[ -f $work/zip/ostrel.exe ]] || fail "the zip has no ostrel.exe"
   for file in README.txt LICENSE.txt CHANGELOG.txt ostrel.txt; do
+    [[ -f $work/zip/$file ]] || fail "the zip has no $file"
     if LC_ALL=C grep -q $'[^\r]$\|^$' "$work/zip/$file"; then fail "the zip's $file has a line end without CR"; fi
   done
   if LC_ALL=C grep -q $'\033\|\b' "$work/zip/ostrel.txt"; then fail "the zip's man page is not plain text"; fi

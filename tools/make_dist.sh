@@ -45,16 +45,14 @@ if [[ -f $windows_exe ]]; then
   zip_dir="$build/zip"
   rm -rf "$zip_dir"
   mkdir -p "$zip_dir"
-  crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1" > "$2"; }
+  crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
   cp "$windows_exe" "$zip_dir/ostrel.exe"
-  crlf README.md "$zip_dir/README.txt"
-  crlf LICENSE "$zip_dir/LICENSE.txt"
-  crlf CHANGELOG.md "$zip_dir/CHANGELOG.txt"
+  crlf < README.md > "$zip_dir/README.txt"
+  crlf < LICENSE > "$zip_dir/LICENSE.txt"
+  crlf < CHANGELOG.md > "$zip_dir/CHANGELOG.txt"
   # The man page as plain text: no bold, underline or escape sequences, and
   # no hyphenation, which would put U+2010 into the words it breaks.
-  groff -man -T utf8 -rHY=0 -P -cbou "$build/ostrel.1" > "$zip_dir/ostrel.man"
-  crlf "$zip_dir/ostrel.man" "$zip_dir/ostrel.txt"
-  rm "$zip_dir/ostrel.man"
+  groff -man -T utf8 -rHY=0 -P -cbou "$build/ostrel.1" | crlf > "$zip_dir/ostrel.txt"
   (cd "$zip_dir" && zip -q -X -9 "../ostrel-$version-win64.zip" ostrel.exe README.txt LICENSE.txt CHANGELOG.txt ostrel.txt)
   mv "$build/ostrel-$version-win64.zip" "$dist/"
 else
