@@ -9,6 +9,7 @@
 
 #include "conversion/record_rewriting.h"
 #include "support/hex_records.h"
+#include "support/string_sink.h"
 #include "support/text_helpers.h"
 
 namespace ostrel {
@@ -35,17 +36,9 @@ std::string StartSegment(unsigned cs, unsigned ip) {
 }
 const std::string kEnd = ":00000001FF";
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + kEolChar;
-  return text;
-}
+using testing::Lines;
 
-class StringSink final : public TextSink {
- public:
-  void Write(std::string_view chars) override { text.append(chars); }
-  std::string text;
-};
+using testing::StringSink;
 
 struct Converted {
   RecordsChecked checked;

@@ -46,10 +46,7 @@ Verdict Whole(const std::string& text) {
   return verdict;
 }
 
-std::string WithWrongChecksum(std::string record) {
-  record.back() = record.back() == '0' ? '1' : '0';
-  return record;
-}
+using testing::WithWrongChecksum;
 
 // A linear base in the middle, a start address, wrong checksums, text
 // around records, and the texts that end in each kind of fault.

@@ -9,6 +9,7 @@
 
 #include "interfaces/text_piece.h"
 #include "support/hex_records.h"
+#include "support/string_sink.h"
 #include "support/text_helpers.h"
 #include "text/line_end.h"
 
@@ -21,11 +22,7 @@ using testing::Visible;
 using testing::WithDiskLineEnds;
 using namespace std::string_view_literals;
 
-class StringSink final : public TextSink {
- public:
-  void Write(std::string_view chars) override { text.append(chars); }
-  std::string text;
-};
+using testing::StringSink;
 
 // Lends the rewriter its one piece, as a share's memory does, so that the
 // records are written where they lie.

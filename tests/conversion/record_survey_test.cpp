@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/hex_records.h"
+#include "support/text_helpers.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -18,11 +19,7 @@ namespace {
 
 using testing::HexRecord;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + kEolChar;
-  return text;
-}
+using testing::Lines;
 
 std::string Data(unsigned address, std::size_t bytes) {
   return HexRecord(0, address, std::vector<unsigned>(bytes, 0xA5));
@@ -72,8 +69,7 @@ TEST(RecordSurvey, PlainRunsAreMeasured) {
 }
 
 TEST(RecordSurvey, AnythingTheCheckPassMustSeeIsLeftToIt) {
-  std::string wrongChecksum = Data(0x10, 4);
-  wrongChecksum.back() = wrongChecksum.back() == '0' ? '1' : '0';
+  const std::string wrongChecksum = testing::WithWrongChecksum(Data(0x10, 4));
   const struct {
     const char* name;
     std::string text;

@@ -11,13 +11,16 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "console/in_out.h"
 #include "platform/system_host_files.h"
 #include "run/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
+#include "support/hex_records.h"
 #include "support/temp_dir.h"
+#include "support/text_helpers.h"
 
 namespace {
 
@@ -70,14 +73,7 @@ class NoDiagnostics final : public DiagnosticSink {
   void Report(const Diagnostic&) override {}
 };
 
-// What a finished output ends with: an end record (S7, S8 or S9), a line
-// end, the end mark.
-bool LooksFinished(const std::string& bytes) {
-  if (bytes.size() < 3 || bytes.compare(bytes.size() - 3, 3, "\r\n\x1A") != 0) return false;
-  const std::size_t lineStart = bytes.rfind('\n', bytes.size() - 4);
-  const std::size_t at = lineStart == std::string::npos ? 0 : lineStart + 1;
-  return bytes.size() - at >= 5 && bytes[at] == 'S' && bytes[at + 1] >= '7' && bytes[at + 1] <= '9';
-}
+using testing::LooksFinished;
 
 std::string Input() {
   std::string text;
@@ -89,17 +85,14 @@ std::string Input() {
 // (with two processors or more), with a wrong checksum now and then for the
 // checking threads to warn about.
 std::string LargeInput() {
+  using testing::HexRecord;
   std::string text;
-  char line[64];
+  const std::vector<unsigned> data(16, 0xA5);
   for (unsigned upper = 0; text.size() < (std::size_t{9} << 19); ++upper) {
-    const unsigned baseSum = (0x100 - ((2 + 4 + (upper >> 8) + (upper & 0xFF)) & 0xFF)) & 0xFF;
-    std::snprintf(line, sizeof line, ":02000004%04X%02X\r\n", upper, baseSum);
-    text += line;
+    text += HexRecord(4, 0, {upper >> 8, upper & 0xFF}) + "\r\n";
     for (unsigned address = 0; address < 0x10000; address += 16) {
-      const unsigned sum = (0x100 - ((16 + (address >> 8) + (address & 0xFF) + 16 * 0xA5) & 0xFF)) & 0xFF;
-      std::snprintf(line, sizeof line, ":10%04X00%s%02X\r\n", address,
-                    "A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5", address == 0x4000 ? sum ^ 1 : sum);
-      text += line;
+      const std::string record = HexRecord(0, address, data);
+      text += (address == 0x4000 ? testing::WithWrongChecksum(record) : record) + "\r\n";
     }
   }
   return text + ":00000001FF\r\n";

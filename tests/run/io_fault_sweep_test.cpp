@@ -19,6 +19,7 @@
 #include "support/fake_host_files.h"
 #include "support/faulty_host_files.h"
 #include "support/hex_records.h"
+#include "support/text_helpers.h"
 #include "support/temp_dir.h"
 
 namespace ostrel {
@@ -49,13 +50,7 @@ std::string HexInput() {
   return text + ":00000001FF\r\n";
 }
 
-// What a finished output ends with: its end record, a line end, the end mark.
-bool LooksFinished(const std::string& bytes) {
-  if (bytes.size() < 3 || bytes.substr(bytes.size() - 3) != "\r\n\x1A") return false;
-  const std::size_t lineStart = bytes.rfind("\r\n", bytes.size() - 4);
-  const std::string last = bytes.substr(lineStart == std::string::npos ? 0 : lineStart + 2);
-  return last.size() > 2 && last[0] == 'S' && last[1] >= '7' && last[1] <= '9';
-}
+using testing::LooksFinished;
 
 // When OUT.MOT cannot be had, the dialogue asks again, and the Y meant for
 // the overwrite question names the output instead.

@@ -12,6 +12,7 @@
 
 #include "interfaces/text_piece.h"
 #include "support/hex_records.h"
+#include "support/string_sink.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -19,11 +20,7 @@ namespace {
 
 using testing::HexRecord;
 
-class StringSink final : public TextSink {
- public:
-  void Write(std::string_view chars) override { text.append(chars); }
-  std::string text;
-};
+using testing::StringSink;
 
 // Segment and linear bases, text around the records and on lines of its
 // own, and after the end record records that stay as they stand.

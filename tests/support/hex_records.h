@@ -31,4 +31,10 @@ inline std::string HexRecord(unsigned type, unsigned address, const std::vector<
   return record + HexDigits(-sum & 0xFF, 2);
 }
 
+// The record with its checksum's last digit changed, so that it is wrong.
+inline std::string WithWrongChecksum(std::string record) {
+  record.back() = record.back() == '0' ? '1' : '0';
+  return record;
+}
+
 }  // namespace ostrel::testing

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/line_end.h"
 
@@ -19,7 +20,14 @@ inline std::string Eol(std::string_view text) {
   return out;
 }
 
-// The inverse, for readable failure messages.
+// The lines as the program holds them, each ended by EolChar.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + kEolChar;
+  return text;
+}
+
+// The inverse of Eol, for readable failure messages.
 inline std::string Visible(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -54,6 +62,14 @@ inline bool SRecordIsValid(std::string_view record) {
   unsigned sum = 0;
   for (std::size_t at = 2; at + 2 < record.size(); at += 2) sum += HexByte(record, at);
   return HexByte(record, record.size() - 2) == (~sum & 0xFF);
+}
+
+// What a finished output ends with: its end record, a line end, the end mark.
+inline bool LooksFinished(const std::string& bytes) {
+  if (bytes.size() < 3 || bytes.substr(bytes.size() - 3) != "\r\n\x1A") return false;
+  const std::size_t lineStart = bytes.rfind("\r\n", bytes.size() - 4);
+  const std::string last = bytes.substr(lineStart == std::string::npos ? 0 : lineStart + 2);
+  return last.size() > 2 && last[0] == 'S' && last[1] >= '7' && last[1] <= '9';
 }
 
 }  // namespace ostrel::testing
