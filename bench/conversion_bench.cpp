@@ -147,18 +147,24 @@ void BM_Rewrite(benchmark::State& state) {
 // run on a machine with more processors does them.
 constexpr int kHelpers = 4;
 
+// The whole check, the helpers following a text read at once, as a run does.
+ostrel::RecordsChecked CheckOnThreads(std::string_view text, ostrel::RecordChecker& checker,
+                                      WarnCounter& warnings) {
+  {
+    ostrel::CheckingThreads checking(checker, kHelpers);
+    checking.Advance(text);
+    warnings.count += checking.Stop().size();
+  }
+  checker.Examine(text, true, [&](const ostrel::LineFault& f) { warnings(f); });
+  return checker.Result();
+}
+
 void BM_CheckOnThreads(benchmark::State& state) {
   const std::string& text = Input(1);
   WarnCounter warnings;
   for (auto _ : state) {
     ostrel::RecordChecker checker;
-    {
-      ostrel::CheckingThreads checking(checker, kHelpers);
-      checking.Advance(text);
-      warnings.count += checking.Stop().size();
-    }
-    checker.Examine(text, true, [&](const ostrel::LineFault& f) { warnings(f); });
-    auto checked = checker.Result();
+    auto checked = CheckOnThreads(text, checker, warnings);
     benchmark::DoNotOptimize(checked);
   }
   Finish(state, text.size(), warnings);
@@ -167,13 +173,8 @@ void BM_CheckOnThreads(benchmark::State& state) {
 void BM_RewriteOnThreads(benchmark::State& state) {
   const std::string& text = Input(1);
   ostrel::RecordChecker checker;
-  {
-    ostrel::CheckingThreads checking(checker, kHelpers);
-    checking.Advance(text);
-    checking.Stop();
-  }
-  checker.Examine(text, true, [](const ostrel::LineFault&) {});
-  const ostrel::RecordsChecked checked = checker.Result();
+  WarnCounter warnings;
+  const ostrel::RecordsChecked checked = CheckOnThreads(text, checker, warnings);
   StringSink sink(text.size() + 64);
   for (auto _ : state) {
     sink.Clear();

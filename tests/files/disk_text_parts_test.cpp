@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <random>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "platform/host_files.h"
 #include "run/part_threads.h"
 #include "support/fake_host_files.h"
+#include "support/faulty_host_files.h"
 
 namespace ostrel {
 namespace {
@@ -51,6 +51,21 @@ std::string DiskText(std::size_t size, unsigned seed, std::size_t endMarkAt = st
   }
   bytes.resize(size);
   if (endMarkAt < size) bytes[endMarkAt] = '\x1A';
+  return bytes;
+}
+
+// Only CR LF pairs, `size` bytes of them: half as many characters as bytes,
+// so that each part's place begins far below its bytes, over those of the
+// parts before.
+std::string LineEndsAlone(std::size_t size) {
+  std::string pairs;
+  while (pairs.size() < size) pairs += "\r\n";
+  return pairs;
+}
+
+// `bytes` with the two bytes of `around` on each side of each cut.
+std::string AtCuts(std::string bytes, const std::vector<std::size_t>& cuts, const char* around) {
+  for (const std::size_t cut : cuts) bytes.replace(cut - 1, 2, around);
   return bytes;
 }
 
@@ -89,28 +104,22 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
       {"a CR at the very end of the last piece", DiskText(size, 6) + "\r", false},
       {"too small to share", DiskText(100000, 7), true},
   };
-  {
-    // Characters half as many as the bytes: each part's place begins far
-    // below its bytes, over those of the parts before.
-    std::string pairs;
-    while (pairs.size() < size) pairs += "\r\n";
-    cases.push_back({"line ends alone", pairs, true});
-    cases.push_back({"line ends alone, the last piece", pairs + "x", false});
-  }
+  cases.push_back({"line ends alone", LineEndsAlone(size), true});
+  cases.push_back({"line ends alone, the last piece", LineEndsAlone(size) + "x", false});
   // A CR LF, and a lone CR, where the even cuts fall.
   const std::pair<const char*, const char*> arounds[] = {
       {"CR LF at the cuts", "\r\n"}, {"a lone CR at the cuts", "\rA"}, {"LF CR at the cuts", "\n\r"}};
+  const std::string base = DiskText(size, 8);
   for (const auto& [name, around] : arounds) {
-    std::string bytes = DiskText(size, 8);
-    for (std::size_t j = 1; j < 4; ++j) bytes.replace(size / 4 * j - 1, 2, around);
-    cases.push_back({name, bytes, true});
+    cases.push_back({name, AtCuts(base, {size / 4, size / 2, size / 4 * 3}, around), true});
   }
+  PartRunner* const runners[] = {&backwards, &threads};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Turned whole = Turn(c.bytes, [&](char* text, std::size_t n) {
       return ApplyDiskTextInPlace(text, kLead, n, c.more);
     });
-    for (PartRunner* runner : {static_cast<PartRunner*>(&backwards), static_cast<PartRunner*>(&threads)}) {
+    for (PartRunner* runner : runners) {
       const Turned parts = Turn(c.bytes, [&](char* text, std::size_t n) {
         return ApplyDiskTextInParts(text, kLead, n, c.more, *runner);
       });
@@ -123,11 +132,11 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
 }
 
 // One file in memory that may be read at positions by several threads at
-// once; the nth read of either kind may fail.
+// once.
 class PositionalHost final : public platform::HostFiles {
  public:
-  PositionalHost(std::string bytes, bool positional, int failRead)
-      : bytes_(std::move(bytes)), positional_(positional), failRead_(failRead) {}
+  PositionalHost(std::string bytes, bool positional)
+      : bytes_(std::move(bytes)), positional_(positional) {}
   int Open(const std::string&, platform::Access, platform::FileHandle& handle) override {
     handle = 3;
     at_ = 0;
@@ -135,8 +144,6 @@ class PositionalHost final : public platform::HostFiles {
   }
   int Create(const std::string&, platform::FileHandle&) override { return EACCES; }
   int Read(platform::FileHandle, char* buffer, std::size_t size, std::size_t& got) override {
-    got = 0;
-    if (Fails()) return EIO;
     got = std::min(size, bytes_.size() - std::min(at_, bytes_.size()));
     std::memcpy(buffer, bytes_.data() + at_, got);
     at_ += got;
@@ -145,8 +152,6 @@ class PositionalHost final : public platform::HostFiles {
   bool ReadsAtPositions(platform::FileHandle) override { return positional_; }
   int ReadAt(platform::FileHandle, std::uint64_t position, char* buffer, std::size_t size,
              std::size_t& got) override {
-    got = 0;
-    if (Fails()) return EIO;
     const std::size_t from = std::min<std::size_t>(position, bytes_.size());
     got = std::min(size, bytes_.size() - from);
     std::memcpy(buffer, bytes_.data() + from, got);
@@ -172,11 +177,8 @@ class PositionalHost final : public platform::HostFiles {
   }
 
  private:
-  bool Fails() { return ++reads_ == failRead_; }
   const std::string bytes_;
   const bool positional_;
-  const int failRead_;
-  std::atomic<int> reads_{0};
   std::size_t at_ = 0;
 };
 
@@ -191,8 +193,10 @@ struct ReadOutcome {
 
 ReadOutcome ReadAll(const std::string& bytes, std::size_t piece, PartRunner* parts,
                     bool positional, int failRead) {
-  PositionalHost host(bytes, positional, failRead);
-  testing::ScopedHost scoped(host);
+  PositionalHost host(bytes, positional);
+  // The nth read of either kind fails.
+  testing::FaultyHostFiles faulty(host, testing::FaultyHostFiles::kRead, failRead, false);
+  testing::ScopedHost scoped(faulty);
   FileRec f;
   FileLookup(f, "DK:IN.OBJ", false);
   ReadOutcome outcome;
@@ -230,22 +234,21 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
   cases.push_back({"an end mark in the third part", DiskText(size, 13, cut(2) + 5000)});
   cases.push_back({"an end mark at a part's first byte", DiskText(size, 14, cut(1))});
   cases.push_back({"an end mark at a part's last byte", DiskText(size, 15, cut(2) - 1)});
+  const std::string base = DiskText(size, 16);
   for (const char* around : {"\r\n", "\rA", "\n\r", "\r\r"}) {
-    std::string bytes = DiskText(size, 16);
-    for (std::size_t j = 1; j < 4; ++j) bytes.replace(cut(j) - 1, 2, around);
-    cases.push_back({std::string("at the cuts: ") + (around[1] == '\n' ? "CR LF" : "CR"), bytes});
+    cases.push_back({std::string("at the cuts: ") + (around[1] == '\n' ? "CR LF" : "CR"),
+                     AtCuts(base, {cut(1), cut(2), cut(3)}, around)});
   }
   std::string lastCr = DiskText(size, 17);
   lastCr[wanted - 1] = '\r';  // the piece's last byte
   cases.push_back({"a CR at the piece's end", lastCr});
-  std::string pairs;
-  while (pairs.size() < size) pairs += "\r\n";
-  cases.push_back({"line ends alone", pairs});
+  cases.push_back({"line ends alone", LineEndsAlone(size)});
+  PartRunner* const runners[] = {&backwards, &threads};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::size_t piece : {kSharedReadPieceSize, std::size_t{1} << 20}) {
       const ReadOutcome inOrder = ReadAll(c.bytes, piece, nullptr, false, 0);
-      for (PartRunner* runner : {static_cast<PartRunner*>(&backwards), static_cast<PartRunner*>(&threads)}) {
+      for (PartRunner* runner : runners) {
         EXPECT_TRUE(ReadAll(c.bytes, piece, runner, true, 0) == inOrder) << "pieces of " << piece;
         // A read that fails, whichever part's: the text ends before the
         // piece that failed, as a failed read ends it. An end mark may come
