@@ -7,10 +7,11 @@
 #     version and converts the bundled example into examples/DEMO.MOT, its
 #     man page carries the version; lintian finds no error in it;
 #   the Windows zip unzipped: its text files have CR LF line ends, and its
-#     ostrel.exe run under wine converts the bundled example the same way.
+#     ostrel.exe run under wine, as the Windows build runs its tests
+#     (WINDOWS_DIR/wine_run.sh), converts the bundled example the same way.
 # The zip is checked only once there is one and wine is installed; with
 # REQUIRE_WINDOWS_ZIP=1 a missing zip or wine fails the check instead.
-# Usage: tools/check_dist.sh [DIST_DIR]
+# Usage: tools/check_dist.sh [DIST_DIR]   (WINDOWS_DIR defaults to build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,7 @@ tarball=$dist/ostrel-$version.tar.gz
 deb=$dist/ostrel_${version}-1_amd64.deb
 zip=$dist/ostrel-$version-win64.zip
 expected=$PWD/examples/DEMO.MOT
-jobs=$(nproc 2>/dev/null || echo 2)
+wine_run=${WINDOWS_DIR:-build-windows}/wine_run.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -57,7 +58,7 @@ source_dir=$work/ostrel-$version
 [[ -d $source_dir ]] || fail "the source archive has no folder ostrel-$version/"
 [[ ! -e $source_dir/.git ]] || fail "the source archive holds .git"
 # GIT_DIR pointing nowhere: a build or test that asked git would fail.
-(cd "$source_dir" && GIT_DIR=/nonexistent GIT_CEILING_DIRECTORIES=$work make test JOBS="$jobs") ||
+(cd "$source_dir" && GIT_DIR=/nonexistent GIT_CEILING_DIRECTORIES=$work make test) ||
   fail "make test in the unpacked source archive"
 
 step "the Debian package"
@@ -82,10 +83,6 @@ command -v lintian >/dev/null || fail "lintian is not installed (tools/install_d
 lintian --display-info --fail-on error "$deb" || fail "lintian reports errors in $deb"
 
 step "the Windows zip"
-wine_program=
-for candidate in wine wine-stable wine64 /usr/lib/wine/wine64; do
-  if command -v "$candidate" >/dev/null; then wine_program=$(command -v "$candidate"); break; fi
-done
 if [[ ! -f $zip ]]; then
   [[ $require_windows_zip == 1 ]] && fail "$zip is missing"
   echo "check_dist.sh: SKIPPED the Windows zip: dist/ has none (make windows builds its exe)"
@@ -99,16 +96,11 @@ else
   done
   if LC_ALL=C grep -q $'\033\|\b' "$work/zip/ostrel.txt"; then fail "the zip's man page is not plain text"; fi
   grep -qF "ostrel $version" "$work/zip/ostrel.txt" || fail "the zip's man page does not carry the version"
-  if [[ -z $wine_program ]]; then
-    [[ $require_windows_zip == 1 ]] && fail "wine is not installed"
-    echo "check_dist.sh: SKIPPED running the zip's ostrel.exe: wine is not installed"
+  if ! command -v wine >/dev/null || [[ ! -x $wine_run ]]; then
+    [[ $require_windows_zip == 1 ]] && fail "wine is not installed, or there is no $wine_run (make windows makes it)"
+    echo "check_dist.sh: SKIPPED running the zip's ostrel.exe: no wine, or no $wine_run"
   else
-    export WINEPREFIX=$work/wine WINEDEBUG=-all
-    unset DISPLAY
-    converts_example zip "$wine_program" "$work/zip/ostrel.exe"
-    # The prefix is removed on exit: wine's server ends first, so that it
-    # does not try to save into a prefix that is gone.
-    wineserver -k 2>/dev/null || true
+    converts_example zip "$(realpath "$wine_run")" "$work/zip/ostrel.exe"
   fi
 fi
 
