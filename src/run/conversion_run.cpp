@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,10 +13,10 @@
 #include "console/terminal.h"
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
-#include "platform/memory_advice.h"
 #include "platform/processors.h"
 #include "platform/signals.h"
 #include "run/checking_threads.h"
+#include "run/large_chars.h"
 #include "run/page_backing.h"
 #include "run/part_threads.h"
 #include "run/rewriting_threads.h"
@@ -51,33 +52,24 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
   return true;
 }
 
-// Gives back the memory of InputText, however it was had.
-struct FreeChars {
-  bool onLargePages = false;
-  void operator()(char* chars) const {
-    if (onLargePages) {
-      ::operator delete[](chars, std::align_val_t{platform::kLargePageSize});
-    } else {
-      delete[] chars;
-    }
-  }
-};
-
 // The whole input, each line end one EolChar, held once: the converted text
 // is written as it is made, never kept.
 class InputText {
  public:
   // False when no memory can be had for `capacity` characters. With
-  // `helpers`, they back the memory while the reading fills it.
-  bool Reserve(std::size_t capacity, int helpers = 0) {
+  // `helpers`, they back the memory while the reading fills it, and then
+  // `after`, which is filled after the reading.
+  bool Reserve(std::size_t capacity, int helpers = 0, std::span<char> after = {}) {
     backing_.reset();  // before the memory goes
     try {
-      Chars larger = Allocate(capacity);
+      LargeChars larger = AllocateLargeChars(capacity);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
       capacity_ = capacity;
       if (helpers > 0) {
-        backing_ = std::make_unique<PageBacking>(chars_.get() + length_, capacity_ - length_, helpers);
+        backing_ = std::make_unique<PageBacking>(
+            std::vector<std::span<char>>{{chars_.get() + length_, capacity_ - length_}, after},
+            helpers);
       }
       return true;
     } catch (const std::bad_alloc&) {
@@ -118,26 +110,7 @@ class InputText {
 
  private:
   static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
-  // A text of a MiB or more starts on a large page and ends on the last of
-  // its large pages, so that the host can back all of it with them: where
-  // the system placed it, it missed them in about half the runs. The pages
-  // past the text are never touched, so they take no memory.
-  static constexpr std::size_t kLargePagesFrom = std::size_t{1} << 20;
-  using Chars = std::unique_ptr<char[], FreeChars>;
-  static Chars Allocate(std::size_t capacity) {
-    constexpr std::size_t page = platform::kLargePageSize;
-    if (capacity < kLargePagesFrom || capacity > SIZE_MAX - page) {
-      Chars chars(new char[capacity], FreeChars{false});
-      platform::AdviseFilledOnce(chars.get(), capacity);
-      return chars;
-    }
-    const std::size_t rounded = (capacity + page - 1) / page * page;
-    Chars chars(static_cast<char*>(::operator new[](rounded, std::align_val_t{page})),
-                FreeChars{true});
-    platform::AdviseFilledOnce(chars.get(), rounded);
-    return chars;
-  }
-  Chars chars_;
+  LargeChars chars_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
   std::unique_ptr<PageBacking> backing_;  // after chars_: it ends before they go
@@ -167,17 +140,28 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   // it. The one character to spare lets the end be met without growing;
   // the text grows only when the host could not tell the size or the file
   // grew meanwhile.
+  // The memory the rewriting helpers fill, had now so that the reading's
+  // helpers back it as well. Without it they have memory as they go.
+  LargeChars shareMemory;
+  std::span<char> shares;
+  const std::size_t size = streams.InputSize();
+  if (const int helpers = HelperThreadsFor(size); helpers > 0) {
+    try {
+      shareMemory = AllocateLargeChars(RewriteMemorySize(helpers));
+      shares = {shareMemory.get(), RewriteMemorySize(helpers)};
+    } catch (const std::bad_alloc&) {
+    }
+  }
   InputText text;
   RecordChecker checker;
   std::vector<LineFault> warningsHeld;
-  const std::size_t size = streams.InputSize();
   bool held = false;
   bool stoppedShort = false;
   {
     const int helpers = HelperThreadsFor(size);
     CheckingThreads checking(checker, helpers);
     PartThreads parts(helpers);
-    held = (size < SIZE_MAX && text.Reserve(size + 1, helpers)) &&
+    held = (size < SIZE_MAX && text.Reserve(size + 1, helpers, shares)) &&
            text.ReadFrom(streams, parts, checking, warningsHeld);
     for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
     stoppedShort = checking.StoppedShort();
@@ -210,8 +194,10 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   }
 
   // The helpers start on the first shares while the output is chosen.
+  const int rewriters = HelperThreadsFor(text.View().size());
   RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
-                             HelperThreadsFor(text.View().size()));
+                             rewriters, kRewriteShareSize,
+                             shares.size() >= RewriteMemorySize(rewriters) ? shares : std::span<char>{});
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }

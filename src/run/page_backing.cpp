@@ -1,6 +1,7 @@
 #include "run/page_backing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/memory_advice.h"
 
@@ -13,25 +14,40 @@ constexpr std::size_t kStretch = platform::kLargePageSize;
 
 }  // namespace
 
-PageBacking::PageBacking(char* block, std::size_t size, int threads) : block_(block), size_(size) {
+PageBacking::PageBacking(std::vector<std::span<char>> blocks, int threads)
+    : blocks_(std::move(blocks)) {
   for (int i = 0; i < threads; ++i) {
     if (!helpers_.Start([this] { Work(); })) break;
   }
+  // While the system backs a page it holds the process's map of its memory,
+  // which starting a thread must change: so none backs until all are there.
+  {
+    std::lock_guard lock(helpers_.mutex);
+    started_ = true;
+  }
+  helpers_.changed.notify_all();
 }
 
 PageBacking::~PageBacking() { helpers_.Stop(); }
 
 void PageBacking::Work() {
   std::unique_lock lock(helpers_.mutex);
-  while (next_ < size_ && !helpers_.Stopping()) {
+  helpers_.Wait(lock, [&] { return started_ || helpers_.Stopping(); });
+  while (block_ < blocks_.size() && !helpers_.Stopping()) {
+    const std::span<char> block = blocks_[block_];
     const std::size_t from = next_;
-    const std::size_t length = std::min(kStretch, size_ - from);
+    const std::size_t length = std::min(kStretch, block.size() - std::min(from, block.size()));
     next_ += length;
+    if (next_ >= block.size()) {
+      ++block_;
+      next_ = 0;
+    }
+    if (length == 0) continue;
     lock.unlock();
-    const bool backed = platform::BackForWriting(block_ + from, length);
+    const bool backed = platform::BackForWriting(block.data() + from, length);
     lock.lock();
-    // The host cannot: the reading's own faults back the rest.
-    if (!backed) next_ = size_;
+    // The host cannot: the code that fills the blocks backs them itself.
+    if (!backed) block_ = blocks_.size();
   }
 }
 

@@ -12,6 +12,11 @@ PartThreads::PartThreads(int helpers) {
 PartThreads::~PartThreads() { helpers_.Stop(); }
 
 void PartThreads::RunParts(std::size_t count, const std::function<void(std::size_t)>& part) {
+  // Waking the helpers for a single part costs more than it saves.
+  if (count == 1) {
+    part(0);
+    return;
+  }
   std::unique_lock lock(helpers_.mutex);
   part_ = &part;
   count_ = count;

@@ -30,21 +30,26 @@ std::vector<Share> CutShares(std::size_t size, std::span<const ResumePoint> poin
 
 // A share's converted text, kept in memory that is reused from share to
 // share: filled in place through LendPiece, copied only when the rewriter
-// writes text of its own.
+// writes text of its own. It starts in the part of the caller's memory it
+// is given, if any, and takes memory of its own once it outgrows that.
 class ShareText final : public TextSink {
  public:
+  void Place(std::span<char> part) {
+    chars_ = part.data();
+    capacity_ = part.size();
+  }
   void Write(std::string_view chars) override {
-    if (chars.data() != chars_.get() + length_) {
+    if (chars.data() != chars_ + length_) {
       MakeRoom(chars.size());
-      std::memcpy(chars_.get() + length_, chars.data(), chars.size());
+      std::memcpy(chars_ + length_, chars.data(), chars.size());
     }
     length_ += chars.size();
   }
   std::span<char> LendPiece() override {
     MakeRoom(kTextPieceSize);
-    return {chars_.get() + length_, kTextPieceSize};
+    return {chars_ + length_, kTextPieceSize};
   }
-  std::string_view View() const { return {chars_.get(), length_}; }
+  std::string_view View() const { return {chars_, length_}; }
   void Clear() { length_ = 0; }
 
  private:
@@ -53,26 +58,39 @@ class ShareText final : public TextSink {
     const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
     // Left uninitialised: only what is written is touched.
     std::unique_ptr<char[]> larger(new char[capacity]);
-    if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
-    chars_ = std::move(larger);
+    if (length_ > 0) std::memcpy(larger.get(), chars_, length_);
+    own_ = std::move(larger);
+    chars_ = own_.get();
     capacity_ = capacity;
   }
-  std::unique_ptr<char[]> chars_;
+  char* chars_ = nullptr;
+  std::unique_ptr<char[]> own_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// The room for one share's text: the share and a quarter more, which holds
+// a share that runs on to the next point and records that grow a little in
+// their new form, and the piece that the rewriter asks to fill.
+std::size_t ShareTextRoom(std::size_t shareSize) {
+  return shareSize + shareSize / 4 + kTextPieceSize;
+}
 
 }  // namespace
 
 class RewritingThreads::Rewriting {
  public:
   Rewriting(std::string_view text, std::vector<Share> shares, const OutputForm& form,
-            LineEnds lineEnds, int threads)
+            LineEnds lineEnds, int threads, std::span<char> memory)
       : text_(text), shares_(std::move(shares)), form_(form), lineEnds_(lineEnds),
         done_(shares_.size(), nullptr) {
     // Enough for this thread to write one while every helper fills one.
     texts_.resize(static_cast<std::size_t>(threads) + 1);
-    for (ShareText& shareText : texts_) free_.push_back(&shareText);
+    const std::size_t part = memory.size() / texts_.size();
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+      texts_[i].Place(memory.subspan(i * part, part));
+      free_.push_back(&texts_[i]);
+    }
     for (int i = 0; i < threads; ++i) {
       if (!helpers_.Start([this] { Work(); })) break;
     }
@@ -147,14 +165,18 @@ class RewritingThreads::Rewriting {
   HelperThread helpers_;  // last: they end before the rest goes
 };
 
+std::size_t RewriteMemorySize(int threads, std::size_t shareSize) {
+  return (static_cast<std::size_t>(std::max(threads, 0)) + 1) * ShareTextRoom(shareSize);
+}
+
 RewritingThreads::RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
                                    const OutputForm& form, LineEnds lineEnds, int threads,
-                                   std::size_t shareSize)
+                                   std::size_t shareSize, std::span<char> memory)
     : text_(text), form_(form), lineEnds_(lineEnds) {
   if (threads <= 0) return;
   rewriting_ = std::make_unique<Rewriting>(
       text, CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1)), form, lineEnds,
-      threads);
+      threads, memory);
   if (!rewriting_->Running()) rewriting_.reset();
 }
 

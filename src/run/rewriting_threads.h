@@ -17,22 +17,34 @@ namespace ostrel {
 // run; the output is then abandoned, not finished.
 struct WritingStopped {};
 
+// The share size the run asks for: writes of a MiB or more cost the system
+// less for each byte than smaller ones, as each write does some bookkeeping
+// on the file of its own.
+inline constexpr std::size_t kRewriteShareSize = std::size_t{1} << 20;
+
+// The memory that `threads` helpers fill with shares of `shareSize`
+// characters, the writing thread's among them: each share's converted
+// text fits its part, unless its lines are mostly short or empty ones.
+std::size_t RewriteMemorySize(int threads, std::size_t shareSize = kRewriteShareSize);
+
 // Cuts `text` at the points the check pass left into shares of about
 // `shareSize` characters or more, and has `threads` helper threads rewrite
 // them side by side from the start, each into memory of its own: so the
 // first shares are ready before the output is, and memory for a few shares
-// is all they hold while they wait for it. WriteTo then hands what they
-// made to `sink` on the calling thread, in order, each share's text in one
-// piece: the text that one RewriteRecords over the whole text would hand
-// it. What `sink` throws is thrown there, and so is what a helper threw. A
-// wait for the helpers throws WritingStopped when a signal ends the run
-// meanwhile. With no thread to be had the text is rewritten in WriteTo,
-// straight into `sink`.
+// is all they hold while they wait for it. That memory is cut from
+// `memory` when it is given (the caller may have had the system back it),
+// and is had as the texts need it otherwise, or when one outgrows its part.
+// WriteTo then hands what they made to `sink` on the calling thread, in
+// order, each share's text in one piece: the text that one RewriteRecords
+// over the whole text would hand it. What `sink` throws is thrown there,
+// and so is what a helper threw. A wait for the helpers throws
+// WritingStopped when a signal ends the run meanwhile. With no thread to
+// be had the text is rewritten in WriteTo, straight into `sink`.
 class RewritingThreads {
  public:
   RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
                    const OutputForm& form, LineEnds lineEnds, int threads,
-                   std::size_t shareSize = kTextPieceSize);
+                   std::size_t shareSize = kRewriteShareSize, std::span<char> memory = {});
   ~RewritingThreads();  // ends the helpers; what they threw is lost
   RewritingThreads(const RewritingThreads&) = delete;
   RewritingThreads& operator=(const RewritingThreads&) = delete;
@@ -50,6 +62,6 @@ class RewritingThreads {
 // RewritingThreads and its WriteTo at once.
 void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
                       const OutputForm& form, LineEnds lineEnds, TextSink& sink, int threads,
-                      std::size_t shareSize = kTextPieceSize);
+                      std::size_t shareSize = kRewriteShareSize);
 
 }  // namespace ostrel

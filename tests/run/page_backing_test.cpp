@@ -19,7 +19,7 @@ TEST(PageBacking, LeavesWhatTheBlockHoldsAsItWas) {
   // The first MiB written before, the rest while the threads back it.
   for (std::size_t at = 0; at < (std::size_t{1} << 20); ++at) block[at] = static_cast<char>(at * 7);
   {
-    PageBacking backing(block, kSize, 3);
+    PageBacking backing({{block, kSize}}, 3);
     for (std::size_t at = std::size_t{1} << 20; at < kSize; ++at) block[at] = static_cast<char>(at * 7);
   }
   std::size_t wrong = 0;
