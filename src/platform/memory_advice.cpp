@@ -1,9 +1,13 @@
 #include "platform/memory_advice.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace ostrel::platform {
 namespace {
@@ -38,6 +42,21 @@ bool BackForWriting(void* block, std::size_t size) {
   (void)block;
   (void)size;
   return false;
+#endif
+}
+
+void AllocateBesideBacking() {
+#if defined(__GLIBC__)
+  // The helpers allocate little: they share the main heap rather than each
+  // map one of its own. Blocks below 32 MiB come from the heap too, which
+  // grows here, once, by 20 MiB or more, and shrinks only when 64 MiB of it
+  // are free. What of it is never touched takes no memory.
+  ::mallopt(M_ARENA_MAX, 1);
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  void* volatile grown = std::malloc(std::size_t{4} << 20);
+  std::free(grown);
 #endif
 }
 

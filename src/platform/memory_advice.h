@@ -20,4 +20,10 @@ void AdviseFilledOnce(void* block, std::size_t size);
 // then backed as they are first written.
 bool BackForWriting(void* block, std::size_t size);
 
+// Helper threads are about to have the system back memory while the main
+// thread and others allocate: the allocator is asked to change the map of
+// the process's memory seldom, since each change waits for the backing of
+// a page, and every page fault waits behind it. Only advice.
+void AllocateBesideBacking();
+
 }  // namespace ostrel::platform

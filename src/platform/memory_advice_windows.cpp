@@ -10,4 +10,7 @@ void AdviseFilledOnce(void*, std::size_t) {}
 // ahead without touching it.
 bool BackForWriting(void*, std::size_t) { return false; }
 
+// Nothing is backed ahead, so allocating waits for nothing.
+void AllocateBesideBacking() {}
+
 }  // namespace ostrel::platform

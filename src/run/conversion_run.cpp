@@ -13,6 +13,7 @@
 #include "console/terminal.h"
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
+#include "platform/memory_advice.h"
 #include "platform/processors.h"
 #include "platform/signals.h"
 #include "run/checking_threads.h"
@@ -146,6 +147,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   std::span<char> shares;
   const std::size_t size = streams.InputSize();
   if (const int helpers = HelperThreadsFor(size); helpers > 0) {
+    platform::AllocateBesideBacking();
     try {
       shareMemory = AllocateLargeChars(RewriteMemorySize(helpers));
       shares = {shareMemory.get(), RewriteMemorySize(helpers)};
