@@ -113,6 +113,61 @@ std::size_t CloseUp(char* chars, const std::vector<PartChars>& parts, PartRunner
   return place.back() + parts.back().size;
 }
 
+// Gets part j of the parts that start at `from` (offsets from chars +
+// lead) and turns its bytes into characters at the front of its own
+// place, part 0's at the front of `chars`: a stretch at a time, each
+// turned while it is in the cache. Its first and last bytes are kept as
+// they came. What follows an end mark is got, but not turned.
+void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::size_t lead,
+              const std::vector<std::size_t>& from, bool more, PartBytes& source) {
+  const std::size_t length = from[j + 1] - from[j];
+  char* const own = chars + lead + from[j];
+  // The part's byte i stands at to[offset + i], and its characters go to
+  // the front of `to`.
+  char* const to = j == 0 ? chars : own;
+  const std::size_t offset = j == 0 ? lead : 0;
+  std::size_t taken = 0;  // bytes turned, or skipped
+  bool stopped = false;   // at an end mark
+  while (part.got < length) {
+    std::size_t stretch = std::min(kTurnStretch, length - part.got);
+    if (length - part.got - stretch < BlockSize) stretch = length - part.got;
+    std::size_t got = 0;
+    part.error = source.Get(from[j] + part.got, own + part.got, stretch, got);
+    if (part.error != 0) return;
+    const bool first = part.got == 0;
+    part.got += got;
+    if (first) std::memcpy(part.head.data(), own, std::min(got, part.head.size()));
+    // The last bytes of the part so far, before any are turned over.
+    const std::size_t kept = std::min(part.tailSize, part.tail.size() - std::min(got, part.tail.size()));
+    std::memmove(part.tail.data(), part.tail.data() + part.tailSize - kept, kept);
+    const std::size_t fresh = std::min(got, part.tail.size());
+    std::memcpy(part.tail.data() + kept, own + part.got - fresh, fresh);
+    part.tailSize = kept + fresh;
+    if (first && j > 0 && got > 0 && own[0] == kLineFeed) {
+      // The part before turns a CR at its end into a line end on its own.
+      char before = '\0';
+      part.error = source.ByteBefore(from[j], before);
+      if (part.error != 0) return;
+      if (before == kCarriageReturn) part.skipped = taken = 1;
+    }
+    const bool ended = part.got == length || got < stretch;
+    if (!stopped) {
+      // A CR at a part's end is a lone one, unless the next part skips its
+      // LF; only the piece's last byte may wait for more. Inside the part
+      // the next stretch decides.
+      const bool goesOn = ended ? more && j + 1 == count && part.got == length : true;
+      const std::size_t produced = part.text.produced;
+      const InPlaceText turned =
+          ApplyDiskTextInPlace(to + produced, offset + taken - produced, part.got - taken, goesOn);
+      taken += turned.consumed;
+      part.text.produced += turned.produced;
+      stopped = taken < part.got && own[taken] == kEndMark;
+    }
+    if (ended) break;
+  }
+  part.text.consumed = taken - part.skipped;
+}
+
 // Gets the bytes of the parts that start at `from` (offsets from
 // chars + lead, the last one the end), each part's bytes got and turned
 // into characters by one of `runner`'s threads, and closes the characters
@@ -123,28 +178,7 @@ StraightPiece TurnInParts(char* chars, std::size_t lead, const std::vector<std::
   char* const bytes = chars + lead;
   const std::size_t count = from.size() - 1;
   std::vector<Part> parts(count);
-  runner.RunParts(count, [&](std::size_t j) {
-    Part& part = parts[j];
-    const std::size_t length = from[j + 1] - from[j];
-    char* const own = bytes + from[j];
-    part.error = source.Get(from[j], own, length, part.got);
-    if (part.error != 0) return;
-    std::memcpy(part.head.data(), own, std::min(part.got, part.head.size()));
-    part.tailSize = std::min(part.got, part.tail.size());
-    std::memcpy(part.tail.data(), own + part.got - part.tailSize, part.tailSize);
-    if (j > 0 && part.got > 0 && own[0] == kLineFeed) {
-      // The part before turns a CR at its end into a line end on its own.
-      char before = '\0';
-      part.error = source.ByteBefore(from[j], before);
-      if (part.error != 0) return;
-      if (before == kCarriageReturn) part.skipped = 1;
-    }
-    // A CR at a part's end is a lone one, unless the next part skips its
-    // LF; only the piece's last byte may wait for more.
-    const bool goesOn = more && j + 1 == count && part.got == length;
-    part.text = j == 0 ? ApplyDiskTextInPlace(chars, lead, part.got, goesOn)
-                       : ApplyDiskTextInPlace(own, part.skipped, part.got - part.skipped, goesOn);
-  });
+  runner.RunParts(count, [&](std::size_t j) { TurnPart(parts[j], j, count, chars, lead, from, more, source); });
   StraightPiece piece;
   // The bytes got run up to the first part that came short, the end of the
   // file; a failure up to there fails the piece, as it fails one read.

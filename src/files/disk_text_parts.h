@@ -13,6 +13,11 @@
 
 namespace ostrel {
 
+// Each part is got and turned a stretch of this many bytes at a time, so
+// that its bytes are still in the processor's cache when they are turned.
+// A stretch is never shorter than a block, but where the file ends.
+inline constexpr std::size_t kTurnStretch = std::size_t{128} << 10;
+
 // What ApplyDiskTextInPlace does, with the same result to the byte: the
 // bytes are cut into parts, each turned into characters in its own place by
 // one of `runner`'s threads (a part that starts with the LF of a CR LF

@@ -69,6 +69,19 @@ std::string AtCuts(std::string bytes, const std::vector<std::size_t>& cuts, cons
   return bytes;
 }
 
+// Where the stretches inside the parts that start at `cuts` begin, in a
+// text of `size` bytes.
+std::vector<std::size_t> StretchEdges(const std::vector<std::size_t>& cuts, std::size_t size) {
+  std::vector<std::size_t> edges;
+  for (std::size_t j = 0; j < cuts.size(); ++j) {
+    const std::size_t end = j + 1 < cuts.size() ? cuts[j + 1] : size;
+    for (std::size_t at = cuts[j] + kTurnStretch; at + BlockSize < end; at += kTurnStretch) {
+      edges.push_back(at);
+    }
+  }
+  return edges;
+}
+
 struct Turned {
   InPlaceText result;
   std::string chars;
@@ -91,7 +104,7 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
   PartThreads threads(3);
   const std::size_t size = std::size_t{3} << 20;
   struct Case {
-    const char* name;
+    std::string name;
     std::string bytes;
     bool more;
   };
@@ -110,9 +123,14 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
   const std::pair<const char*, const char*> arounds[] = {
       {"CR LF at the cuts", "\r\n"}, {"a lone CR at the cuts", "\rA"}, {"LF CR at the cuts", "\n\r"}};
   const std::string base = DiskText(size, 8);
+  const std::vector<std::size_t> cuts = {0, size / 4, size / 2, size / 4 * 3};
   for (const auto& [name, around] : arounds) {
-    cases.push_back({name, AtCuts(base, {size / 4, size / 2, size / 4 * 3}, around), true});
+    cases.push_back({name, AtCuts(base, {cuts.begin() + 1, cuts.end()}, around), true});
+    cases.push_back({std::string(name) + ", and at the stretch edges",
+                     AtCuts(base, StretchEdges(cuts, size), around), true});
   }
+  cases.push_back({"an end mark at a stretch's first byte", DiskText(size, 9, size / 4 + kTurnStretch), true});
+  cases.push_back({"an end mark in a part's last stretch", DiskText(size, 10, size / 2 - 1000), true});
   PartRunner* const runners[] = {&backwards, &threads};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,7 +256,11 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
   for (const char* around : {"\r\n", "\rA", "\n\r", "\r\r"}) {
     cases.push_back({std::string("at the cuts: ") + (around[1] == '\n' ? "CR LF" : "CR"),
                      AtCuts(base, {cut(1), cut(2), cut(3)}, around)});
+    cases.push_back({std::string("at the stretch edges: ") + (around[1] == '\n' ? "CR LF" : "CR"),
+                     AtCuts(base, StretchEdges({cut(0), cut(1), cut(2), cut(3)}, wanted), around)});
   }
+  cases.push_back({"an end mark at a stretch's first byte", DiskText(size, 18, cut(1) + kTurnStretch)});
+  cases.push_back({"ending just past a stretch's first byte", DiskText(cut(3) + kTurnStretch + 100, 19)});
   std::string lastCr = DiskText(size, 17);
   lastCr[wanted - 1] = '\r';  // the piece's last byte
   cases.push_back({"a CR at the piece's end", lastCr});
