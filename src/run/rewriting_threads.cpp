@@ -69,11 +69,12 @@ class ShareText final : public TextSink {
   std::size_t capacity_ = 0;
 };
 
-// The room for one share's text: the share and a quarter more, which holds
-// a share that runs on to the next point and records that grow a little in
-// their new form, and the piece that the rewriter asks to fill.
+// The room for one share's text: the share and an eighth more, which holds
+// records that grow a little in their new form (16 data bytes take 46
+// characters for 44), and the piece that the rewriter asks to fill. A
+// share that runs on far past its size takes more memory of its own.
 std::size_t ShareTextRoom(std::size_t shareSize) {
-  return shareSize + shareSize / 4 + kTextPieceSize;
+  return shareSize + shareSize / 8 + kTextPieceSize;
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ namespace ostrel {
 // run; the output is then abandoned, not finished.
 struct WritingStopped {};
 
-// The share size the run asks for: writes of a MiB or more cost the system
-// less for each byte than smaller ones, as each write does some bookkeeping
-// on the file of its own.
-inline constexpr std::size_t kRewriteShareSize = std::size_t{1} << 20;
+// The share size the run asks for: writes of most of a MiB cost the system
+// less for each byte than writes of a quarter of one, as each write does
+// some bookkeeping of its own on the file.
+inline constexpr std::size_t kRewriteShareSize = std::size_t{768} << 10;
 
 // The memory that `threads` helpers fill with shares of `shareSize`
 // characters, the writing thread's among them: each share's converted

@@ -75,13 +75,20 @@ TEST(RewritingThreads, SharesGiveWhatOneRewriteGives) {
           const std::string whole = RewrittenWhole(text, checked.form, lineEnds);
           for (const int threads : {1, 3}) {
             for (const std::size_t shareSize : {std::size_t{1}, std::size_t{700}, kTextPieceSize}) {
-              SCOPED_TRACE(std::to_string(records) + " records, ended " + std::to_string(ended) +
-                           ", points every " + std::to_string(checkPiece) + ", " +
-                           std::to_string(threads) + " threads, shares of " +
-                           std::to_string(shareSize));
-              StringSink sink;
-              RewriteOnThreads(text, points, checked.form, lineEnds, sink, threads, shareSize);
-              EXPECT_EQ(sink.text, whole);
+              // The memory for the shares' texts: none, too little for any
+              // (each outgrows its part), or the size asked for.
+              for (const std::size_t memorySize :
+                   {std::size_t{0}, std::size_t{400}, RewriteMemorySize(threads, shareSize)}) {
+                SCOPED_TRACE(std::to_string(records) + " records, ended " + std::to_string(ended) +
+                             ", points every " + std::to_string(checkPiece) + ", " +
+                             std::to_string(threads) + " threads, shares of " +
+                             std::to_string(shareSize) + ", memory " + std::to_string(memorySize));
+                std::vector<char> memory(memorySize);
+                StringSink sink;
+                RewritingThreads(text, points, checked.form, lineEnds, threads, shareSize, memory)
+                    .WriteTo(sink);
+                EXPECT_EQ(sink.text, whole);
+              }
             }
           }
         }
