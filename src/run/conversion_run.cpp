@@ -137,10 +137,6 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     return streams.Failure();
   }
 
-  // A file's text is never longer than the file, so one allocation holds
-  // it. The one character to spare lets the end be met without growing;
-  // the text grows only when the host could not tell the size or the file
-  // grew meanwhile.
   // The memory the rewriting helpers fill, had now so that the reading's
   // helpers back it as well. Without it they have memory as they go.
   LargeChars shareMemory;
@@ -152,8 +148,13 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
       shareMemory = AllocateLargeChars(RewriteMemorySize(helpers));
       shares = {shareMemory.get(), RewriteMemorySize(helpers)};
     } catch (const std::bad_alloc&) {
+      // The rewriting then has its memory as it goes, or fails itself.
     }
   }
+  // A file's text is never longer than the file, so one allocation holds
+  // it. The one character to spare lets the end be met without growing;
+  // the text grows only when the host could not tell the size or the file
+  // grew meanwhile.
   InputText text;
   RecordChecker checker;
   std::vector<LineFault> warningsHeld;

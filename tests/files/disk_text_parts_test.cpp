@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "files/file_system.h"
-#include "interfaces/text_piece.h"
 #include "platform/host_files.h"
 #include "run/part_threads.h"
 #include "support/fake_host_files.h"
@@ -236,10 +235,13 @@ ReadOutcome ReadAll(const std::string& bytes, std::size_t piece, PartRunner* par
 }
 
 TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
+  // Pieces of sizes that the run asks for too; the cases aim at the cuts
+  // between the parts of the first one.
+  constexpr std::size_t kPiece = std::size_t{4} << 20;
   BackwardsParts backwards;
   PartThreads threads(3);
   // The first piece's parts start at these bytes.
-  const std::size_t wanted = kSharedReadPieceSize - kLead;
+  const std::size_t wanted = kPiece - kLead;
   const auto cut = [&](std::size_t j) { return wanted / 4 * j; };
   struct Case {
     std::string name;
@@ -248,7 +250,7 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
   std::vector<Case> cases;
   const std::size_t size = std::size_t{9} << 20;
   cases.push_back({"lines", DiskText(size, 11)});
-  cases.push_back({"ending inside a part", DiskText(kSharedReadPieceSize + 300000, 12)});
+  cases.push_back({"ending inside a part", DiskText(kPiece + 300000, 12)});
   cases.push_back({"an end mark in the third part", DiskText(size, 13, cut(2) + 5000)});
   cases.push_back({"an end mark at a part's first byte", DiskText(size, 14, cut(1))});
   cases.push_back({"an end mark at a part's last byte", DiskText(size, 15, cut(2) - 1)});
@@ -268,7 +270,7 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
   PartRunner* const runners[] = {&backwards, &threads};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::size_t piece : {kSharedReadPieceSize, std::size_t{1} << 20}) {
+    for (const std::size_t piece : {kPiece, std::size_t{1} << 20}) {
       const ReadOutcome inOrder = ReadAll(c.bytes, piece, nullptr, false, 0);
       for (PartRunner* runner : runners) {
         EXPECT_TRUE(ReadAll(c.bytes, piece, runner, true, 0) == inOrder) << "pieces of " << piece;
