@@ -38,6 +38,10 @@ make_image SMALL $((64 << 10)) 0x0000
 make_image TINY $((4 << 10)) 0x0000
 # HUGE=1 adds a 256 MiB image (755 MB of text, twice that on the disk while it runs).
 ((${HUGE:-0})) && make_image HUGE $((256 << 20)) 0x08000000
+# The images go to the disk now: left in the cache to be written, a
+# gigabyte of them would be written back during the timed runs, and would
+# hold up every run's own writing once the cache holds too much of it.
+sync
 
 # The three tools, each converting NAME.OBJ; ostrel answers its dialogue
 # from the command line, Y for overwriting the output of the run before.
