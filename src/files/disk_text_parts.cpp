@@ -138,9 +138,9 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
     part.got += got;
     if (first) std::memcpy(part.head.data(), own, std::min(got, part.head.size()));
     // The last bytes of the part so far, before any are turned over.
-    const std::size_t kept = std::min(part.tailSize, part.tail.size() - std::min(got, part.tail.size()));
-    std::memmove(part.tail.data(), part.tail.data() + part.tailSize - kept, kept);
     const std::size_t fresh = std::min(got, part.tail.size());
+    const std::size_t kept = std::min(part.tailSize, part.tail.size() - fresh);
+    std::memmove(part.tail.data(), part.tail.data() + part.tailSize - kept, kept);
     std::memcpy(part.tail.data() + kept, own + part.got - fresh, fresh);
     part.tailSize = kept + fresh;
     if (first && j > 0 && got > 0 && own[0] == kLineFeed) {
@@ -178,7 +178,9 @@ StraightPiece TurnInParts(char* chars, std::size_t lead, const std::vector<std::
   char* const bytes = chars + lead;
   const std::size_t count = from.size() - 1;
   std::vector<Part> parts(count);
-  runner.RunParts(count, [&](std::size_t j) { TurnPart(parts[j], j, count, chars, lead, from, more, source); });
+  runner.RunParts(count, [&](std::size_t j) {
+    TurnPart(parts[j], j, count, chars, lead, from, more, source);
+  });
   StraightPiece piece;
   // The bytes got run up to the first part that came short, the end of the
   // file; a failure up to there fails the piece, as it fails one read.

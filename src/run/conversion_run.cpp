@@ -198,9 +198,9 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
 
   // The helpers start on the first shares while the output is chosen.
   const int rewriters = HelperThreadsFor(text.View().size());
+  if (shares.size() < RewriteMemorySize(rewriters)) shares = {};
   RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
-                             rewriters, kRewriteShareSize,
-                             shares.size() >= RewriteMemorySize(rewriters) ? shares : std::span<char>{});
+                             rewriters, kRewriteShareSize, shares);
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }

@@ -128,8 +128,10 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
     cases.push_back({std::string(name) + ", and at the stretch edges",
                      AtCuts(base, StretchEdges(cuts, size), around), true});
   }
-  cases.push_back({"an end mark at a stretch's first byte", DiskText(size, 9, size / 4 + kTurnStretch), true});
-  cases.push_back({"an end mark in a part's last stretch", DiskText(size, 10, size / 2 - 1000), true});
+  cases.push_back(
+      {"an end mark at a stretch's first byte", DiskText(size, 9, size / 4 + kTurnStretch), true});
+  cases.push_back(
+      {"an end mark in a part's last stretch", DiskText(size, 10, size / 2 - 1000), true});
   PartRunner* const runners[] = {&backwards, &threads};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,8 +263,10 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
     cases.push_back({std::string("at the stretch edges: ") + (around[1] == '\n' ? "CR LF" : "CR"),
                      AtCuts(base, StretchEdges({cut(0), cut(1), cut(2), cut(3)}, wanted), around)});
   }
-  cases.push_back({"an end mark at a stretch's first byte", DiskText(size, 18, cut(1) + kTurnStretch)});
-  cases.push_back({"ending just past a stretch's first byte", DiskText(cut(3) + kTurnStretch + 100, 19)});
+  cases.push_back(
+      {"an end mark at a stretch's first byte", DiskText(size, 18, cut(1) + kTurnStretch)});
+  cases.push_back(
+      {"ending just past a stretch's first byte", DiskText(cut(3) + kTurnStretch + 100, 19)});
   std::string lastCr = DiskText(size, 17);
   lastCr[wanted - 1] = '\r';  // the piece's last byte
   cases.push_back({"a CR at the piece's end", lastCr});
