@@ -61,6 +61,7 @@ bool InOut::ReadFileName(std::string_view defaultExt) {
 
 void InOut::ChooseInputFile(std::string_view defaultExt) {
   for (;;) {
+    terminal_.KeysWanted();
     terminal_.TermWriteText("in> ");
     if (!ReadFileName(defaultExt)) return;
     bool found = false;
@@ -86,6 +87,7 @@ void InOut::ChooseInputFile(std::string_view defaultExt) {
 
 void InOut::ChooseOutputFile(std::string_view defaultExt) {
   for (;;) {
+    terminal_.KeysWanted();
     terminal_.TermWriteText("out> ");
     if (!ReadFileName(defaultExt)) return;
     bool opened = false;
@@ -96,6 +98,7 @@ void InOut::ChooseOutputFile(std::string_view defaultExt) {
       if (!opened && SignalArrived()) return;
       if (opened) outputName_ = output_.hostName;
       if (opened && !output_.newFlag) {
+        terminal_.KeysWanted();
         terminal_.TermWriteText(" overwrite? ");
         do {
           if (!ReadKey(lastKey_)) {

@@ -60,6 +60,9 @@ class Terminal {
     ShowHeld();
     console_.PauseKeys();
   }
+  // A prompt is about to show: what is typed once it shows is read as keys,
+  // Ctrl-C too, never as a signal that would overtake the keys before it.
+  void KeysWanted() { console_.ResumeKeys(); }
   // No more keys will be read: the console gets its own settings back.
   void KeysDone() {
     ShowHeld();

@@ -37,6 +37,9 @@ class ConsoleDevice {
   // No key is wanted until the next read: meanwhile a terminal's interrupt
   // key (Ctrl-C) arrives as SIGINT, so that it breaks a wait for a file.
   virtual void PauseKeys() {}
+  // Keys are wanted again, before the next read asks for one: from now on
+  // Ctrl-C is a key again.
+  virtual void ResumeKeys() {}
 };
 
 // Standard input's keys and standard output's screen.
@@ -55,10 +58,9 @@ class StandardConsole final : public ConsoleDevice {
 
   void Restore() override;
   void PauseKeys() override;
+  void ResumeKeys() override;
 
  private:
-  // Back to reading keys after PauseKeys.
-  void ResumeKeys();
 
   bool isTerminal_ = false;
 #ifdef _WIN32
