@@ -106,7 +106,7 @@ TEST(WindowsHostFiles, NamesAreTheSystemsOwn) {
   WindowsHostFiles host;
   EXPECT_TRUE(host.IgnoresCase());
   const std::string base = Backslashed(dir.path());
-  for (const std::string name : {base + "\\SUB\\IN.OBJ", base + "/sub/In.Obj", base + "\\Sub/in.obj"}) {
+  for (const std::string& name : {base + "\\SUB\\IN.OBJ", base + "/sub/In.Obj", base + "\\Sub/in.obj"}) {
     FileHandle handle = kNoHandle;
     ASSERT_EQ(host.Open(name, Access::kReadOnly, handle), 0) << name;
     char bytes[8];
