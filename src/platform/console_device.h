@@ -61,7 +61,6 @@ class StandardConsole final : public ConsoleDevice {
   void ResumeKeys() override;
 
  private:
-
   bool isTerminal_ = false;
 #ifdef _WIN32
   // The next key from the console, waiting at most `milliseconds` (-1: for

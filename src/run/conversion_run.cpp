@@ -139,14 +139,16 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
 
   // The memory the rewriting helpers fill, had now so that the reading's
   // helpers back it as well. Without it they have memory as they go.
+  const std::size_t size = streams.InputSize();
+  const int helpers = HelperThreadsFor(size);
   LargeChars shareMemory;
   std::span<char> shares;
-  const std::size_t size = streams.InputSize();
-  if (const int helpers = HelperThreadsFor(size); helpers > 0) {
+  if (helpers > 0) {
     platform::AllocateBesideBacking();
     try {
-      shareMemory = AllocateLargeChars(RewriteMemorySize(helpers));
-      shares = {shareMemory.get(), RewriteMemorySize(helpers)};
+      const std::size_t shareMemorySize = RewriteMemorySize(helpers);
+      shareMemory = AllocateLargeChars(shareMemorySize);
+      shares = {shareMemory.get(), shareMemorySize};
     } catch (const std::bad_alloc&) {
       // The rewriting then has its memory as it goes, or fails itself.
     }
@@ -161,7 +163,6 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   bool held = false;
   bool stoppedShort = false;
   {
-    const int helpers = HelperThreadsFor(size);
     CheckingThreads checking(checker, helpers);
     PartThreads parts(helpers);
     held = (size < SIZE_MAX && text.Reserve(size + 1, helpers, shares)) &&
@@ -197,10 +198,8 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   }
 
   // The helpers start on the first shares while the output is chosen.
-  const int rewriters = HelperThreadsFor(text.View().size());
-  if (shares.size() < RewriteMemorySize(rewriters)) shares = {};
   RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
-                             rewriters, kRewriteShareSize, shares);
+                             HelperThreadsFor(text.View().size()), kRewriteShareSize, shares);
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }

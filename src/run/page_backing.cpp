@@ -1,7 +1,6 @@
 #include "run/page_backing.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/memory_advice.h"
 
@@ -14,8 +13,10 @@ constexpr std::size_t kStretch = platform::kLargePageSize;
 
 }  // namespace
 
-PageBacking::PageBacking(std::vector<std::span<char>> blocks, int threads)
-    : blocks_(std::move(blocks)) {
+PageBacking::PageBacking(std::vector<std::span<char>> blocks, int threads) {
+  for (const std::span<char> block : blocks) {
+    if (!block.empty()) blocks_.push_back(block);
+  }
   for (int i = 0; i < threads; ++i) {
     if (!helpers_.Start([this] { Work(); })) break;
   }
@@ -36,13 +37,12 @@ void PageBacking::Work() {
   while (block_ < blocks_.size() && !helpers_.Stopping()) {
     const std::span<char> block = blocks_[block_];
     const std::size_t from = next_;
-    const std::size_t length = std::min(kStretch, block.size() - std::min(from, block.size()));
+    const std::size_t length = std::min(kStretch, block.size() - from);
     next_ += length;
-    if (next_ >= block.size()) {
+    if (next_ == block.size()) {
       ++block_;
       next_ = 0;
     }
-    if (length == 0) continue;
     lock.unlock();
     const bool backed = platform::BackForWriting(block.data() + from, length);
     lock.lock();

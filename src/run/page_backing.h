@@ -24,7 +24,7 @@ class PageBacking {
  private:
   void Work();
 
-  const std::vector<std::span<char>> blocks_;
+  std::vector<std::span<char>> blocks_;  // the empty ones left out
   // Under the helpers' lock: whether every thread has been started, and
   // the next stretch, as a block and an offset in it.
   bool started_ = false;

@@ -29,10 +29,6 @@ inline bool PlainDiskTextByte(char byte) {
 
 #if OSTREL_SSE2
 
-// Copies the run of plain bytes that `from` starts with, at most `size`, to
-// `to` and returns its length. Sixteen bytes move at a time and are looked at
-// after they moved, so up to 15 bytes past the run may be written, never
-// past `to + size`.
 // A bit for each byte of `group` that is not a plain byte: CR, LF, the end
 // mark or 0x1E.
 inline unsigned SpecialDiskTextBytes(__m128i group) {
@@ -44,6 +40,10 @@ inline unsigned SpecialDiskTextBytes(__m128i group) {
   return static_cast<unsigned>(_mm_movemask_epi8(special));
 }
 
+// Copies the run of plain bytes that `from` starts with, at most `size`, to
+// `to` and returns its length. Sixteen bytes move at a time and are looked at
+// after they moved, so up to 15 bytes past the run may be written, never
+// past `to + size`.
 inline std::size_t CopyPlainRun(const char* from, std::size_t size, char* to) {
   std::size_t at = 0;
   for (; at + 16 <= size; at += 16) {
