@@ -63,7 +63,9 @@ class HostFiles {
 
 // On regular files, reads ahead and writes behind in large chunks, as a
 // disk cache would, so the system sees few large calls however small the
-// caller's blocks are. Every call still answers as though it had gone to
+// caller's blocks are. A file that grows large has its room on the disk
+// set aside ahead of its writes; what it did not fill is given back at the
+// close, so that the file takes the room of its bytes, as ever. Every call still answers as though it had gone to
 // the file at once, with one exception: a write that the system fails later
 // (a full disk) is answered by the next call on the handle that must reach
 // the file (a read, write, seek, size, cut or close), at the latest by the
@@ -92,7 +94,13 @@ class PosixHostFiles final : public HostFiles {
     std::size_t next = 0;     // reading ahead: bytes[next, end) are not yet delivered
     std::size_t end = 0;
     std::size_t waiting = 0;  // writing behind: bytes[0, waiting) are not yet written
+    std::uint64_t roomEnd = 0;  // the disk's room for the file is set aside up to here
+    bool roomAsked = false;     // some may have been: what is left over goes at the close
+    bool roomRefused = false;   // the system sets none aside for this file
   };
+  // Sets room on the disk aside for `size` bytes written at the handle's
+  // position and for more after them, when the file grows large.
+  void SetRoomAside(FileHandle handle, Chunk& chunk, std::size_t size);
   // Brings the system's file to where the caller stands: bytes waiting are
   // written and bytes read ahead are given back.
   int Settle(FileHandle handle);

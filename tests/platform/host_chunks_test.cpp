@@ -2,8 +2,10 @@
 // file as though each had gone to it at once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,32 @@ TEST(HostChunks, ReadsAtPositionsSideBySideLeaveThePositionAlone) {
   ASSERT_EQ(host.Read(handle, next.data(), next.size(), got), 0);
   EXPECT_EQ(next, content.substr(100, 50));
   EXPECT_EQ(host.Close(handle), 0);
+}
+
+// A file written in large pieces has room set aside ahead of them, but its
+// size is always that of its bytes, and after the close it takes the room
+// of its bytes and no more.
+TEST(HostChunks, TheRoomSetAsideAheadIsGivenBackAtTheClose) {
+  TempDir dir;
+  PosixHostFiles host;
+  FileHandle handle = kNoHandle;
+  ASSERT_EQ(host.Create(dir.File("F"), handle), 0);
+  std::string content;
+  std::size_t put = 0;
+  struct stat info {};
+  for (int i = 0; i < 6; ++i) {
+    const std::string piece(std::size_t{1} << 20, static_cast<char>('a' + i));
+    ASSERT_EQ(host.Write(handle, piece.data(), piece.size(), put), 0);
+    content += piece;
+    ASSERT_EQ(::stat(dir.File("F").c_str(), &info), 0);
+    EXPECT_EQ(static_cast<std::size_t>(info.st_size), content.size());
+  }
+  ASSERT_EQ(host.Write(handle, "tail", 4, put), 0);
+  content += "tail";
+  ASSERT_EQ(host.Close(handle), 0);
+  EXPECT_EQ(dir.Read("F"), content);
+  ASSERT_EQ(::stat(dir.File("F").c_str(), &info), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(info.st_blocks) * 512, content.size() + (64 << 10));
 }
 
 TEST(HostChunks, OnlyARegularFileReadsAtPositions) {
