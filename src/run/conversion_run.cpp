@@ -119,12 +119,21 @@ class InputText {
 
 // Helper threads cost more to start than they save on a small text, and on
 // a single processor they would only take turns with the main thread. Four
-// survey a large file faster than it is read, and rewrite it faster than
-// it is written; more only add to the time the system spends on them.
+// survey a large file faster than it is read; more only add to the time
+// the system spends on them.
 int HelperThreadsFor(std::size_t textSize) {
   constexpr int kMostHelpers = 4;
   if (textSize < (std::size_t{4} << 20)) return 0;
   return std::min(platform::ProcessorsAvailable() - 1, kMostHelpers);
+}
+
+// The rewrite takes more: a large output is written faster than four
+// rewrite it, and the writer then waited for them for up to a fifth of the
+// writing. Eight kept up on 15 processors, at a MiB of memory each.
+int RewritingHelpersFor(std::size_t textSize) {
+  constexpr int kMostRewriters = 8;
+  if (HelperThreadsFor(textSize) == 0) return 0;
+  return std::min(platform::ProcessorsAvailable() - 1, kMostRewriters);
 }
 
 Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
@@ -146,7 +155,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   if (helpers > 0) {
     platform::AllocateBesideBacking();
     try {
-      const std::size_t shareMemorySize = RewriteMemorySize(helpers);
+      const std::size_t shareMemorySize = RewriteMemorySize(RewritingHelpersFor(size));
       shareMemory = AllocateLargeChars(shareMemorySize);
       shares = {shareMemory.get(), shareMemorySize};
     } catch (const std::bad_alloc&) {
@@ -199,7 +208,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
 
   // The helpers start on the first shares while the output is chosen.
   RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
-                             HelperThreadsFor(text.View().size()), kRewriteShareSize, shares);
+                             RewritingHelpersFor(text.View().size()), kRewriteShareSize, shares);
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
