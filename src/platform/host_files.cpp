@@ -149,7 +149,9 @@ PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
   return chunk;
 }
 
-void PosixHostFiles::SetRoomAside(FileHandle handle, Chunk& chunk, std::size_t size) {
+void PosixHostFiles::SetRoomAside([[maybe_unused]] FileHandle handle,
+                                  [[maybe_unused]] Chunk& chunk,
+                                  [[maybe_unused]] std::size_t size) {
 #if defined(__linux__)
   if (chunk.roomRefused) return;
   const off_t at = ::lseek(handle, 0, SEEK_CUR);
@@ -166,8 +168,6 @@ void PosixHostFiles::SetRoomAside(FileHandle handle, Chunk& chunk, std::size_t s
     return;
   }
   chunk.roomEnd = end + ahead;
-#else
-  (void)handle, (void)chunk, (void)size;
 #endif
 }
 

@@ -65,12 +65,13 @@ class HostFiles {
 // disk cache would, so the system sees few large calls however small the
 // caller's blocks are. A file that grows large has its room on the disk
 // set aside ahead of its writes; what it did not fill is given back at the
-// close, so that the file takes the room of its bytes, as ever. Every call still answers as though it had gone to
-// the file at once, with one exception: a write that the system fails later
-// (a full disk) is answered by the next call on the handle that must reach
-// the file (a read, write, seek, size, cut or close), at the latest by the
-// close. Devices, pipes and handles that may only read are not cached, so
-// their refusals come at once.
+// close, so that the file takes the room of its bytes, as ever. Every call
+// still answers as though it had gone to the file at once, with one
+// exception: a write that the system fails later (a full disk) is answered
+// by the next call on the handle that must reach the file (a read, write,
+// seek, size, cut or close), at the latest by the close. Devices, pipes
+// and handles that may only read are not cached, so their refusals come at
+// once.
 class PosixHostFiles final : public HostFiles {
  public:
   int Open(const std::string& name, Access access, FileHandle& handle) override;
