@@ -160,7 +160,6 @@ void PosixHostFiles::SetRoomAside([[maybe_unused]] FileHandle handle,
   if (end <= chunk.roomEnd || end < kLeastFileForRoom) return;
   const std::uint64_t ahead = std::min(end, kMostRoomAhead);
   // The file's size stays that of its bytes; the room is past its end.
-  chunk.roomAsked = true;
   if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(size + ahead)) != 0) {
     // A file system that cannot, or a disk without the room: the writes
     // find their own, and a full disk fails them as before.
@@ -176,7 +175,6 @@ int PosixHostFiles::Settle(FileHandle handle) {
   if (found == chunks_.end()) return 0;
   Chunk& chunk = found->second;
   if (chunk.waiting > 0) {
-    SetRoomAside(handle, chunk, chunk.waiting);
     std::size_t put = 0;
     const int error = WriteFully(handle, chunk.bytes.get(), chunk.waiting, put);
     chunk.waiting = 0;
@@ -236,11 +234,10 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
   // A caller's piece of half a chunk or more gains nothing from being
   // gathered, and goes to the file from where it stands.
   if (size >= kTextPieceSize / 2 || size > kTextPieceSize - chunk.waiting) {
+    // What waits goes to the file now, and maybe this piece after it.
+    SetRoomAside(handle, chunk, chunk.waiting + size);
     if (const int error = Settle(handle)) return error;
-    if (size >= kTextPieceSize / 2) {
-      SetRoomAside(handle, chunk, size);
-      return WriteFully(handle, bytes, size, put);
-    }
+    if (size >= kTextPieceSize / 2) return WriteFully(handle, bytes, size, put);
   }
   std::memcpy(chunk.bytes.get() + chunk.waiting, bytes, size);
   chunk.waiting += size;
@@ -296,7 +293,7 @@ int PosixHostFiles::Close(FileHandle handle) {
   // Bytes waiting are written first; their failure is the close's.
   const int settled = Settle(handle);
   const auto found = chunks_.find(handle);
-  if (found != chunks_.end() && found->second.roomAsked) {
+  if (found != chunks_.end() && found->second.RoomAsked()) {
     // The room set aside past the last byte is given back. The bytes are
     // all in the file by now, so a failure here loses none of them.
     struct stat info {};

@@ -96,11 +96,13 @@ class PosixHostFiles final : public HostFiles {
     std::size_t end = 0;
     std::size_t waiting = 0;  // writing behind: bytes[0, waiting) are not yet written
     std::uint64_t roomEnd = 0;  // the disk's room for the file is set aside up to here
-    bool roomAsked = false;     // some may have been: what is left over goes at the close
-    bool roomRefused = false;   // the system sets none aside for this file
+    bool roomRefused = false;   // the system set none aside, or only some, for this file
+    // Room may have been set aside: what is left over goes at the close.
+    bool RoomAsked() const { return roomEnd > 0 || roomRefused; }
   };
-  // Sets room on the disk aside for `size` bytes written at the handle's
-  // position and for more after them, when the file grows large.
+  // Sets room on the disk aside for the `size` bytes that go to the file
+  // from the handle's position and for more after them, when the file
+  // grows large. Only the writes that reach the file ask, not the close.
   void SetRoomAside(FileHandle handle, Chunk& chunk, std::size_t size);
   // Brings the system's file to where the caller stands: bytes waiting are
   // written and bytes read ahead are given back.
