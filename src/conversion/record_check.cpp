@@ -287,6 +287,10 @@ RecordsChecked ExamineRecords(std::string_view text,
   return checker.Result();
 }
 
+bool HoldsRefusedByte(std::string_view text) {
+  return ForbiddenByteIn(text.data(), text.size()) != nullptr;
+}
+
 std::optional<LineFault> CheckRecords(std::string_view text,
                                       const std::function<void(const LineFault&)>& warn) {
   return ExamineRecords(text, warn).fault;

@@ -147,6 +147,10 @@ class RecordChecker {
 RecordsChecked ExamineRecords(std::string_view text,
                               const std::function<void(const LineFault&)>& warn);
 
+// Whether `text` holds a byte that refuses the line it stands on, whatever
+// else the line holds: code 0, or the stand-in for a 0x1E from the file.
+bool HoldsRefusedByte(std::string_view text);
+
 // ExamineRecords for a caller that needs only the verdict.
 std::optional<LineFault> CheckRecords(std::string_view text,
                                       const std::function<void(const LineFault&)>& warn);

@@ -19,16 +19,24 @@ constexpr std::size_t kMostWarningsHeld = 1000;
 
 CheckingThreads::CheckingThreads(RecordChecker& checker, int threads, std::size_t shareSize)
     : checker_(checker), shareSize_(std::max<std::size_t>(shareSize, 1)), cut_(checker.LookedAt()) {
-  // Without a thread the whole check is done after the reading.
   for (int i = 0; i < threads; ++i) {
     if (!helpers_.Start([this] { Work(); })) break;
   }
+  examinesHere_ = !helpers_.Running();
 }
 
 CheckingThreads::~CheckingThreads() { helpers_.Stop(); }
 
 void CheckingThreads::Advance(std::string_view text) {
-  if (!helpers_.Running()) return;
+  if (examinesHere_) {
+    if (stoppedShort_) return;
+    checker_.Examine(text, false, [this](const LineFault& warning) { warnings_.push_back(warning); });
+    refused_ = checker_.Faulted();
+    stoppedShort_ = refused_ || warnings_.size() >= kMostWarningsHeld ||
+                    platform::PendingSignal() != 0;
+    return;
+  }
+  if (!helpers_.Running()) return;  // stopped before the text moved
   {
     std::lock_guard lock(helpers_.mutex);
     text_ = text;
@@ -93,6 +101,7 @@ void CheckingThreads::TakeSurveyed(std::unique_lock<std::mutex>& lock) {
     }
     lock.lock();
     if (stop) stoppedShort_ = true;
+    if (checker_.Faulted()) refused_ = true;
   }
   taking_ = false;
   ++changes_;

@@ -1,6 +1,7 @@
 // The check pass on helper threads, following the text as it is read.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -20,8 +21,9 @@ namespace ostrel {
 // any other it examines line by line. So when the reading ends little of
 // the check is left. The warnings wait until Stop, so that a run whose
 // reading fails shows none, as it would if the check came after the
-// reading. With no threads wanted, or none to be had, the whole check is
-// left for later.
+// reading. With no threads wanted, or none to be had, each Advance
+// examines the new lines on the calling thread, while they are in its
+// cache.
 class CheckingThreads {
  public:
   CheckingThreads(RecordChecker& checker, int threads, std::size_t shareSize = kTextPieceSize);
@@ -31,6 +33,14 @@ class CheckingThreads {
 
   // `text` is final and stays where it is until the next Advance or Stop.
   void Advance(std::string_view text);
+
+  // Whether the check is done on threads: they must then be stopped before
+  // the text moves, and the rest is checked after the reading.
+  bool Threaded() const { return !examinesHere_; }
+
+  // The checker has found the fault that refuses the input, so the rest of
+  // it need not be read. Any thread may ask.
+  bool Refused() const { return refused_.load(std::memory_order_relaxed); }
 
   // Lets the threads look at every ended line they were given, ends them
   // and hands `checker` back, with the warnings it found, in order. What a
@@ -63,7 +73,9 @@ class CheckingThreads {
   std::size_t searchedTo_ = 0;    // no line ends between the cut's target and here
   std::deque<Share> shares_;      // cut and not taken yet, in order
   bool taking_ = false;           // a thread hands shares to the checker
+  bool examinesHere_ = false;     // no threads: Advance examines
   bool stoppedShort_ = false;
+  std::atomic<bool> refused_{false};
   std::size_t changes_ = 0;       // counts what may let a waiting thread go on
   std::vector<LineFault> warnings_;
   HelperThread helpers_;          // last: they end before the rest goes

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "run/page_backing.h"
 #include "run/part_threads.h"
 #include "run/rewriting_threads.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -58,8 +60,9 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
 class InputText {
  public:
   // False when no memory can be had for `capacity` characters. With
-  // `helpers`, they back the memory while the reading fills it, and then
-  // `after`, which is filled after the reading.
+  // `helpers`, they pre-fault the memory while the reading fills it, and
+  // then `after`, which is filled after the reading; they start once the
+  // first piece was read and not refused.
   bool Reserve(std::size_t capacity, int helpers = 0, std::span<char> after = {}) {
     backing_.reset();  // before the memory goes
     try {
@@ -67,11 +70,8 @@ class InputText {
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
       capacity_ = capacity;
-      if (helpers > 0) {
-        backing_ = std::make_unique<PageBacking>(
-            std::vector<std::span<char>>{{chars_.get() + length_, capacity_ - length_}, after},
-            helpers);
-      }
+      backingHelpers_ = helpers;
+      backingAfter_ = after;
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -79,41 +79,74 @@ class InputText {
   }
   // Reads until the end of the input, a piece at a time, and lets `checking`
   // follow, so that it has little left when the reading ends; false when the
-  // text outgrew the memory. The warnings that `checking` found before the
-  // text had to move are added to `warnings`. With threads in `parts`, they
-  // share the turning of each piece's bytes into characters.
+  // text outgrew the memory. The reading stops early once the text holds
+  // what refuses the input: the rest cannot change the verdict, and an
+  // endless input such as /dev/zero would otherwise take all the memory.
+  // The warnings that `checking` found before the text had to move are
+  // added to `warnings`. With threads in `parts`, they share the turning of
+  // each piece's bytes into characters.
   bool ReadFrom(CharStreams& streams, PartRunner& parts, CheckingThreads& checking,
                 std::vector<LineFault>& warnings) {
     const bool sharing = parts.Width() > 1;
     for (;;) {
       if (length_ == capacity_) {
         // The text is about to move, so the threads must let go of it.
-        for (LineFault& warning : checking.Stop()) warnings.push_back(std::move(warning));
+        if (checking.Threaded()) {
+          for (LineFault& warning : checking.Stop()) warnings.push_back(std::move(warning));
+        }
         if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
       }
       char* const to = chars_.get() + length_;
       // Toward the end the shared pieces shrink to a MiB, so that the check
-      // has little of the last one left to follow when the reading ends.
+      // has little of the last one left to follow when the reading ends. At
+      // the start they grow from a MiB, so that an input refused at its
+      // first lines is not read much further.
       const std::size_t left = capacity_ - length_;
       const std::size_t piece =
-          sharing ? std::clamp(left / 4, 4 * kTextPieceSize, kSharedReadPieceSize) : kTextPieceSize;
+          sharing ? std::clamp(std::min(left / 4, length_), kLeastSharedPiece, kSharedReadPieceSize)
+                  : kTextPieceSize;
       const std::size_t room = std::min(piece, left);
+      const std::size_t from = length_;
       length_ += streams.ReadCharsSharing(to, room, parts);
       checking.Advance(View());
-      if (!streams.ioOk()) {
+      if (!streams.ioOk() || checking.Refused() || UnendedLineRefused(from)) {
         backing_.reset();
         return true;
       }
+      if (backingHelpers_ > 0) StartBacking();
     }
   }
   std::size_t Capacity() const { return capacity_; }
   std::string_view View() const { return {chars_.get(), length_}; }
 
  private:
+  // Whether the line still coming in, which no check has seen, holds a
+  // byte that refuses it; only what arrived since `from` is searched.
+  void StartBacking() {
+    try {
+      backing_ = std::make_unique<PageBacking>(
+          std::vector<std::span<char>>{{chars_.get() + length_, capacity_ - length_},
+                                       backingAfter_},
+          backingHelpers_);
+    } catch (const std::bad_alloc&) {
+      // The reading then faults its pages in itself.
+    }
+    backingHelpers_ = 0;
+  }
+  bool UnendedLineRefused(std::size_t from) {
+    const std::size_t lastEnd = View().substr(from).rfind(kEolChar);
+    if (lastEnd != std::string_view::npos) unendedLine_ = from + lastEnd + 1;
+    return HoldsRefusedByte(View().substr(std::max(from, unendedLine_)));
+  }
+
   static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
+  static constexpr std::size_t kLeastSharedPiece = 4 * kTextPieceSize;
   LargeChars chars_;
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
+  int backingHelpers_ = 0;       // to pre-fault with, once the first piece is in
+  std::span<char> backingAfter_;
   std::unique_ptr<PageBacking> backing_;  // after chars_: it ends before they go
 };
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ const std::string kOutput = "S108011812345678CCFE\r\nS9030000FC\r\n\x1A";
 
 // Runs the program in `dir` with standard input at its end and standard
 // error collected; `setUp` changes the child before the program starts.
+// `peakKiB`, when given, gets the program's peak resident memory.
 ProgramResult RunPrepared(const TempDir& dir, const std::vector<std::string>& args,
-                          const std::function<void()>& setUp) {
+                          const std::function<void()>& setUp, long* peakKiB = nullptr) {
   int err[2];
   if (::pipe(err) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
@@ -57,7 +59,9 @@ ProgramResult RunPrepared(const TempDir& dir, const std::vector<std::string>& ar
   }
   ::close(err[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -70,6 +74,23 @@ TEST(FaultsE2E, ADirectoryAsTheInputEndsWithAnError) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "ostrel: console input ended before the dialogue was done\n");
   EXPECT_NE(result.out.find("in> IN.OBJ not found\r\n"), std::string::npos) << result.out;
+  EXPECT_FALSE(dir.Exists("OUT.MOT"));
+}
+
+// A large file refused at its first line is not read on, nor is memory
+// for the rest of it pre-faulted: a GiB of zeros takes a few MiB.
+TEST(FaultsE2E, ALargeFileRefusedAtItsStartTakesLittleMemory) {
+  TempDir dir;
+  {
+    std::ofstream zeros(dir.File("IN.OBJ"), std::ios::binary);
+  }
+  std::filesystem::resize_file(dir.File("IN.OBJ"), std::uintmax_t{1} << 30);  // sparse
+  long peakKiB = 0;
+  const ProgramResult result = RunPrepared(dir, {"IN", "OUT"}, [] {}, &peakKiB);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "ostrel: IN.OBJ:1: byte with code 0 in the text\n");
+  // Under the sanitizers too, far below the GiB it took before.
+  EXPECT_LT(peakKiB, 128 << 10);
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,61 @@ TEST_F(FifoE2E, AnInputFifoEndsWhenItsWriterCloses) {
   writer.join();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
+}
+
+// An input refused at its first line is not read on, so that an endless
+// one (/dev/zero) cannot take all the memory: the writer is cut off long
+// before it has written what it had.
+TEST_F(FifoE2E, AnInputRefusedAtItsStartIsNotReadToItsEnd) {
+  struct Case {
+    const char* what;
+    std::string first;  // then the filler, to 256 MiB
+    char filler;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"bytes with code 0, no line end", "", '\0', "byte with code 0 in the text"},
+      {"a bad record, then empty lines", ":0000000GFF\r\n", '\n',
+       "record type \"0G\" is not two hexadecimal digits"},
+  };
+  constexpr std::size_t kOffered = std::size_t{256} << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string fifo = here.File("IN.OBJ");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::size_t taken = 0;
+    std::thread writer([&] {
+      // A write the program no longer reads fails with EPIPE here, rather
+      // than raising SIGPIPE in the test.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      int fd = -1;
+      while ((fd = OpenEnd(fifo, O_WRONLY)) < 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, 0);
+      std::string chunk = c.first + std::string((std::size_t{1} << 20) - c.first.size(), c.filler);
+      while (taken < kOffered) {
+        const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        taken += static_cast<std::size_t>(n);
+        chunk.assign(chunk.size(), c.filler);
+      }
+      ::close(fd);
+    });
+    const ProgramResult result = RunWithPipes(here, {"IN", "OUT"});
+    writer.join();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "ostrel: IN.OBJ:1: " + c.message + "\n");
+    EXPECT_LE(taken, std::size_t{16} << 20);
+    EXPECT_FALSE(here.Exists("OUT.MOT"));
+  }
 }
 
 TEST_F(FifoE2E, AnOutputFifoWaitsForItsReaderAndGetsTheWholeText) {
