@@ -151,7 +151,8 @@ constexpr int kHelpers = 4;
 ostrel::RecordsChecked CheckOnThreads(std::string_view text, ostrel::RecordChecker& checker,
                                       WarnCounter& warnings) {
   {
-    ostrel::CheckingThreads checking(checker, kHelpers);
+    ostrel::WorkerPool pool(kHelpers);
+    ostrel::CheckingThreads checking(checker, pool, kHelpers);
     checking.Advance(text);
     warnings.count += checking.Stop().size();
   }
@@ -176,10 +177,11 @@ void BM_RewriteOnThreads(benchmark::State& state) {
   WarnCounter warnings;
   const ostrel::RecordsChecked checked = CheckOnThreads(text, checker, warnings);
   StringSink sink(text.size() + 64);
+  ostrel::WorkerPool pool(kHelpers);
   for (auto _ : state) {
     sink.Clear();
     ostrel::RewriteOnThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kInside,
-                             sink, kHelpers);
+                             sink, pool, kHelpers);
     benchmark::DoNotOptimize(sink.Text().data());
     benchmark::ClobberMemory();
   }

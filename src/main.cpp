@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
   ostrel::platform::StandardConsole console;
   ostrel::Terminal terminal(console, typeAhead);
   ostrel::InOut streams(terminal);
-  const auto end = ostrel::RunConversion(streams, diagnostics);
+  // Made once for the run; its threads come as a large file wants them.
+  ostrel::WorkerPool pool(ostrel::WorkerPool::WorkersForThisMachine());
+  const auto end = ostrel::RunConversion(streams, diagnostics, pool);
   // However the run ended, no file is left open with bytes waiting. A file
   // still open here was not finished by the run, so it gets no end mark.
   ostrel::AbandonAllFiles();

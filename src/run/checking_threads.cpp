@@ -17,8 +17,12 @@ constexpr std::size_t kMostWarningsHeld = 1000;
 
 }  // namespace
 
-CheckingThreads::CheckingThreads(RecordChecker& checker, int threads, std::size_t shareSize)
-    : checker_(checker), shareSize_(std::max<std::size_t>(shareSize, 1)), cut_(checker.LookedAt()) {
+CheckingThreads::CheckingThreads(RecordChecker& checker, WorkerPool& pool, int threads,
+                                 std::size_t shareSize)
+    : checker_(checker),
+      shareSize_(std::max<std::size_t>(shareSize, 1)),
+      cut_(checker.LookedAt()),
+      helpers_(pool) {
   for (int i = 0; i < threads; ++i) {
     if (!helpers_.Start([this] { Work(); })) break;
   }

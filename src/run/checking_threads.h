@@ -26,7 +26,8 @@ namespace ostrel {
 // cache.
 class CheckingThreads {
  public:
-  CheckingThreads(RecordChecker& checker, int threads, std::size_t shareSize = kTextPieceSize);
+  CheckingThreads(RecordChecker& checker, WorkerPool& pool, int threads,
+                  std::size_t shareSize = kTextPieceSize);
   ~CheckingThreads();  // ends the threads; what they threw is lost
   CheckingThreads(const CheckingThreads&) = delete;
   CheckingThreads& operator=(const CheckingThreads&) = delete;

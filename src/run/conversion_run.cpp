@@ -15,7 +15,6 @@
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
 #include "platform/memory_advice.h"
-#include "platform/processors.h"
 #include "platform/signals.h"
 #include "run/checking_threads.h"
 #include "run/large_chars.h"
@@ -63,14 +62,16 @@ class InputText {
   // `helpers`, they pre-fault the memory while the reading fills it, and
   // then `after`, which is filled after the reading; they start once the
   // first piece was read and not refused.
-  bool Reserve(std::size_t capacity, int helpers = 0, std::span<char> after = {}) {
+  bool Reserve(std::size_t capacity, WorkerPool* pool = nullptr, int helpers = 0,
+               std::span<char> after = {}) {
     backing_.reset();  // before the memory goes
     try {
       LargeChars larger = AllocateLargeChars(capacity);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
       capacity_ = capacity;
-      backingHelpers_ = helpers;
+      backingPool_ = pool;
+      backingHelpers_ = pool != nullptr ? helpers : 0;
       backingAfter_ = after;
       return true;
     } catch (const std::bad_alloc&) {
@@ -127,7 +128,7 @@ class InputText {
       backing_ = std::make_unique<PageBacking>(
           std::vector<std::span<char>>{{chars_.get() + length_, capacity_ - length_},
                                        backingAfter_},
-          backingHelpers_);
+          *backingPool_, backingHelpers_);
     } catch (const std::bad_alloc&) {
       // The reading then faults its pages in itself.
     }
@@ -145,28 +146,28 @@ class InputText {
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
   std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
+  WorkerPool* backingPool_ = nullptr;
   int backingHelpers_ = 0;       // to pre-fault with, once the first piece is in
   std::span<char> backingAfter_;
   std::unique_ptr<PageBacking> backing_;  // after chars_: it ends before they go
 };
 
-// Helper threads cost more to start than they save on a small text, and on
-// a single processor they would only take turns with the main thread. Four
-// survey a large file faster than it is read; more only add to the time
-// the system spends on them.
-int HelperThreadsFor(std::size_t textSize) {
+// Helpers cost more to wake than they save on a small text, and a pool on
+// a single processor has none. Four survey a large file faster than it is
+// read; more only add to the time the system spends on them.
+int HelperThreadsFor(std::size_t textSize, const WorkerPool& pool) {
   constexpr int kMostHelpers = 4;
-  if (textSize < (std::size_t{4} << 20)) return 0;
-  return std::min(platform::ProcessorsAvailable() - 1, kMostHelpers);
+  if (textSize < kLeastTextForHelpers) return 0;
+  return std::min(pool.Most(), kMostHelpers);
 }
 
 // The rewrite takes more: a large output is written faster than four
 // rewrite it, and the writer then waited for them for up to a fifth of the
 // writing. Eight kept up on 15 processors, at a MiB of memory each.
-int RewritingHelpersFor(std::size_t textSize) {
+int RewritingHelpersFor(std::size_t textSize, const WorkerPool& pool) {
   constexpr int kMostRewriters = 8;
-  if (HelperThreadsFor(textSize) == 0) return 0;
-  return std::min(platform::ProcessorsAvailable() - 1, kMostRewriters);
+  if (HelperThreadsFor(textSize, pool) == 0) return 0;
+  return std::min(pool.Most(), kMostRewriters);
 }
 
 Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
@@ -174,7 +175,8 @@ Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
           "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
 }
 
-std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnostics) {
+std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnostics,
+                                  WorkerPool& pool) {
   if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
     return streams.Failure();
   }
@@ -182,13 +184,13 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   // The memory the rewriting helpers fill, had now so that the reading's
   // helpers back it as well. Without it they have memory as they go.
   const std::size_t size = streams.InputSize();
-  const int helpers = HelperThreadsFor(size);
+  const int helpers = HelperThreadsFor(size, pool);
   LargeChars shareMemory;
   std::span<char> shares;
   if (helpers > 0) {
     platform::AllocateBesideBacking();
     try {
-      const std::size_t shareMemorySize = RewriteMemorySize(RewritingHelpersFor(size));
+      const std::size_t shareMemorySize = RewriteMemorySize(RewritingHelpersFor(size, pool));
       shareMemory = AllocateLargeChars(shareMemorySize);
       shares = {shareMemory.get(), shareMemorySize};
     } catch (const std::bad_alloc&) {
@@ -205,9 +207,9 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   bool held = false;
   bool stoppedShort = false;
   {
-    CheckingThreads checking(checker, helpers);
-    PartThreads parts(helpers);
-    held = (size < SIZE_MAX && text.Reserve(size + 1, helpers, shares)) &&
+    CheckingThreads checking(checker, pool, helpers);
+    PartThreads parts(pool, helpers);
+    held = (size < SIZE_MAX && text.Reserve(size + 1, &pool, helpers, shares)) &&
            text.ReadFrom(streams, parts, checking, warningsHeld);
     for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
     stoppedShort = checking.StoppedShort();
@@ -224,9 +226,9 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   // or came without a size: on threads still, when it is large.
   if (!stoppedShort) {
     const std::size_t left = text.View().size() - std::min(text.View().size(), checker.LookedAt());
-    const int helpers = HelperThreadsFor(left);
+    const int helpers = HelperThreadsFor(left, pool);
     if (helpers > 0) {
-      CheckingThreads checking(checker, helpers);
+      CheckingThreads checking(checker, pool, helpers);
       checking.Advance(text.View());
       for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
     }
@@ -241,7 +243,8 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
 
   // The helpers start on the first shares while the output is chosen.
   RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
-                             RewritingHelpersFor(text.View().size()), kRewriteShareSize, shares);
+                             pool, RewritingHelpersFor(text.View().size(), pool),
+                             kRewriteShareSize, shares);
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
@@ -253,11 +256,12 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
 
 }  // namespace
 
-std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics) {
+std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics,
+                                        WorkerPool& pool) {
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {
-    return Convert(streams, diagnostics);
+    return Convert(streams, diagnostics, pool);
   } catch (const std::bad_alloc&) {
     return Diagnostic{Severity::kError, "", 0, "not enough memory"};
   } catch (const WritingStopped&) {

@@ -1,18 +1,26 @@
 // One conversion, from the input dialogue to the closed output file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "interfaces/char_streams.h"
 #include "interfaces/diagnostic.h"
+#include "run/worker_pool.h"
 
 namespace ostrel {
+
+// A text this large is read, checked and rewritten with helpers; on a
+// smaller one they cost more to wake than they save.
+inline constexpr std::size_t kLeastTextForHelpers = std::size_t{4} << 20;
 
 // Asks for the input file and reads it whole, checks its records, asks for
 // the output file, and writes the converted text. An input that cannot be
 // converted is refused before the output dialogue, so no output file is
 // created or changed. Returns the error that ended the run, if any;
-// warnings go to `diagnostics` as they are found.
-std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics);
+// warnings go to `diagnostics` as they are found. A large text is read,
+// checked and rewritten with the help of `pool`'s workers.
+std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics,
+                                        WorkerPool& pool);
 
 }  // namespace ostrel

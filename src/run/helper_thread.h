@@ -1,7 +1,7 @@
-// The skeleton every helper thread of the run shares: started when wanted
-// and when the system gives one, handed work under one lock, told to stop,
-// joined, and what the work threw kept for the owner to throw again. One
-// skeleton may run several threads, which share its lock.
+// The skeleton every stage's helpers share: each runs on a worker of the
+// run's pool, when one is free, handed work under one lock, told to stop,
+// waited for, and what the work threw kept for the owner to throw again.
+// One skeleton may run several helpers, which share its lock.
 #pragma once
 
 #include <chrono>
@@ -9,31 +9,32 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "platform/signals.h"
+#include "run/worker_pool.h"
 
 namespace ostrel {
 
 class HelperThread {
  public:
-  HelperThread() = default;
+  explicit HelperThread(WorkerPool& pool) : pool_(pool) {}
   ~HelperThread() { Stop(); }  // what the work threw is lost
   HelperThread(const HelperThread&) = delete;
   HelperThread& operator=(const HelperThread&) = delete;
 
-  // Runs `work` on a new thread, which leaves the signals to the main
-  // thread; each call adds a thread with its own copy of `work`. False when
-  // no thread can be had: the owner then does the work itself, or with the
-  // threads it has.
+  // Runs `work` on a worker of the pool; each call adds a helper with its
+  // own copy of `work`. False when no worker is free: the owner then does
+  // the work itself, or with the helpers it has.
   template <typename Work>
   bool Start(Work work) {
+    {
+      std::lock_guard lock(mutex);
+      ++running_;
+    }
+    bool started = false;
     try {
-      threads_.emplace_back([this, work = std::move(work)]() mutable {
-        platform::KeepSignalsFromThisThread();
+      started = pool_.TryStart([this, work = std::move(work)]() mutable {
         std::exception_ptr failure;
         try {
           work();
@@ -43,28 +44,33 @@ class HelperThread {
         {
           std::lock_guard lock(mutex);
           if (!failure_) failure_ = std::move(failure);  // the first one counts
+          --running_;
+          // Notified under the lock: the owner may go, and this skeleton
+          // with it, as soon as it sees the count at 0.
+          changed.notify_all();
         }
-        changed.notify_all();
       });
-      return true;
-    } catch (const std::system_error&) {
-      return false;
     } catch (const std::bad_alloc&) {
-      return false;  // no memory for the thread is no thread
+      // no memory for the task is no helper
     }
-  }
-  bool Running() const { return !threads_.empty(); }
-
-  // Tells the work to stop, wakes it and waits until every thread has ended.
-  void Stop() {
-    if (threads_.empty()) return;
-    {
+    if (started) {
+      ++started_;
+    } else {
       std::lock_guard lock(mutex);
-      stopping_ = true;
+      --running_;
     }
+    return started;
+  }
+  bool Running() const { return started_ > 0; }
+
+  // Tells the work to stop, wakes it and waits until every helper has ended.
+  void Stop() {
+    if (started_ == 0) return;
+    std::unique_lock lock(mutex);
+    stopping_ = true;
     changed.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    changed.wait(lock, [&] { return running_ == 0; });
+    started_ = 0;
   }
 
   // Both under `mutex`: whether Stop was asked, which the work looks at
@@ -102,9 +108,11 @@ class HelperThread {
   std::condition_variable changed;
 
  private:
+  WorkerPool& pool_;
+  int started_ = 0;  // the owner's own: helpers started since the last Stop
+  int running_ = 0;  // under `mutex`: helpers whose work has not ended
   bool stopping_ = false;
   std::exception_ptr failure_;
-  std::vector<std::thread> threads_;
 };
 
 }  // namespace ostrel

@@ -13,7 +13,8 @@ constexpr std::size_t kStretch = platform::kLargePageSize;
 
 }  // namespace
 
-PageBacking::PageBacking(std::vector<std::span<char>> blocks, int threads) {
+PageBacking::PageBacking(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads)
+    : helpers_(pool) {
   for (const std::span<char> block : blocks) {
     if (!block.empty()) blocks_.push_back(block);
   }

@@ -16,7 +16,7 @@ namespace ostrel {
 // never write to them.
 class PageBacking {
  public:
-  PageBacking(std::vector<std::span<char>> blocks, int threads);
+  PageBacking(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads);
   ~PageBacking();  // waits for the threads; the blocks may go then
   PageBacking(const PageBacking&) = delete;
   PageBacking& operator=(const PageBacking&) = delete;

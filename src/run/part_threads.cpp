@@ -2,7 +2,7 @@
 
 namespace ostrel {
 
-PartThreads::PartThreads(int helpers) {
+PartThreads::PartThreads(WorkerPool& pool, int helpers) : helpers_(pool) {
   for (int i = 0; i < helpers; ++i) {
     if (!helpers_.Start([this] { Work(); })) break;
     ++width_;

@@ -9,11 +9,12 @@
 
 namespace ostrel {
 
-// `helpers` threads, and the calling thread, take the parts of each
-// RunParts in turn. Without threads to be had the caller does them all.
+// Up to `helpers` workers of `pool`, and the calling thread, take the parts
+// of each RunParts in turn. Without workers to be had the caller does them
+// all.
 class PartThreads final : public PartRunner {
  public:
-  explicit PartThreads(int helpers);
+  PartThreads(WorkerPool& pool, int helpers);
   ~PartThreads() override;
   PartThreads(const PartThreads&) = delete;
   PartThreads& operator=(const PartThreads&) = delete;

@@ -82,9 +82,9 @@ std::size_t ShareTextRoom(std::size_t shareSize) {
 class RewritingThreads::Rewriting {
  public:
   Rewriting(std::string_view text, std::vector<Share> shares, const OutputForm& form,
-            LineEnds lineEnds, int threads, std::span<char> memory)
+            LineEnds lineEnds, WorkerPool& pool, int threads, std::span<char> memory)
       : text_(text), shares_(std::move(shares)), form_(form), lineEnds_(lineEnds),
-        done_(shares_.size(), nullptr) {
+        done_(shares_.size(), nullptr), helpers_(pool) {
     // Enough for this thread to write one while every helper fills one.
     texts_.resize(static_cast<std::size_t>(threads) + 1);
     const std::size_t part = memory.size() / texts_.size();
@@ -171,13 +171,13 @@ std::size_t RewriteMemorySize(int threads, std::size_t shareSize) {
 }
 
 RewritingThreads::RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
-                                   const OutputForm& form, LineEnds lineEnds, int threads,
-                                   std::size_t shareSize, std::span<char> memory)
+                                   const OutputForm& form, LineEnds lineEnds, WorkerPool& pool,
+                                   int threads, std::size_t shareSize, std::span<char> memory)
     : text_(text), form_(form), lineEnds_(lineEnds) {
   if (threads <= 0) return;
   rewriting_ = std::make_unique<Rewriting>(
       text, CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1)), form, lineEnds,
-      threads, memory);
+      pool, threads, memory);
   if (!rewriting_->Running()) rewriting_.reset();
 }
 
@@ -192,9 +192,9 @@ void RewritingThreads::WriteTo(TextSink& sink) {
 }
 
 void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
-                      const OutputForm& form, LineEnds lineEnds, TextSink& sink, int threads,
-                      std::size_t shareSize) {
-  RewritingThreads(text, points, form, lineEnds, threads, shareSize).WriteTo(sink);
+                      const OutputForm& form, LineEnds lineEnds, TextSink& sink, WorkerPool& pool,
+                      int threads, std::size_t shareSize) {
+  RewritingThreads(text, points, form, lineEnds, pool, threads, shareSize).WriteTo(sink);
 }
 
 }  // namespace ostrel

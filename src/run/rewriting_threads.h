@@ -43,7 +43,7 @@ std::size_t RewriteMemorySize(int threads, std::size_t shareSize = kRewriteShare
 class RewritingThreads {
  public:
   RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
-                   const OutputForm& form, LineEnds lineEnds, int threads,
+                   const OutputForm& form, LineEnds lineEnds, WorkerPool& pool, int threads,
                    std::size_t shareSize = kRewriteShareSize, std::span<char> memory = {});
   ~RewritingThreads();  // ends the helpers; what they threw is lost
   RewritingThreads(const RewritingThreads&) = delete;
@@ -61,7 +61,7 @@ class RewritingThreads {
 
 // RewritingThreads and its WriteTo at once.
 void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
-                      const OutputForm& form, LineEnds lineEnds, TextSink& sink, int threads,
-                      std::size_t shareSize = kRewriteShareSize);
+                      const OutputForm& form, LineEnds lineEnds, TextSink& sink, WorkerPool& pool,
+                      int threads, std::size_t shareSize = kRewriteShareSize);
 
 }  // namespace ostrel

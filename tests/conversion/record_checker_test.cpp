@@ -128,7 +128,8 @@ TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
         Verdict followed;
         RecordChecker checker;
         {
-          CheckingThreads checking(checker, threads, shareSize);
+          WorkerPool pool(threads);
+          CheckingThreads checking(checker, pool, threads, shareSize);
           for (std::size_t at = 0; at < text.size();) {
             at = std::min(text.size(), at + 4096);
             checking.Advance(std::string_view(text).substr(0, at));

@@ -100,7 +100,8 @@ Turned Turn(const std::string& bytes, Apply apply) {
 
 TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
   BackwardsParts backwards;
-  PartThreads threads(3);
+  WorkerPool pool(3);
+  PartThreads threads(pool, 3);
   const std::size_t size = std::size_t{3} << 20;
   struct Case {
     std::string name;
@@ -241,7 +242,8 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
   // between the parts of the first one.
   constexpr std::size_t kPiece = std::size_t{4} << 20;
   BackwardsParts backwards;
-  PartThreads threads(3);
+  WorkerPool pool(3);
+  PartThreads threads(pool, 3);
   // The first piece's parts start at these bytes.
   const std::size_t wanted = kPiece - kLead;
   const auto cut = [&](std::size_t j) { return wanted / 4 * j; };
@@ -299,7 +301,8 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
 
 TEST(PartThreads, EveryPartRunsOnce) {
   for (const int helpers : {0, 1, 5}) {
-    PartThreads threads(helpers);
+    WorkerPool pool(helpers);
+    PartThreads threads(pool, helpers);
     EXPECT_EQ(threads.Width(), static_cast<std::size_t>(helpers) + 1);
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
       std::vector<int> runs(count, 0);

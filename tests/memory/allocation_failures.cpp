@@ -115,7 +115,8 @@ std::optional<Diagnostic> Convert(const TempDir& dir, long nth, long& made) {
     allocations = 0;
     failAt = nth;
     armed = true;
-    error = RunConversion(streams, diagnostics);
+    WorkerPool pool(WorkerPool::WorkersForThisMachine());
+    error = RunConversion(streams, diagnostics, pool);
   }  // as main does at the end: whatever is still open is closed
   armed = false;
   made = allocations;

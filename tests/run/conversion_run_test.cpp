@@ -89,7 +89,8 @@ TEST(ConversionRun, AsksReadsAsksAgainAndWritesTheConvertedText) {
   FakeStreams streams;
   streams.input = Eol(":0501180012345678CC02\n:00000001FF\n");
   CollectedDiagnostics diagnostics;
-  EXPECT_FALSE(RunConversion(streams, diagnostics));
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
 
   const std::vector<std::string> expected = {
       "screen  ENTER INPUT FN ", "screen eol", "in OBJ", "close input",
@@ -104,7 +105,8 @@ TEST(ConversionRun, AnAbandonedDialogueBringsItsHeadingBack) {
   streams.inputChoices = {false, false, true};
   streams.outputChoices = {false, true};
   CollectedDiagnostics diagnostics;
-  EXPECT_FALSE(RunConversion(streams, diagnostics));
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
 
   const std::vector<std::string> expected = {
       "screen  ENTER INPUT FN ",  "screen eol", "in OBJ",
@@ -123,7 +125,8 @@ TEST(ConversionRun, RefusedInputNeverReachesTheOutputDialogue) {
   FakeStreams streams;
   streams.input = Eol(":0501180012345678CC02\n:03000004080000F1\n:00000001FF\n");
   CollectedDiagnostics diagnostics;
-  const auto error = RunConversion(streams, diagnostics);
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatDiagnostic(*error),
             "ostrel: IN.OBJ:2: record type 04 (extended linear address) needs 2 data bytes, not 3");
@@ -135,7 +138,8 @@ TEST(ConversionRun, ChecksumWarningsNameTheFileAndLine) {
   FakeStreams streams;
   streams.input = Eol("\n:0501180012345678CC03\n:00000001FF\n");
   CollectedDiagnostics diagnostics;
-  EXPECT_FALSE(RunConversion(streams, diagnostics));
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
   ASSERT_EQ(diagnostics.reported.size(), 1u);
   EXPECT_EQ(FormatDiagnostic(diagnostics.reported[0]),
             "ostrel: IN.OBJ:2: warning: checksum 03 does not match the record (02 expected)");
@@ -147,7 +151,8 @@ TEST(ConversionRun, StopsWhenTheStreamsCannotGoOn) {
   streams.failOnInputDialogue = true;
   streams.inputChoices = {false};
   CollectedDiagnostics diagnostics;
-  const auto error = RunConversion(streams, diagnostics);
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message, "console ended");
   const std::vector<std::string> expected = {"screen  ENTER INPUT FN ", "screen eol", "in OBJ"};

@@ -45,7 +45,8 @@ TEST(InputMemory, AnInputTooLargeForTheMemoryIsAnError) {
 #endif
   HugeInput streams;
   NoDiagnostics diagnostics;
-  const auto error = RunConversion(streams, diagnostics);
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatDiagnostic(*error),
             "ostrel: HUGE.OBJ: not enough memory to hold the input (4611686018427387904 bytes)");

@@ -22,7 +22,8 @@ TEST(PageBacking, LeavesWhatTheBlockHoldsAsItWas) {
   for (std::size_t at = 0; at < (std::size_t{1} << 20); ++at) block[at] = static_cast<char>(at * 7);
   {
     constexpr std::size_t kFirst = (std::size_t{4} << 20) + 1000;
-    PageBacking backing({{block, kFirst}, {block + kFirst + 3000, kSize - kFirst - 3000}}, 3);
+    WorkerPool pool(3);
+    PageBacking backing({{block, kFirst}, {block + kFirst + 3000, kSize - kFirst - 3000}}, pool, 3);
     for (std::size_t at = std::size_t{1} << 20; at < kSize; ++at) block[at] = static_cast<char>(at * 7);
   }
   std::size_t wrong = 0;

@@ -85,7 +85,9 @@ TEST(RewritingThreads, SharesGiveWhatOneRewriteGives) {
                              std::to_string(shareSize) + ", memory " + std::to_string(memorySize));
                 std::vector<char> memory(memorySize);
                 StringSink sink;
-                RewritingThreads(text, points, checked.form, lineEnds, threads, shareSize, memory)
+                WorkerPool pool(threads);
+                RewritingThreads(text, points, checked.form, lineEnds, pool, threads, shareSize,
+                                 memory)
                     .WriteTo(sink);
                 EXPECT_EQ(sink.text, whole);
               }
@@ -102,7 +104,8 @@ TEST(RewritingThreads, WithoutThreadsTheTextIsRewrittenHere) {
   RecordsChecked checked;
   const std::vector<ResumePoint> points = PointsOf(text, 100, checked);
   StringSink sink;
-  RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, 0);
+  WorkerPool pool(0);
+  RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, pool, 0);
   EXPECT_EQ(sink.text, RewrittenWhole(text, checked.form, LineEnds::kDisk));
 }
 
@@ -121,7 +124,8 @@ TEST(RewritingThreads, WhatTheSinkThrowsReachesTheCaller) {
   RecordsChecked checked;
   const std::vector<ResumePoint> points = PointsOf(text, 1000, checked);
   FailingSink sink;
-  EXPECT_THROW(RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, 3, 2000),
+  WorkerPool pool(3);
+  EXPECT_THROW(RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, pool, 3, 2000),
                std::bad_alloc);
   // Nothing after the failure was handed over.
   EXPECT_EQ(sink.writes, 2);
