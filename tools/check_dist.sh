@@ -2,13 +2,15 @@
 # Checks the release files that `make dist` left in dist/, each as a user
 # would take it, in temporary folders; nothing is installed:
 #   the sums in SHA256SUMS;
-#   the source archive unpacked builds and passes `make test`, without git;
+#   the source archive unpacked holds docs/, builds and passes `make test`,
+#     without git;
 #   the Debian package extracted with dpkg-deb -x: its ostrel prints the
 #     version and converts the bundled example into examples/DEMO.MOT, its
 #     man page carries the version; lintian finds no error in it;
-#   the Windows zip unzipped: its text files have CR LF line ends, and its
-#     ostrel.exe run under wine, as the Windows build runs its tests
-#     (WINDOWS_DIR/wine_run.sh), converts the bundled example the same way.
+#   the Windows zip unzipped: its text files, the pages of docs/ among them,
+#     have CR LF line ends, and its ostrel.exe run under wine, as the
+#     Windows build runs its tests (WINDOWS_DIR/wine_run.sh), converts the
+#     bundled example the same way.
 # The zip is checked only once there is one and wine is installed; with
 # REQUIRE_WINDOWS_ZIP=1 a missing zip or wine fails the check instead.
 # Usage: tools/check_dist.sh [DIST_DIR]   (WINDOWS_DIR defaults to build-windows)
@@ -57,6 +59,9 @@ tar -xzf "$tarball" -C "$work"
 source_dir=$work/ostrel-$version
 [[ -d $source_dir ]] || fail "the source archive has no folder ostrel-$version/"
 [[ ! -e $source_dir/.git ]] || fail "the source archive holds .git"
+for page in docs/*.md; do
+  [[ -f $source_dir/$page ]] || fail "the source archive has no $page"
+done
 # GIT_DIR pointing nowhere: a build or test that asked git would fail.
 (cd "$source_dir" && GIT_DIR=/nonexistent GIT_CEILING_DIRECTORIES=$work make test) ||
   fail "make test in the unpacked source archive"
@@ -90,7 +95,9 @@ else
   mkdir -p "$work/zip"
   unzip -q "$zip" -d "$work/zip"
   [[ -f $work/zip/ostrel.exe ]] || fail "the zip has no ostrel.exe"
-  for file in README.txt LICENSE.txt CHANGELOG.txt ostrel.txt; do
+  docs=()
+  for page in docs/*.md; do docs+=("docs/$(basename "$page" .md).txt"); done
+  for file in README.txt "${docs[@]}" LICENSE.txt CHANGELOG.txt ostrel.txt; do
     [[ -f $work/zip/$file ]] || fail "the zip has no $file"
     if LC_ALL=C grep -q $'[^\r]$\|^$' "$work/zip/$file"; then fail "the zip's $file has a line end without CR"; fi
   done
