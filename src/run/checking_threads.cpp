@@ -26,10 +26,17 @@ CheckingThreads::CheckingThreads(RecordChecker& checker, WorkerPool& pool, int t
   for (int i = 0; i < threads; ++i) {
     if (!helpers_.Start([this] { Work(); })) break;
   }
-  examinesHere_ = !helpers_.Running();
+  examinesHere_ = helpers_.Started() == 0;
 }
 
-CheckingThreads::~CheckingThreads() { helpers_.Stop(); }
+CheckingThreads::~CheckingThreads() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  // helpers_ then waits for them; what they threw is lost.
+}
 
 void CheckingThreads::Advance(std::string_view text) {
   if (examinesHere_) {
@@ -40,18 +47,22 @@ void CheckingThreads::Advance(std::string_view text) {
                     platform::PendingSignal() != 0;
     return;
   }
-  if (!helpers_.Running()) return;  // stopped before the text moved
+  if (helpers_.Started() == 0) return;  // stopped before the text moved
   {
-    std::lock_guard lock(helpers_.mutex);
+    std::lock_guard lock(mutex_);
     text_ = text;
     ++changes_;
   }
-  helpers_.changed.notify_all();
+  changed_.notify_all();
 }
 
 std::vector<LineFault> CheckingThreads::Stop() {
-  helpers_.Stop();
-  helpers_.RethrowFailure();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  helpers_.Wait();
   return std::exchange(warnings_, {});
 }
 
@@ -66,7 +77,7 @@ CheckingThreads::Share* CheckingThreads::Cut() {
     searchedTo_ = eol;
     if (eol < text_.size()) to = eol + 1;
   }
-  if (to == 0 && helpers_.Stopping()) {
+  if (to == 0 && stopping_) {
     // The reading has ended: the rest, up to its last line end.
     const std::size_t lastEnd = text_.rfind(kEolChar);
     if (lastEnd != std::string_view::npos && lastEnd >= cut_) to = lastEnd + 1;
@@ -100,7 +111,7 @@ void CheckingThreads::TakeSurveyed(std::unique_lock<std::mutex>& lock) {
       stoppedShort_ = true;
       taking_ = false;
       ++changes_;
-      helpers_.changed.notify_all();
+      changed_.notify_all();
       throw;
     }
     lock.lock();
@@ -109,11 +120,11 @@ void CheckingThreads::TakeSurveyed(std::unique_lock<std::mutex>& lock) {
   }
   taking_ = false;
   ++changes_;
-  helpers_.changed.notify_all();
+  changed_.notify_all();
 }
 
 void CheckingThreads::Work() {
-  std::unique_lock lock(helpers_.mutex);
+  std::unique_lock lock(mutex_);
   for (;;) {
     if (stoppedShort_) return;
     if (!taking_ && !shares_.empty() && shares_.front().surveyed) {
@@ -129,14 +140,14 @@ void CheckingThreads::Work() {
       share->surveyed = true;
       ++changes_;
       // Any one thread can take it; the rest look again when they are done.
-      helpers_.changed.notify_one();
+      changed_.notify_one();
       continue;
     }
     // Stopping, and every share taken: the lines left are the main thread's.
-    if (helpers_.Stopping() && shares_.empty()) return;
+    if (stopping_ && shares_.empty()) return;
     const std::size_t seen = changes_;
-    const bool wasStopping = helpers_.Stopping();
-    helpers_.Wait(lock, [&] { return changes_ != seen || helpers_.Stopping() != wasStopping; });
+    const bool wasStopping = stopping_;
+    changed_.wait(lock, [&] { return changes_ != seen || stopping_ != wasStopping; });
   }
 }
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,7 +13,7 @@
 #include "conversion/record_rewriting.h"
 #include "conversion/record_survey.h"
 #include "interfaces/text_piece.h"
-#include "run/helper_thread.h"
+#include "run/worker_pool.h"
 
 namespace ostrel {
 
@@ -79,7 +81,10 @@ class CheckingThreads {
   std::atomic<bool> refused_{false};
   std::size_t changes_ = 0;       // counts what may let a waiting thread go on
   std::vector<LineFault> warnings_;
-  HelperThread helpers_;          // last: they end before the rest goes
+  std::mutex mutex_;              // guards the members above but checker_
+  std::condition_variable changed_;  // under mutex_: what may let a waiting thread go on
+  bool stopping_ = false;         // under mutex_: Stop was asked
+  TaskGroup helpers_;             // last: they end before the rest goes
 };
 
 }  // namespace ostrel

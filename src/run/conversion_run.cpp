@@ -99,12 +99,13 @@ class InputText {
       }
       char* const to = chars_.get() + length_;
       // Toward the end the shared pieces shrink to a MiB, so that the check
-      // has little of the last one left to follow when the reading ends. At
-      // the start they grow from a MiB, so that an input refused at its
-      // first lines is not read much further.
+      // has little of the last one left to follow when the reading ends.
+      // The first is a MiB, so that an input refused at its first lines is
+      // not read much further.
       const std::size_t left = capacity_ - length_;
       const std::size_t piece =
-          sharing ? std::clamp(std::min(left / 4, length_), kLeastSharedPiece, kSharedReadPieceSize)
+          sharing ? (length_ == 0 ? kLeastSharedPiece
+                                  : std::clamp(left / 4, kLeastSharedPiece, kSharedReadPieceSize))
                   : kTextPieceSize;
       const std::size_t room = std::min(piece, left);
       const std::size_t from = length_;
@@ -188,6 +189,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   LargeChars shareMemory;
   std::span<char> shares;
   if (helpers > 0) {
+    pool.MakeWorkers(pool.Most());
     platform::AllocateBesideBacking();
     try {
       const std::size_t shareMemorySize = RewriteMemorySize(RewritingHelpersFor(size, pool));

@@ -5,50 +5,40 @@
 #include "platform/memory_advice.h"
 
 namespace ostrel {
-namespace {
-
-// A large page at a time: each thread's call clears one, and the reading,
-// which follows from the start, finds the stretches before it backed.
-constexpr std::size_t kStretch = platform::kLargePageSize;
-
-}  // namespace
 
 PageBacking::PageBacking(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads)
-    : helpers_(pool) {
+    : workers_(pool) {
+  // A large page at a time: each worker's call clears one, and the reading,
+  // which follows from the start, finds the stretches before it backed.
   for (const std::span<char> block : blocks) {
-    if (!block.empty()) blocks_.push_back(block);
+    for (std::size_t from = 0; from < block.size(); from += platform::kLargePageSize) {
+      stretches_.push_back(
+          {block.data() + from, std::min(platform::kLargePageSize, block.size() - from)});
+    }
   }
-  for (int i = 0; i < threads; ++i) {
-    if (!helpers_.Start([this] { Work(); })) break;
+  for (int i = 0; i < threads && !stretches_.empty(); ++i) {
+    if (!workers_.Start([this] { Work(); })) break;
   }
   // While the system backs a page it holds the process's map of its memory,
   // which starting a thread must change: so none backs until all are there.
-  {
-    std::lock_guard lock(helpers_.mutex);
-    started_ = true;
-  }
-  helpers_.changed.notify_all();
+  started_ = true;
+  started_.notify_all();
 }
 
-PageBacking::~PageBacking() { helpers_.Stop(); }
+PageBacking::~PageBacking() {
+  stopping_ = true;
+  // workers_ then waits for them.
+}
 
 void PageBacking::Work() {
-  std::unique_lock lock(helpers_.mutex);
-  helpers_.Wait(lock, [&] { return started_ || helpers_.Stopping(); });
-  while (block_ < blocks_.size() && !helpers_.Stopping()) {
-    const std::span<char> block = blocks_[block_];
-    const std::size_t from = next_;
-    const std::size_t length = std::min(kStretch, block.size() - from);
-    next_ += length;
-    if (next_ == block.size()) {
-      ++block_;
-      next_ = 0;
-    }
-    lock.unlock();
-    const bool backed = platform::BackForWriting(block.data() + from, length);
-    lock.lock();
+  started_.wait(false);
+  while (!stopping_.load(std::memory_order_relaxed)) {
+    const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= stretches_.size()) return;
     // The host cannot: the code that fills the blocks backs them itself.
-    if (!backed) block_ = blocks_.size();
+    if (!platform::BackForWriting(stretches_[index].at, stretches_[index].length)) {
+      stopping_ = true;
+    }
   }
 }
 

@@ -1,36 +1,40 @@
-// Fresh memory backed on helper threads ahead of the code that fills it.
+// Fresh memory pre-faulted on the pool's workers ahead of the code that
+// fills it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <vector>
 
-#include "run/helper_thread.h"
+#include "run/worker_pool.h"
 
 namespace ostrel {
 
 // A fault for each page as the reading first writes it costs more than the
 // reading itself: the system must find and clear the page under the reader.
-// The threads have the system back the blocks a large page at a time, in
-// order, from the start of the first, while the reading goes on. They
-// never write to them.
+// Up to `threads` workers have the system pre-fault the blocks a large page
+// at a time, in order, from the start of the first, while the reading goes
+// on. They never write to them.
 class PageBacking {
  public:
   PageBacking(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads);
-  ~PageBacking();  // waits for the threads; the blocks may go then
+  ~PageBacking();  // stops the workers and waits for them; the blocks may go then
   PageBacking(const PageBacking&) = delete;
   PageBacking& operator=(const PageBacking&) = delete;
 
  private:
   void Work();
 
-  std::vector<std::span<char>> blocks_;  // the empty ones left out
-  // Under the helpers' lock: whether every thread has been started, and
-  // the next stretch, as a block and an offset in it.
-  bool started_ = false;
-  std::size_t block_ = 0;
-  std::size_t next_ = 0;
-  HelperThread helpers_;  // last: they end before the rest goes
+  struct Stretch {
+    char* at;
+    std::size_t length;
+  };
+  std::vector<Stretch> stretches_;  // in order, a large page or less each
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> started_{false};  // every worker there, or as many as could be had
+  std::atomic<bool> stopping_{false};
+  TaskGroup workers_;  // last: they end before the rest goes
 };
 
 }  // namespace ostrel

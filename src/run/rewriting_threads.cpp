@@ -1,9 +1,14 @@
 #include "run/rewriting_threads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <utility>
+
+#include "platform/signals.h"
 
 namespace ostrel {
 namespace {
@@ -98,31 +103,34 @@ class RewritingThreads::Rewriting {
   }
   ~Rewriting() {  // what the helpers threw is lost
     {
-      std::lock_guard lock(helpers_.mutex);
+      std::lock_guard lock(mutex_);
       ending_ = true;
     }
     textFreed_.notify_all();
-    helpers_.Stop();
+    // helpers_ then waits for them.
   }
 
-  bool Running() const { return helpers_.Running(); }
+  bool Running() const { return helpers_.Started() > 0; }
 
   void WriteTo(TextSink& sink) {
     for (std::size_t i = 0; i < shares_.size(); ++i) {
       ShareText* made = nullptr;
       {
-        std::unique_lock lock(helpers_.mutex);
+        std::unique_lock lock(mutex_);
         // The sink may be a FIFO that nobody reads, but this wait is for
-        // the helpers, which the signal does not stop.
-        if (!helpers_.WaitUnlessSignalled(lock, [&] { return done_[i] || helpers_.Failed(); })) {
-          throw WritingStopped{};
+        // the helpers, which the signal does not stop. Handlers only note
+        // the signal, so nothing wakes the wait for it: it looks again
+        // every kSignalLookTime.
+        while (!done_[i] && !failure_) {
+          if (platform::PendingSignal() != 0) throw WritingStopped{};
+          made_.wait_for(lock, kSignalLookTime);
         }
-        if (!done_[i]) helpers_.RethrowFailure();
+        if (!done_[i]) std::rethrow_exception(failure_);
         made = done_[i];
       }
       if (!made->View().empty()) sink.Write(made->View());
       {
-        std::lock_guard lock(helpers_.mutex);
+        std::lock_guard lock(mutex_);
         free_.push_back(made);
       }
       // One helper can take it; waking them all would cost more than the
@@ -132,8 +140,19 @@ class RewritingThreads::Rewriting {
   }
 
  private:
+  // A share's rewrite that throws ends the helper; WriteTo throws it when
+  // it comes to that share.
   void Work() {
-    std::unique_lock lock(helpers_.mutex);
+    std::unique_lock lock(mutex_);
+    try {
+      TakeShares(lock);
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      if (!failure_) failure_ = std::current_exception();
+      made_.notify_one();
+    }
+  }
+  void TakeShares(std::unique_lock<std::mutex>& lock) {
     for (;;) {
       textFreed_.wait(lock, [&] { return ending_ || next_ == shares_.size() || !free_.empty(); });
       if (ending_ || next_ == shares_.size()) return;
@@ -147,7 +166,7 @@ class RewritingThreads::Rewriting {
       lock.lock();
       done_[static_cast<std::size_t>(&share - shares_.data())] = shareText;
       // Only this thread's owner waits on it: the helpers wait for texts.
-      helpers_.changed.notify_one();
+      made_.notify_one();
     }
   }
 
@@ -156,14 +175,18 @@ class RewritingThreads::Rewriting {
   const OutputForm form_;
   const LineEnds lineEnds_;
   std::vector<ShareText> texts_;
-  // Under the helpers' lock: the texts free to fill, the next share to
-  // rewrite, and each share's text once it is made.
+  static constexpr std::chrono::milliseconds kSignalLookTime{20};
+  // Under mutex_: the texts free to fill, the next share to rewrite, each
+  // share's text once it is made, and what a helper threw.
+  std::mutex mutex_;
   std::vector<ShareText*> free_;
   std::size_t next_ = 0;
   std::vector<ShareText*> done_;
+  std::exception_ptr failure_;
   bool ending_ = false;
-  std::condition_variable textFreed_;  // under the helpers' lock, as `changed`
-  HelperThread helpers_;  // last: they end before the rest goes
+  std::condition_variable made_;       // a share's text is done, or failed
+  std::condition_variable textFreed_;  // a text is free, or the end has come
+  TaskGroup helpers_;  // last: they end before the rest goes
 };
 
 std::size_t RewriteMemorySize(int threads, std::size_t shareSize) {

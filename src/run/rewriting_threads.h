@@ -9,7 +9,7 @@
 
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
-#include "run/helper_thread.h"
+#include "run/worker_pool.h"
 
 namespace ostrel {
 

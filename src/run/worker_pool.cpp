@@ -23,12 +23,26 @@ WorkerPool::~WorkerPool() {
 
 int WorkerPool::WorkersForThisMachine() { return platform::ProcessorsAvailable() - 1; }
 
-bool WorkerPool::TryStart(std::function<void()> task) {
+void WorkerPool::MakeWorkers(int count) {
+  std::lock_guard lock(mutex_);
+  while (static_cast<int>(threads_.size()) < std::min(count, most_)) {
+    try {
+      threads_.emplace_back([this] { Work({}); });
+    } catch (const std::system_error&) {
+      return;  // the tasks then find fewer workers
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    ++free_;  // free from the start, before it first waits
+  }
+}
+
+bool WorkerPool::TryStart(Task task) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;
-  if (idle_ > 0) {
+  if (free_ > 0) {
     handedOver_.push_back(std::move(task));
-    --idle_;  // this worker is spoken for
+    --free_;  // this worker is spoken for
     lock.unlock();
     wake_.notify_one();
     return true;
@@ -44,18 +58,74 @@ bool WorkerPool::TryStart(std::function<void()> task) {
   }
 }
 
-void WorkerPool::Work(std::function<void()> task) {
+void WorkerPool::Work(Task task) {
   platform::KeepSignalsFromThisThread();
   for (;;) {
-    task();
-    task = nullptr;  // what it holds goes before the worker waits
+    if (task.work) {
+      std::exception_ptr failure;
+      try {
+        task.work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      task.work = nullptr;  // what it holds goes before the group learns of the end
+      // Free again before the group's owner can see the end, so that the
+      // owner's next tasks find this worker.
+      {
+        std::lock_guard lock(mutex_);
+        ++free_;
+      }
+      task.group->Ended(std::move(failure));
+    }
     std::unique_lock lock(mutex_);
-    ++idle_;
     wake_.wait(lock, [&] { return ending_ || !handedOver_.empty(); });
     if (handedOver_.empty()) return;  // ending
     task = std::move(handedOver_.back());
     handedOver_.pop_back();
   }
+}
+
+TaskGroup::~TaskGroup() { WaitForTasks(); }
+
+bool TaskGroup::Start(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    ++running_;
+  }
+  bool started = false;
+  try {
+    started = pool_.TryStart({std::move(work), this});
+  } catch (const std::bad_alloc&) {
+    // no memory for the task is no task
+  }
+  if (started) {
+    ++started_;
+  } else {
+    std::lock_guard lock(mutex_);
+    --running_;
+  }
+  return started;
+}
+
+void TaskGroup::Ended(std::exception_ptr failure) {
+  std::lock_guard lock(mutex_);
+  if (!failure_) failure_ = std::move(failure);
+  --running_;
+  // Under the lock: the group may go as soon as its owner sees 0.
+  ended_.notify_all();
+}
+
+void TaskGroup::WaitForTasks() {
+  if (started_ == 0) return;
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [&] { return running_ == 0; });
+  started_ = 0;
+}
+
+void TaskGroup::Wait() {
+  WaitForTasks();
+  std::lock_guard lock(mutex_);
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 }  // namespace ostrel

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -10,10 +10,13 @@
 
 namespace ostrel {
 
+class TaskGroup;
+
 // At most `most` threads, made as they are first wanted and kept for the
 // rest of the run. Sized one fewer than the processors, a run never has
 // more threads than processors, the main thread included; the stages take
-// turns with them instead of each making threads of its own.
+// turns with them instead of each making threads of its own. Tasks are
+// started through a TaskGroup.
 class WorkerPool {
  public:
   explicit WorkerPool(int most);
@@ -21,11 +24,10 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Hands `task` to a worker that starts it at once: one that is idle, or
-  // a new one while the pool has room. False when every worker is busy or
-  // the system gives no thread; the caller then does without. A task must
-  // not throw.
-  bool TryStart(std::function<void()> task);
+  // Makes the workers, up to `count` in all, ahead of the tasks: a thread
+  // made later, while others pre-fault memory, waits for them, as both
+  // change the process's memory map.
+  void MakeWorkers(int count);
 
   // The most workers the pool will have: none on a single processor.
   int Most() const { return most_; }
@@ -35,18 +37,59 @@ class WorkerPool {
   static int WorkersForThisMachine();
 
  private:
-  void Work(std::function<void()> task);
+  friend class TaskGroup;
+  struct Task {
+    std::function<void()> work;
+    TaskGroup* group = nullptr;
+  };
+  // Hands `task` to a worker that starts it at once: one that is free, or
+  // a new one while the pool has room. False when every worker is busy or
+  // the system gives no thread.
+  bool TryStart(Task task);
+  void Work(Task task);
 
   const int most_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  // Under mutex_: tasks handed to idle workers and not taken yet, the
-  // workers waiting for a task that none was handed to, and whether the
-  // pool is ending.
-  std::vector<std::function<void()>> handedOver_;
-  int idle_ = 0;
+  // Under mutex_: tasks handed to free workers and not taken yet, the free
+  // workers that none was handed to, and whether the pool is ending.
+  std::vector<Task> handedOver_;
+  int free_ = 0;
   bool ending_ = false;
   std::vector<std::thread> threads_;
+};
+
+// Tasks started together on a pool's workers and waited for together.
+// Once Wait returns, their workers are free for the next tasks.
+class TaskGroup {
+ public:
+  explicit TaskGroup(WorkerPool& pool) : pool_(pool) {}
+  ~TaskGroup();  // waits for the tasks; what one threw is lost
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+
+  // Starts `work` on a free worker: false when there is none, and the
+  // caller does without it.
+  bool Start(std::function<void()> work);
+  // Tasks started since the last Wait.
+  int Started() const { return started_; }
+  // Returns once every task started has returned, and throws what the
+  // first task that threw threw.
+  void Wait();
+
+ private:
+  friend class WorkerPool;
+  // Called by the worker, after its work, as the last use of the group.
+  void Ended(std::exception_ptr failure);
+  void WaitForTasks();
+
+  WorkerPool& pool_;
+  int started_ = 0;  // the owner's own
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  // Under mutex_: tasks that have not returned, and the first one's throw.
+  int running_ = 0;
+  std::exception_ptr failure_;
 };
 
 }  // namespace ostrel

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace ostrel {
@@ -43,41 +42,50 @@ TEST(WorkerPool, StartsNoMoreTasksAtOnceThanItHasWorkers) {
     SCOPED_TRACE(most);
     WorkerPool pool(most);
     Gate gate;
-    for (int i = 0; i < most; ++i) EXPECT_TRUE(pool.TryStart([&] { gate.Wait(); }));
+    TaskGroup tasks(pool);
+    for (int i = 0; i < most; ++i) EXPECT_TRUE(tasks.Start([&] { gate.Wait(); }));
     gate.WaitForWaiting(most);
-    EXPECT_FALSE(pool.TryStart([] {}));
+    EXPECT_FALSE(tasks.Start([] {}));
     gate.Open();
+    tasks.Wait();
+    EXPECT_EQ(tasks.Started(), 0);
   }
 }
 
-// Round after round of tasks finds the workers of the rounds before: the
-// threads are made once.
-TEST(WorkerPool, ItsWorkersAreKeptForTheNextTasks) {
-  WorkerPool pool(2);
-  std::mutex mutex;
-  std::set<std::thread::id> threads;
-  std::atomic<int> done{0};
-  int started = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (started < 200 && std::chrono::steady_clock::now() < until) {
-    const bool taken = pool.TryStart([&] {
-      {
-        std::lock_guard lock(mutex);
-        threads.insert(std::this_thread::get_id());
+// Once a group's tasks are waited for, their workers take the next tasks
+// at once, round after round: the threads are made once, and a stage that
+// follows another finds every worker free.
+TEST(WorkerPool, ItsWorkersAreFreeForTheNextTasksOnceWaitedFor) {
+  for (const bool madeAhead : {false, true}) {
+    SCOPED_TRACE(madeAhead ? "made ahead" : "made as wanted");
+    WorkerPool pool(2);
+    if (madeAhead) pool.MakeWorkers(2);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    for (int round = 0; round < 100; ++round) {
+      TaskGroup tasks(pool);
+      for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(tasks.Start([&] {
+          std::lock_guard lock(mutex);
+          threads.insert(std::this_thread::get_id());
+        })) << "round " << round;
       }
-      ++done;
-    });
-    if (taken) {
-      ++started;
-    } else {
-      std::this_thread::yield();  // both busy: one is free again soon
+      tasks.Wait();
     }
+    EXPECT_LE(threads.size(), 2u);
+    EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
   }
-  EXPECT_EQ(started, 200);
-  while (done < started && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-  std::lock_guard lock(mutex);
-  EXPECT_LE(threads.size(), 2u);
-  EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+}
+
+TEST(WorkerPool, WaitThrowsWhatATaskThrew) {
+  WorkerPool pool(2);
+  TaskGroup tasks(pool);
+  ASSERT_TRUE(tasks.Start([] { throw std::runtime_error("task failed"); }));
+  ASSERT_TRUE(tasks.Start([] {}));
+  EXPECT_THROW(tasks.Wait(), std::runtime_error);
+  // Thrown once: the group can go on.
+  ASSERT_TRUE(tasks.Start([] {}));
+  EXPECT_NO_THROW(tasks.Wait());
 }
 
 }  // namespace
