@@ -1,19 +1,21 @@
-// The file dialogues ("in> ", "out> ") and the character streams over the
-// terminal and the disk text files.
+// The character streams over the terminal and the disk text files, and the
+// file dialogues that choose the files: reads come from the chosen input,
+// writes go to the chosen output, or to the screen while none is open.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "console/file_dialogue.h"
 #include "console/terminal.h"
-#include "files/file_system.h"
+#include "files/text_files.h"
 #include "interfaces/char_streams.h"
 
 namespace ostrel {
 
 class InOut final : public CharStreams {
  public:
-  explicit InOut(Terminal& terminal) : terminal_(terminal) {}
+  explicit InOut(Terminal& terminal) : terminal_(terminal), dialogue_(terminal, files_) {}
 
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view defaultExt) override;
@@ -28,31 +30,27 @@ class InOut final : public CharStreams {
   void WriteLineEnd() override;
   void CloseInput() override;
   void CloseOutput() override;
-  std::string InputName() const override { return inputName_; }
-  std::size_t InputSize() const override { return inputSize_; }
+  std::string InputName() const override { return files_.InputName(); }
+  std::size_t InputSize() const override { return files_.InputSize(); }
   std::optional<Diagnostic> Failure() const override { return failure_; }
 
  private:
-  // Reads one name into nameBuf_ and leaves the key that ended it in lastKey_.
-  // False when the console has no more keys.
-  bool ReadFileName(std::string_view defaultExt);
-  bool ReadKey(char& key);
+  // Sets ioOk_ from how a dialogue ended, and the failure when it stopped.
+  bool Chosen(DialogueEnd end);
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
   std::size_t ReadFileChars(char* chars, std::size_t size, PartRunner* parts);
   void NoteReadFailure();
+  void Fail(const std::optional<Diagnostic>& failure) {
+    if (!failure_) failure_ = failure;  // the first one counts
+  }
 
   Terminal& terminal_;
-  FileRec input_;
-  FileRec output_;
-  std::size_t inputSize_ = 0;
+  TextFiles files_;
+  FileDialogue dialogue_;
   bool ioOk_ = false;
   bool inputOpen_ = false;
   bool outputOpen_ = false;
-  char lastKey_ = '\0';
-  std::string nameBuf_;
-  std::string inputName_;
-  std::string outputName_;
   std::optional<Diagnostic> failure_;
 };
 

@@ -1,0 +1,122 @@
+#include "console/file_dialogue.h"
+
+#include "platform/signals.h"
+
+namespace ostrel {
+namespace {
+
+constexpr std::string_view kMediumPrefix = "DK:";
+// The prefix and at most 80 typed characters.
+constexpr std::size_t kMaxNameLength = 83;
+
+}  // namespace
+
+bool FileDialogue::ReadKey(char& key) {
+  if (terminal_.TermRead(key)) return true;
+  stopReason_ = terminal_.EndReason();
+  return false;
+}
+
+bool FileDialogue::SignalArrived() {
+  const int signal = platform::PendingSignal();
+  if (signal == 0) return false;
+  stopReason_ = SignalEnding(signal);
+  return true;
+}
+
+bool FileDialogue::ReadFileName(std::string_view defaultExt) {
+  name_ = kMediumPrefix;
+  for (;;) {
+    if (!ReadKey(lastKey_)) return false;
+    const auto code = static_cast<unsigned char>(lastKey_);
+    if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
+      if (name_.size() > kMediumPrefix.size()) {
+        terminal_.TermWrite(kDeleteKey);
+        name_.pop_back();
+      }
+    } else if (code > 32) {
+      if (name_.size() < kMaxNameLength) {
+        terminal_.TermWrite(lastKey_);
+        name_ += lastKey_;
+      }
+    } else {
+      break;  // Enter, a blank, Escape and every other control key end the name
+    }
+  }
+  // A medium typed by the user, one character and a colon, takes the place
+  // of "DK:".
+  std::size_t nameStart = kMediumPrefix.size();
+  if (name_.size() >= kMediumPrefix.size() + 2 && name_[kMediumPrefix.size() + 1] == ':') {
+    name_.erase(0, kMediumPrefix.size());
+    nameStart = 2;
+  }
+  // The name as it stands decides: a dot typed and erased again does not
+  // count, and a one-letter name behind a medium is a name like any other.
+  const std::string_view name = std::string_view(name_).substr(nameStart);
+  if (!name.empty() && name.find('.') == std::string_view::npos && name_.size() < kMaxNameLength) {
+    // The default extension is shown in one write, as far as it fits.
+    const std::size_t from = name_.size();
+    name_ += '.';
+    name_ += defaultExt.substr(0, kMaxNameLength - name_.size());
+    terminal_.TermWriteText(std::string_view(name_).substr(from));
+  }
+  return true;
+}
+
+DialogueEnd FileDialogue::ChooseInput(std::string_view defaultExt) {
+  for (;;) {
+    terminal_.KeysWanted();
+    terminal_.TermWriteText("in> ");
+    if (!ReadFileName(defaultExt)) return DialogueEnd::kStopped;
+    bool found = false;
+    if (lastKey_ != kEscapeKey) {
+      // The open may wait for a FIFO's writer, and the reading after it long.
+      terminal_.KeysPaused();
+      found = files_.OpenInput(name_);
+      // An open that waited for a FIFO's writer gives up for a signal.
+      if (!found && SignalArrived()) return DialogueEnd::kStopped;
+      if (!found) terminal_.TermWriteText(" not found");
+    }
+    terminal_.TermWriteLineEnd();
+    if (lastKey_ == kEscapeKey) return DialogueEnd::kAbandoned;
+    if (found) return DialogueEnd::kChosen;
+  }
+}
+
+DialogueEnd FileDialogue::ChooseOutput(std::string_view defaultExt) {
+  for (;;) {
+    terminal_.KeysWanted();
+    terminal_.TermWriteText("out> ");
+    if (!ReadFileName(defaultExt)) return DialogueEnd::kStopped;
+    bool opened = false;
+    if (lastKey_ != kEscapeKey) {
+      terminal_.KeysPaused();  // the open may wait for a FIFO's reader
+      opened = files_.OpenOutput(name_);
+      if (!opened && SignalArrived()) return DialogueEnd::kStopped;
+      if (opened && !files_.OutputIsNew()) {
+        terminal_.KeysWanted();
+        terminal_.TermWriteText(" overwrite? ");
+        do {
+          if (!ReadKey(lastKey_)) {
+            files_.DeclineOutput();
+            return DialogueEnd::kStopped;
+          }
+          if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
+        } while (lastKey_ != 'Y' && lastKey_ != 'N');
+        terminal_.TermWrite(lastKey_);
+        if (lastKey_ == 'N') {
+          files_.DeclineOutput();  // never written, so left as it was
+          lastKey_ = kEscapeKey;
+        }
+      }
+    }
+    // That was the last answer: the terminal has its own settings back
+    // while the run converts.
+    if (opened && lastKey_ != kEscapeKey) terminal_.KeysDone();
+    terminal_.TermWriteLineEnd();
+    if (lastKey_ == kEscapeKey) return DialogueEnd::kAbandoned;
+    if (opened) return DialogueEnd::kChosen;
+  }
+}
+
+}  // namespace ostrel

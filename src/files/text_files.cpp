@@ -1,0 +1,73 @@
+#include "files/text_files.h"
+
+#include "files/file_system.h"
+#include "platform/host_files.h"
+
+namespace ostrel {
+
+bool TextFiles::OpenInput(std::string_view name) {
+  FileLookup(input_, name, false);
+  if (input_.result != resOk) return false;
+  inputName_ = input_.hostName;
+  inputSize_ = static_cast<std::size_t>(FileSize(input_));
+  return true;
+}
+
+bool TextFiles::ReadChar(char& ch) {
+  FileReadChar(input_, ch);
+  return !input_.eof;
+}
+
+std::size_t TextFiles::ReadChars(char* chars, std::size_t size, PartRunner* parts, bool& ended) {
+  const std::size_t got = FileReadChars(input_, chars, size, parts);
+  ended = input_.eof;
+  return got;
+}
+
+void TextFiles::CloseInput() {
+  if (input_.isOpen) FileClose(input_);
+}
+
+bool TextFiles::OpenOutput(std::string_view name) {
+  FileLookup(output_, name, true);
+  if (output_.result != resOk) return false;
+  outputName_ = output_.hostName;
+  return true;
+}
+
+void TextFiles::DeclineOutput() { FileClose(output_); }
+
+void TextFiles::WriteChar(char ch) { FileWriteChar(output_, ch); }
+
+void TextFiles::WriteChars(std::string_view chars) { FileWriteChars(output_, chars); }
+
+void TextFiles::WriteDiskText(std::string_view bytes) { FileWriteDiskText(output_, bytes); }
+
+void TextFiles::CloseOutput(bool finished) {
+  if (!output_.isOpen) return;
+  if (finished) {
+    // The user agreed to have an older file written over: it holds the new
+    // text, even an empty one.
+    FileEmptyIfUnwritten(output_);
+    FileClose(output_);
+  } else {
+    FileAbandon(output_);
+  }
+}
+
+std::optional<Diagnostic> TextFiles::ReadFailure() const {
+  // A block that cannot be read also ends the text; it must not pass for
+  // the end.
+  if (input_.hostError == 0) return std::nullopt;
+  return Diagnostic{Severity::kError, inputName_, 0,
+                    "cannot read: " + platform::ErrorText(input_.hostError)};
+}
+
+std::optional<Diagnostic> TextFiles::WriteFailure() const {
+  // The writes say nothing; the record keeps the first failure for the close.
+  if (output_.hostError == 0) return std::nullopt;
+  return Diagnostic{Severity::kError, outputName_, 0,
+                    "cannot write: " + platform::ErrorText(output_.hostError)};
+}
+
+}  // namespace ostrel

@@ -1,0 +1,67 @@
+// The run's two disk text files: the input it reads, the output it writes,
+// and what failed in them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/file_rec.h"
+#include "interfaces/diagnostic.h"
+#include "interfaces/part_runner.h"
+
+namespace ostrel {
+
+class TextFiles {
+ public:
+  // Looks the input up by its full name (see file_names.h); true when it
+  // was found and is open.
+  bool OpenInput(std::string_view name);
+  // The input's name as the host sees it, and its size in bytes, which
+  // bounds the text it holds.
+  const std::string& InputName() const { return inputName_; }
+  std::size_t InputSize() const { return inputSize_; }
+
+  // The next character, each line end as EolChar; at the end of the text,
+  // the character with code 0 and false.
+  bool ReadChar(char& ch);
+  // What ReadChar would deliver, up to `size` characters; `ended` is set
+  // once a read met the end. With `parts`, a large piece is decoded by its
+  // threads side by side.
+  std::size_t ReadChars(char* chars, std::size_t size, PartRunner* parts, bool& ended);
+  void CloseInput();
+
+  // Looks the output up, creating it when missing; true when it is open.
+  bool OpenOutput(std::string_view name);
+  // The lookup created the file: no older one is written over.
+  bool OutputIsNew() const { return output_.newFlag; }
+  // Closes an output that the user did not want written over: never
+  // written, it is left as it was.
+  void DeclineOutput();
+
+  void WriteChar(char ch);
+  void WriteChars(std::string_view chars);
+  // Bytes in the disk text format already, each line end as CR LF.
+  void WriteDiskText(std::string_view bytes);
+  // A finished output holds the new text, even an empty one, and ends with
+  // the end mark; an unfinished one keeps what was written, without it.
+  void CloseOutput(bool finished);
+
+  // What failed in the input's reads since it was opened, or in the
+  // output's writes and close, as "cannot read: ..." or "cannot write: ..."
+  // with the file's name. A read that waited on a FIFO and gave up for a
+  // signal fails too.
+  std::optional<Diagnostic> ReadFailure() const;
+  bool ReadFailed() const { return input_.hostError != 0; }
+  std::optional<Diagnostic> WriteFailure() const;
+
+ private:
+  FileRec input_;
+  FileRec output_;
+  std::string inputName_;
+  std::string outputName_;
+  std::size_t inputSize_ = 0;
+};
+
+}  // namespace ostrel
