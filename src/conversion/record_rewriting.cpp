@@ -27,9 +27,12 @@ class ChunkedWriter {
  public:
   ChunkedWriter(TextSink& sink, LineEnds lineEnds) : sink_(sink), lineEnds_(lineEnds) {}
 
+  // The sink wants no more: nothing more is handed to it.
+  bool Stopped() const { return stopped_; }
+
   // Text that passes through, with EolChar line ends.
   void Append(std::string_view chars) {
-    if (chars.empty()) return;  // most records have nothing before their colon
+    if (chars.empty() || stopped_) return;  // most records have nothing before their colon
     if (lineEnds_ == LineEnds::kDisk) {
       AppendWithDiskLineEnds(chars);
       return;
@@ -37,7 +40,7 @@ class ChunkedWriter {
     if (chars.size() > chunk_.size() - used_) {
       Flush();
       if (chars.size() >= kTextPieceSize) {
-        sink_.Write(chars);
+        Write(chars);
         return;
       }
       Hold();
@@ -72,12 +75,18 @@ class ChunkedWriter {
   // A chunk with nothing in it yet is kept for the next text.
   void Flush() {
     if (used_ == 0) return;
-    sink_.Write(std::string_view(chunk_.data(), used_));
+    Write(std::string_view(chunk_.data(), used_));
     used_ = 0;
     chunk_ = {};
   }
 
  private:
+  void Write(std::string_view chars) {
+    if (stopped_) return;
+    sink_.Write(chars);
+    stopped_ = sink_.Stopped();
+  }
+
   // Each EolChar becomes CR LF on its way into the chunks.
   void AppendWithDiskLineEnds(std::string_view chars) {
     while (!chars.empty()) {
@@ -115,6 +124,7 @@ class ChunkedWriter {
   std::span<char> chunk_;  // empty until text comes, and after each Flush
   std::unique_ptr<char[]> own_;
   std::size_t used_ = 0;
+  bool stopped_ = false;
 };
 
 }  // namespace
@@ -142,6 +152,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   };
   ForEachLine(text, [&](Line line, std::size_t colon) {
     HexRecord record;
+    if (out.Stopped()) return false;
     if (colon == std::string_view::npos) return true;
     const std::string_view recordText = text.substr(colon, line.end - colon);
     if (!PlaceCheckedRecord(recordText, record)) return true;

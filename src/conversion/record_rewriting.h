@@ -27,6 +27,9 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void Write(std::string_view chars) = 0;
+  // Whether the sink wants no more text, as when its stream failed: the
+  // rewriting then stops after the Write that stopped it.
+  virtual bool Stopped() const { return false; }
   // Memory of kTextPieceSize characters that the caller may fill with the
   // next text and give to Write from its start, which then takes it as it
   // stands, without a copy. Empty when the sink lends none: the caller then

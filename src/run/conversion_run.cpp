@@ -31,12 +31,10 @@ namespace {
 class StreamSink final : public TextSink {
  public:
   explicit StreamSink(CharStreams& streams) : streams_(streams) {}
-  void Write(std::string_view chars) override {
-    streams_.WriteDiskText(chars);
-    // Only a signal fails the streams while they write; the rest of the
-    // text is then not made at all.
-    if (streams_.Failure()) throw WritingStopped{};
-  }
+  void Write(std::string_view chars) override { streams_.WriteDiskText(chars); }
+  // Only a signal fails the streams while they write; the rest of the text
+  // is then not made at all.
+  bool Stopped() const override { return streams_.Failure().has_value(); }
 
  private:
   CharStreams& streams_;
@@ -251,7 +249,11 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     return streams.Failure();
   }
   StreamSink sink(streams);
-  rewriting.WriteTo(sink);
+  if (!rewriting.WriteTo(sink)) {
+    // The output stays open, and is abandoned at the end of the run.
+    if (auto failure = streams.Failure()) return failure;
+    return SignalEnding(platform::PendingSignal());
+  }
   streams.CloseOutput();
   return streams.Failure();
 }
@@ -266,10 +268,6 @@ std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& di
     return Convert(streams, diagnostics, pool);
   } catch (const std::bad_alloc&) {
     return Diagnostic{Severity::kError, "", 0, "not enough memory"};
-  } catch (const WritingStopped&) {
-    // The output stays open, and is abandoned at the end of the run.
-    if (auto failure = streams.Failure()) return failure;
-    return SignalEnding(platform::PendingSignal());
   }
 }
 

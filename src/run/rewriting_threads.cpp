@@ -112,7 +112,7 @@ class RewritingThreads::Rewriting {
 
   bool Running() const { return helpers_.Started() > 0; }
 
-  void WriteTo(TextSink& sink) {
+  bool WriteTo(TextSink& sink) {
     for (std::size_t i = 0; i < shares_.size(); ++i) {
       ShareText* made = nullptr;
       {
@@ -122,13 +122,16 @@ class RewritingThreads::Rewriting {
         // the signal, so nothing wakes the wait for it: it looks again
         // every kSignalLookTime.
         while (!done_[i] && !failure_) {
-          if (platform::PendingSignal() != 0) throw WritingStopped{};
+          if (platform::PendingSignal() != 0) return false;
           made_.wait_for(lock, kSignalLookTime);
         }
         if (!done_[i]) std::rethrow_exception(failure_);
         made = done_[i];
       }
-      if (!made->View().empty()) sink.Write(made->View());
+      if (!made->View().empty()) {
+        sink.Write(made->View());
+        if (sink.Stopped()) return false;
+      }
       {
         std::lock_guard lock(mutex_);
         free_.push_back(made);
@@ -137,6 +140,7 @@ class RewritingThreads::Rewriting {
       // text takes to write.
       textFreed_.notify_one();
     }
+    return true;
   }
 
  private:
@@ -206,18 +210,16 @@ RewritingThreads::RewritingThreads(std::string_view text, std::span<const Resume
 
 RewritingThreads::~RewritingThreads() = default;
 
-void RewritingThreads::WriteTo(TextSink& sink) {
-  if (rewriting_) {
-    rewriting_->WriteTo(sink);
-  } else {
-    RewriteRecords(text_, sink, form_, lineEnds_);
-  }
+bool RewritingThreads::WriteTo(TextSink& sink) {
+  if (rewriting_) return rewriting_->WriteTo(sink);
+  RewriteRecords(text_, sink, form_, lineEnds_);
+  return !sink.Stopped();
 }
 
-void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
+bool RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
                       const OutputForm& form, LineEnds lineEnds, TextSink& sink, WorkerPool& pool,
                       int threads, std::size_t shareSize) {
-  RewritingThreads(text, points, form, lineEnds, pool, threads, shareSize).WriteTo(sink);
+  return RewritingThreads(text, points, form, lineEnds, pool, threads, shareSize).WriteTo(sink);
 }
 
 }  // namespace ostrel

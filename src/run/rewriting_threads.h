@@ -13,10 +13,6 @@
 
 namespace ostrel {
 
-// Thrown where the writing of the text stops for a signal that ends the
-// run; the output is then abandoned, not finished.
-struct WritingStopped {};
-
 // The share size the run asks for: writes of most of a MiB cost the system
 // less for each byte than writes of a quarter of one, as each write does
 // some bookkeeping of its own on the file.
@@ -37,9 +33,10 @@ std::size_t RewriteMemorySize(int threads, std::size_t shareSize = kRewriteShare
 // WriteTo then hands what they made to `sink` on the calling thread, in
 // order, each share's text in one piece: the text that one RewriteRecords
 // over the whole text would hand it. What `sink` throws is thrown there,
-// and so is what a helper threw. A wait for the helpers throws
-// WritingStopped when a signal ends the run meanwhile. With no thread to
-// be had the text is rewritten in WriteTo, straight into `sink`.
+// and so is what a helper threw. WriteTo stops short, with false, once the
+// sink stops, or when a signal that ends the run comes while it waits for
+// the helpers. With no thread to be had the text is rewritten in WriteTo,
+// straight into `sink`.
 class RewritingThreads {
  public:
   RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
@@ -49,7 +46,7 @@ class RewritingThreads {
   RewritingThreads(const RewritingThreads&) = delete;
   RewritingThreads& operator=(const RewritingThreads&) = delete;
 
-  void WriteTo(TextSink& sink);
+  bool WriteTo(TextSink& sink);
 
  private:
   class Rewriting;
@@ -60,7 +57,7 @@ class RewritingThreads {
 };
 
 // RewritingThreads and its WriteTo at once.
-void RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
+bool RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
                       const OutputForm& form, LineEnds lineEnds, TextSink& sink, WorkerPool& pool,
                       int threads, std::size_t shareSize = kRewriteShareSize);
 

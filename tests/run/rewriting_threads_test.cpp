@@ -132,5 +132,28 @@ TEST(RewritingThreads, WhatTheSinkThrowsReachesTheCaller) {
   EXPECT_GT(sink.written, 0u);
 }
 
+// A sink whose stream failed wants no more: the rewriting stops after the
+// write that stopped it, on threads and without.
+class StoppingSink final : public TextSink {
+ public:
+  void Write(std::string_view) override { ++writes; }
+  bool Stopped() const override { return writes >= 2; }
+  int writes = 0;
+};
+
+TEST(RewritingThreads, AStoppedSinkIsHandedNoMore) {
+  const std::string text = MixedText(20000, true);
+  RecordsChecked checked;
+  const std::vector<ResumePoint> points = PointsOf(text, 1000, checked);
+  for (const int threads : {0, 3}) {
+    SCOPED_TRACE(threads);
+    StoppingSink sink;
+    WorkerPool pool(threads);
+    EXPECT_FALSE(
+        RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, pool, threads, 2000));
+    EXPECT_EQ(sink.writes, 2);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel
