@@ -117,13 +117,13 @@ ns_of() {  # COMMAND: its wall time in nanoseconds
 nth() {  # COLUMN FRACTION FILE: the value at that fraction of the sorted column
   awk -v c="$1" '{print $c}' "$3" | sort -g | awk -v f="$2" '{v[NR] = $1} END {print v[int(f * (NR - 1)) + 1]}'
 }
-ratio_to_copy() {  # NAME COPY-COMMAND LABEL
+ratio_to_copy() {  # NAME COPY-COMMAND LABEL [PREFIX, such as taskset -c 0, for both]
   local i own copy
   for ((i = 0; i < runs; i++)); do
     rm -f "$1.MOT" copy
-    own=$(ns_of "'$program' $1 $1 >/dev/null")
+    own=$(ns_of "${4:-} '$program' $1 $1 >/dev/null")
     rm -f copy "$1.MOT"
-    copy=$(ns_of "$2")
+    copy=$(ns_of "${4:-} $2")
     echo "$own $copy" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
   done >"$work/pairs"
   printf '| %-5s | %-16s | %9.1f | %9.1f | %5.2fx | %5.2fx to %5.2fx |\n' "$1" "$3" \
@@ -138,7 +138,39 @@ printf '|%s|%s|%s|%s|%s|%s|\n' ------- ------------------ ----------- ----------
 for image in BIG SMALL TINY; do
   ratio_to_copy "$image" "cat $image.OBJ > copy" "cat IN > copy"
 done
+if command -v taskset >/dev/null; then
+  ratio_to_copy BIG "cat BIG.OBJ > copy" "1 cpu: cat" "taskset -c 0"
+fi
 if ((${HUGE:-0})); then
   ratio_to_copy HUGE "dd if=HUGE.OBJ of=copy bs=1M status=none" "dd bs=1M"
-  rm -f HUGE.bin HUGE.OBJ HUGE.MOT copy
 fi
+echo "Wanted: within 1.5x at 16 MiB on all processors and at 256 MiB, 1.3x at 64 KiB"
+echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processor."
+
+# What the helpers cost: the processor time of a run on all processors
+# against one on a single processor (the median of each), and the peak
+# memory against the input's size. Wanted: at most 1.25x the time, and at
+# most the input and 16 MiB.
+cpu_ms() {  # PREFIX: the median user and system time of $runs runs, in ms
+  local i
+  for ((i = 0; i < runs; i++)); do
+    rm -f BIG.MOT
+    /usr/bin/time -f '%U %S' -o "$work/cpu" bash -c "exec $1 '$program' BIG BIG >/dev/null" 2>/dev/null
+    awk '{printf "%d\n", ($1 + $2) * 1000}' "$work/cpu"
+  done | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+}
+echo
+echo "== processor time and memory at 16 MiB"
+all=$(cpu_ms "")
+if command -v taskset >/dev/null; then
+  one=$(cpu_ms "taskset -c 0")
+  echo "processor time: $all ms on all processors, $one ms on one:" \
+    "$(awk -v a="$all" -v b="$one" 'BEGIN {printf "%.2f", a / b}')x"
+fi
+rm -f BIG.MOT
+input_mib=$(stat -c %s BIG.OBJ | awk '{printf "%.1f", $1 / 1048576}')
+peak=$(peak_mib "'$program' BIG BIG")
+echo "peak memory: $peak MiB for $input_mib MiB of input:" \
+  "$(awk -v p="$peak" -v i="$input_mib" 'BEGIN {printf "%.1f", p - i}') MiB beyond it"
+((${HUGE:-0})) && rm -f HUGE.bin HUGE.OBJ HUGE.MOT copy
+true
