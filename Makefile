@@ -7,8 +7,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# What a failed configure left is removed, as cmake --fresh would remove
+# it: with its CMakeCache.txt there, the next make would take the dir for
+# configured and find no Makefile in it.
+configure_failed = { rm -rf $(@D)/CMakeCache.txt $(@D)/CMakeFiles; exit 1; }
+
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release || $(configure_failed)
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -109,7 +114,8 @@ WINDOWS_DIR ?= build-windows
 .PHONY: windows test-windows
 $(WINDOWS_DIR)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DOSTREL_BENCH=OFF
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DOSTREL_BENCH=OFF \
+	  || $(configure_failed)
 
 windows: $(WINDOWS_DIR)/CMakeCache.txt
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ostrel
