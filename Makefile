@@ -7,19 +7,28 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# What a failed configure left is removed, as cmake --fresh would remove
+# it: with its CMakeCache.txt there, the next make would take the dir for
+# configured and find no Makefile in it.
+configure_failed = { rm -rf $(@D)/CMakeCache.txt $(@D)/CMakeFiles; exit 1; }
+
 $(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release || $(configure_failed)
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# ostrel_need_tests fails, saying what to install, when the build left the
+# tests out for want of GoogleTest.
 test: build
+	cmake --build $(BUILD_DIR) --target ostrel_need_tests
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
 sanitize:
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_BENCH=OFF
+	cmake --build $(SANITIZE_DIR) --target ostrel_need_tests
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
@@ -29,6 +38,7 @@ SANITIZE_THREAD_DIR ?= build-sanitize-thread
 .PHONY: sanitize-thread
 sanitize-thread:
 	cmake -S . -B $(SANITIZE_THREAD_DIR) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE_THREAD=ON -DOSTREL_BENCH=OFF
+	cmake --build $(SANITIZE_THREAD_DIR) --target ostrel_need_tests
 	cmake --build $(SANITIZE_THREAD_DIR) -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --test-dir $(SANITIZE_THREAD_DIR) --output-on-failure -j $(JOBS)
 
@@ -38,6 +48,7 @@ PORTABLE_DIR ?= build-portable
 .PHONY: test-portable
 test-portable:
 	cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DOSTREL_SIMD=OFF -DOSTREL_BENCH=OFF
+	cmake --build $(PORTABLE_DIR) --target ostrel_need_tests
 	cmake --build $(PORTABLE_DIR) -j $(JOBS) --target ostrel_unit_tests
 	$(PORTABLE_DIR)/tests/ostrel_unit_tests --gtest_brief=1
 
@@ -66,8 +77,10 @@ fuzz:
 	done; exit $$status
 
 # Converts the bundled example; the trailing Y answers the overwrite
-# question when build/DEMO.MOT is there from an earlier run.
-run: build
+# question when build/DEMO.MOT is there from an earlier run. The program
+# alone is built: no GoogleTest is needed.
+run: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ostrel
 	$(BUILD_DIR)/ostrel examples/DEMO $(BUILD_DIR)/DEMO Y
 	@echo "--- $(BUILD_DIR)/DEMO.MOT"
 	@tr -d '\r\032' < $(BUILD_DIR)/DEMO.MOT
@@ -101,7 +114,8 @@ WINDOWS_DIR ?= build-windows
 .PHONY: windows test-windows
 $(WINDOWS_DIR)/CMakeCache.txt:
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DOSTREL_BENCH=OFF
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DOSTREL_BENCH=OFF \
+	  || $(configure_failed)
 
 windows: $(WINDOWS_DIR)/CMakeCache.txt
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ostrel
@@ -111,5 +125,6 @@ windows: $(WINDOWS_DIR)/CMakeCache.txt
 # a word (seen once in CI, never again in dozens of runs), while a real
 # fault fails both times.
 test-windows: $(WINDOWS_DIR)/CMakeCache.txt
+	cmake --build $(WINDOWS_DIR) --target ostrel_need_tests
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2

@@ -16,14 +16,17 @@ namespace {
 const std::string kInput = ":0501180012345678CC02\r\n:00000001FF\r\n";
 const std::string kOutput = "S108011812345678CCFE\r\nS9030000FC\r\n\x1A";
 
+// The user nobody runs a copy of the program, which it can reach wherever
+// the tree is unpacked; an exit code of 126 or 127 says it could not.
 TEST(FilesE2E, AReadOnlyInputIsConverted) {
-  TempDir dir;
+  const testing::DirForAnyUser bin;
+  const std::string program = bin.CopyIn(OSTREL_BINARY, "ostrel", 0755);
+  const testing::DirForAnyUser dir(0777);  // the output is written by nobody
   dir.Write("IN.OBJ", kInput);
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(::chmod(dir.File("IN.OBJ").c_str(), 0444), 0);
   const int exitCode = testing::RunInChild([&] {
     if (!testing::DropRoot()) return 100;
-    return RunWithPipes(dir, {"IN", "OUT"}).exitCode;
+    return RunWithPipes(program, dir, {"IN", "OUT"}).exitCode;
   });
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);

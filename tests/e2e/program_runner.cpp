@@ -21,10 +21,10 @@ namespace {
 // No test run may hang the suite: a program still running after this is killed.
 constexpr auto kDeadline = std::chrono::seconds(20);
 
-[[noreturn]] void ExecProgram(const TempDir& dir, const std::vector<std::string>& args) {
+[[noreturn]] void ExecProgram(const TempDir& dir, const std::vector<std::string>& args,
+                              std::string program = OSTREL_BINARY) {
   if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
   std::vector<char*> argv;
-  std::string program = OSTREL_BINARY;
   argv.push_back(program.data());
   std::vector<std::string> copies(args);
   for (std::string& a : copies) argv.push_back(a.data());
@@ -140,8 +140,9 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources, int&
 
 namespace {
 
-ProgramResult RunPiped(const TempDir& dir, const std::vector<std::string>& args,
-                       const std::string& input, const std::vector<TerminalStep>& steps) {
+ProgramResult RunPiped(const std::string& program, const TempDir& dir,
+                       const std::vector<std::string>& args, const std::string& input,
+                       const std::vector<TerminalStep>& steps) {
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
@@ -150,7 +151,7 @@ ProgramResult RunPiped(const TempDir& dir, const std::vector<std::string>& args,
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    ExecProgram(dir, args);
+    ExecProgram(dir, args, program);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -171,12 +172,17 @@ ProgramResult RunPiped(const TempDir& dir, const std::vector<std::string>& args,
 
 ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
                            const std::string& input) {
-  return RunPiped(dir, args, input, {});
+  return RunPiped(OSTREL_BINARY, dir, args, input, {});
 }
 
 ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
                            const std::vector<TerminalStep>& steps) {
-  return RunPiped(dir, args, "", steps);
+  return RunPiped(OSTREL_BINARY, dir, args, "", steps);
+}
+
+ProgramResult RunWithPipes(const std::string& program, const TempDir& dir,
+                           const std::vector<std::string>& args, const std::string& input) {
+  return RunPiped(program, dir, args, input, {});
 }
 
 ProgramResult RunWithKeysFromPipe(const TempDir& dir, const std::vector<std::string>& args,

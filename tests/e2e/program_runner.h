@@ -50,6 +50,10 @@ ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& a
 // is sent (its keys are not used).
 ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& args,
                            const std::vector<TerminalStep>& steps);
+// The same with `program` in place of the built program: a test that drops
+// root runs a copy that the user it becomes can reach.
+ProgramResult RunWithPipes(const std::string& program, const TempDir& dir,
+                           const std::vector<std::string>& args, const std::string& input = "");
 
 // Standard input is a pipe fed with `input`; standard output and error are
 // one pseudo-terminal, which adds a CR to each LF it is given only when

@@ -84,9 +84,8 @@ TEST(Lookup, NoFreeHostHandleIsTooManyFiles) {
 }
 
 TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
-  TempDir dir;
+  const testing::DirForAnyUser dir;
   dir.Write("IN.OBJ", "AB");
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(dir.File("IN.OBJ").c_str(), 0444), 0);
   const std::string name = "DK:" + dir.File("IN.OBJ");
   // Each step's code tells which failed: 0 when all held.

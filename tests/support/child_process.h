@@ -3,10 +3,16 @@
 #pragma once
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "support/temp_dir.h"
 
 namespace ostrel::testing {
 
@@ -28,5 +34,24 @@ inline bool DropRoot() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
          ::geteuid() == kNobody;
 }
+
+// A fresh directory that the user DropRoot leaves can enter, with `mode`.
+// What that user runs or reads goes here: the tree may be unpacked where
+// only root can go (under /root, mode 700), and TMPDIR may be private too,
+// while /tmp is open to all.
+class DirForAnyUser : public TempDir {
+ public:
+  explicit DirForAnyUser(mode_t mode = 0755) : TempDir("/tmp") {
+    if (::chmod(path().c_str(), mode) != 0) throw std::runtime_error("chmod failed");
+  }
+
+  // Copies the file `from` in as `name` with `mode`; returns the copy's path.
+  std::string CopyIn(const std::string& from, const std::string& name, mode_t mode) const {
+    const std::string to = File(name);
+    std::filesystem::copy_file(from, to);
+    if (::chmod(to.c_str(), mode) != 0) throw std::runtime_error("chmod failed");
+    return to;
+  }
+};
 
 }  // namespace ostrel::testing

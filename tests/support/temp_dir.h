@@ -13,18 +13,19 @@ namespace ostrel::testing {
 
 class TempDir {
  public:
-  TempDir() {
+  TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+  // In `parent` rather than the system's temporary directory.
+  explicit TempDir(const std::filesystem::path& parent) {
 #ifdef _WIN32
     // No mkdtemp: a name of its own is tried until its directory is new.
     std::random_device random;
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      const auto path = std::filesystem::temp_directory_path() /
-                        ("ostrel-test-" + std::to_string(random()));
+      const auto path = parent / ("ostrel-test-" + std::to_string(random()));
       if (std::filesystem::create_directory(path)) path_ = path.string();
     }
     if (path_.empty()) throw std::runtime_error("no temporary directory");
 #else
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
+    std::string pattern = (parent / "ostrel-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 #endif
