@@ -109,6 +109,62 @@ void RecordChecker::Finish(const std::function<void(const LineFault&)>& warn) {
   }
 }
 
+bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
+  fault_ = LineFault{lineNumber, std::move(message)};
+  return false;
+}
+
+// A data record: where its bytes go, whether it is too long for an S2 or
+// S3 record, and whether it came in address order.
+[[gnu::always_inline]] inline bool RecordChecker::TakeDataRecord(
+    State& s, const HexRecord& record, std::string_view recordText, std::string_view before,
+    const std::function<void(const LineFault&)>& warn) {
+  std::string why;
+  const std::uint16_t address = RecordAddress(recordText);
+  const auto last = s.base.LastAddress(address, record.byteCount, why);
+  if (!last) return Refuse(s.lineNumber, std::move(why));
+  if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
+    s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
+    s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
+  }
+  // Where the record starts (a base and an address that LastAddress
+  // accepted do not wrap); an empty record moves the end past its
+  // address, which costs at most a look at the set later.
+  const std::uint32_t first = s.base.Base() + address;
+  if (first >= s.order.inOrderEnd) [[likely]] {
+    s.order.inOrderEnd = std::uint64_t{*last} + 1;
+  } else {
+    s.order = GoneBack(s.order, before, s.lineNumber, first, *last, record.byteCount, warn);
+  }
+  return true;
+}
+
+// A type 01 record ends the records; the lines after it are looked at only
+// for the bytes the text cannot hold, and for records.
+[[gnu::always_inline]] inline void RecordChecker::TakeEndRecord(State& s) {
+  s.endLine = s.lineNumber;
+}
+
+// A type 02 or 04 record sets the base of the data records after it.
+[[gnu::always_inline]] inline void RecordChecker::TakeBaseRecord(State& s, const HexRecord& record,
+                                                                 std::string_view recordText) {
+  s.base.Set(record.type, AddressRecordValue(recordText, record));
+}
+
+// The last start record counts; one that gives another address is warned about.
+[[gnu::always_inline]] inline void RecordChecker::TakeStartRecord(
+    State& s, const HexRecord& record, std::string_view recordText,
+    const std::function<void(const LineFault&)>& warn) {
+  const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
+  if (s.startLine != 0 && start != s.start) {
+    warn(LineFault{s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                     AddressText(s.start) + " of line " +
+                                     std::to_string(s.startLine) + "; the last one counts"});
+  }
+  s.start = start;
+  s.startLine = s.lineNumber;
+}
+
 void RecordChecker::Examine(std::string_view text, bool complete,
                             const std::function<void(const LineFault&)>& warn) {
   if (fault_ || state_.finished) return;
@@ -123,10 +179,7 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     }
     lines = lines.substr(0, lastEnd + 1);
   }
-  auto refuse = [&](std::string message) {
-    fault_ = LineFault{s.lineNumber, std::move(message)};
-    return false;
-  };
+  auto refuse = [&](std::string message) { return Refuse(s.lineNumber, std::move(message)); };
   auto forbidden = [&](std::size_t from, std::size_t to) {
     return from < to ? ForbiddenByteIn(lines.data() + from, to - from) : nullptr;
   };
@@ -169,47 +222,20 @@ void RecordChecker::Examine(std::string_view text, bool complete,
                                            HexByteText(expected) + " expected)"});
         }
         switch (record.type) {
-          case kDataRecord: {
-            std::string why;
-            const std::uint16_t address = RecordAddress(recordText);
-            const auto last = s.base.LastAddress(address, record.byteCount, why);
-            if (!last) return refuse(std::move(why));
-            if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
-              s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
-              s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
-            }
-            // Where the record starts (a base and an address that LastAddress
-            // accepted do not wrap); an empty record moves the end past its
-            // address, which costs at most a look at the set later.
-            const std::uint32_t first = s.base.Base() + address;
-            if (first >= s.order.inOrderEnd) [[likely]] {
-              s.order.inOrderEnd = std::uint64_t{*last} + 1;
-            } else {
-              s.order = GoneBack(s.order, lines.substr(0, line.start), s.lineNumber, first, *last,
-                                 record.byteCount, warn);
-            }
-            break;
-          }
+          case kDataRecord:
+            return TakeDataRecord(s, record, recordText,
+                                  std::string_view(lines.data(), line.start), warn);
           case kEndRecord:
-            s.endLine = s.lineNumber;
+            TakeEndRecord(s);
             return false;
           case kSegmentBaseRecord:
           case kLinearBaseRecord:
-            s.base.Set(record.type, AddressRecordValue(recordText, record));
+            TakeBaseRecord(s, record, recordText);
             break;
           case kSegmentStartRecord:
-          case kLinearStartRecord: {
-            const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
-            if (s.startLine != 0 && start != s.start) {
-              warn(LineFault{s.lineNumber, "start address " + AddressText(start) + " replaces " +
-                                               AddressText(s.start) + " of line " +
-                                               std::to_string(s.startLine) +
-                                               "; the last one counts"});
-            }
-            s.start = start;
-            s.startLine = s.lineNumber;
+          case kLinearStartRecord:
+            TakeStartRecord(s, record, recordText, warn);
             break;
-          }
           default:
             break;
         }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -128,6 +129,19 @@ class RecordChecker {
                      const std::function<void(const LineFault&)>& warn);
   // The warnings about the whole text, once it was looked at complete.
   void Finish(const std::function<void(const LineFault&)>& warn);
+
+  // What a record does to the state, inlined into Examine's loop so that
+  // the state stays in registers. `recordText` runs from its colon to its
+  // line end, and `before` is the text before its line. A data record may
+  // be refused: false then.
+  bool TakeDataRecord(State& s, const HexRecord& record, std::string_view recordText,
+                      std::string_view before, const std::function<void(const LineFault&)>& warn);
+  static void TakeEndRecord(State& s);
+  static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
+  static void TakeStartRecord(State& s, const HexRecord& record, std::string_view recordText,
+                              const std::function<void(const LineFault&)>& warn);
+  // The fault at a line, which stops the looking: always false.
+  bool Refuse(std::size_t lineNumber, std::string message);
   void NoteResumePoint();
 
   State state_;
