@@ -23,6 +23,8 @@
 
 namespace ostrel {
 
+struct Line;  // conversion/text_lines.h
+
 // Receives the converted text piece by piece, in order.
 class TextSink {
  public:
@@ -130,10 +132,15 @@ class RecordChecker {
   // The warnings about the whole text, once it was looked at complete.
   void Finish(const std::function<void(const LineFault&)>& warn);
 
-  // What a record does to the state, inlined into Examine's loop so that
-  // the state stays in registers. `recordText` runs from its colon to its
-  // line end, and `before` is the text before its line. A data record may
-  // be refused: false then.
+  // Examine's steps, inlined into its loops so that the state stays in
+  // registers. The two for a line of `lines` are false where the looking
+  // stops: at a fault, or after the end record.
+  bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
+                  const std::function<void(const LineFault&)>& warn);
+  bool LookAfterEnd(State& s, std::string_view lines, Line line);
+  // What a record does to the state; `recordText` runs from its colon to
+  // its line end, and `before` is the text before its line. A data record
+  // may be refused: false then.
   bool TakeDataRecord(State& s, const HexRecord& record, std::string_view recordText,
                       std::string_view before, const std::function<void(const LineFault&)>& warn);
   static void TakeEndRecord(State& s);
