@@ -47,6 +47,66 @@ std::optional<std::string> StrayText(std::string_view around, const char* where)
          where + "; a record's line holds the record alone";
 }
 
+// ForbiddenByteIn for a line of `lines`.
+const char* ForbiddenByteOn(std::string_view lines, Line line) {
+  return line.start < line.end ? ForbiddenByteIn(lines.data() + line.start, line.end - line.start)
+                               : nullptr;
+}
+
+// A line as the check reads it: the record on it, or why it is refused.
+struct LineRead {
+  std::string_view text;      // the record, from its colon to the line end; empty when none
+  HexRecord record;
+  std::uint8_t expected = 0;  // the checksum that the record's bytes call for
+  std::optional<std::string> refusal;
+};
+
+// The rest of ReadLine, for a line that its quick look did not take. Out
+// of line, so that the loop over the lines holds the quick look alone.
+// A code 0 or 1E anywhere in a line refuses it before its record is looked
+// at. AcceptHexRecord is asked again: the quick look does not say why it
+// stopped.
+[[gnu::noinline]] void ReadLineSlowly(std::string_view lines, Line line, std::size_t colon,
+                                      LineRead& read) {
+  if (const char* why = ForbiddenByteOn(lines, line)) {
+    read.refusal = why;
+    return;
+  }
+  if (colon == std::string_view::npos) return;
+  if (!AcceptHexRecord(read.text, read.record, read.expected)) {
+    auto problem = LocateHexRecord(read.text, read.record);
+    if (!problem) problem = VerifyHexDigits(read.text, read.record, read.expected);
+    if (problem) {
+      read.refusal = std::move(problem->message);
+      return;
+    }
+  }
+  const std::size_t recordEnd = colon + read.record.Length();
+  read.refusal = StrayText(lines.substr(line.start, colon - line.start), "before the colon");
+  if (!read.refusal) {
+    read.refusal = StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum");
+  }
+}
+
+// The record on a line whose first colon is at `colon`, npos when it has
+// none, or why the line is refused. A record that is right and fills its
+// line is all digits: the line holds no byte that the text cannot hold.
+[[gnu::always_inline]] inline LineRead ReadLine(std::string_view lines, Line line,
+                                                std::size_t colon) {
+  LineRead read;
+  if (colon == line.start) {
+    read.text = lines.substr(colon, line.end - colon);
+    if (AcceptHexRecord(read.text, read.record, read.expected) &&
+        colon + read.record.Length() == line.end) [[likely]] {
+      return read;
+    }
+  } else if (colon != std::string_view::npos) {
+    read.text = lines.substr(colon, line.end - colon);
+  }
+  ReadLineSlowly(lines, line, colon, read);
+  return read;
+}
+
 }  // namespace
 
 std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
@@ -109,6 +169,114 @@ void RecordChecker::Finish(const std::function<void(const LineFault&)>& warn) {
   }
 }
 
+bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
+  fault_ = LineFault{lineNumber, std::move(message)};
+  return false;
+}
+
+// A data record: where its bytes go, whether it is too long for an S2 or
+// S3 record, and whether it came in address order.
+[[gnu::always_inline]] inline bool RecordChecker::TakeDataRecord(
+    State& s, const HexRecord& record, std::string_view recordText, std::string_view before,
+    const std::function<void(const LineFault&)>& warn) {
+  std::string why;
+  const std::uint16_t address = RecordAddress(recordText);
+  const auto last = s.base.LastAddress(address, record.byteCount, why);
+  if (!last) return Refuse(s.lineNumber, std::move(why));
+  if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
+    s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
+    s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
+  }
+  // Where the record starts (a base and an address that LastAddress
+  // accepted do not wrap); an empty record moves the end past its
+  // address, which costs at most a look at the set later.
+  const std::uint32_t first = s.base.Base() + address;
+  if (first >= s.order.inOrderEnd) [[likely]] {
+    s.order.inOrderEnd = std::uint64_t{*last} + 1;
+  } else {
+    s.order = GoneBack(s.order, before, s.lineNumber, first, *last, record.byteCount, warn);
+  }
+  return true;
+}
+
+// A type 01 record ends the records; the lines after it are looked at only
+// for the bytes the text cannot hold, and for records.
+[[gnu::always_inline]] inline void RecordChecker::TakeEndRecord(State& s) {
+  s.endLine = s.lineNumber;
+}
+
+// A type 02 or 04 record sets the base of the data records after it.
+[[gnu::always_inline]] inline void RecordChecker::TakeBaseRecord(State& s, const HexRecord& record,
+                                                                 std::string_view recordText) {
+  s.base.Set(record.type, AddressRecordValue(recordText, record));
+}
+
+// The last start record counts; one that gives another address is warned about.
+[[gnu::always_inline]] inline void RecordChecker::TakeStartRecord(
+    State& s, const HexRecord& record, std::string_view recordText,
+    const std::function<void(const LineFault&)>& warn) {
+  const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
+  if (s.startLine != 0 && start != s.start) {
+    warn(LineFault{s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                     AddressText(s.start) + " of line " +
+                                     std::to_string(s.startLine) + "; the last one counts"});
+  }
+  s.start = start;
+  s.startLine = s.lineNumber;
+}
+
+// A line before the end record: its record, the checksum warned about
+// before what the record does.
+[[gnu::always_inline]] inline bool RecordChecker::LookAtLine(
+    State& s, std::string_view lines, Line line, std::size_t colon,
+    const std::function<void(const LineFault&)>& warn) {
+  s.next = line.end + 1;
+  ++s.lineNumber;
+  LineRead read = ReadLine(lines, line, colon);
+  if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
+  if (colon == std::string_view::npos) return true;
+  const HexRecord& record = read.record;
+  const std::uint8_t carried = HexPairValue(read.text, record.ChecksumAt());
+  if (carried != read.expected) {
+    warn(LineFault{s.lineNumber, "checksum " + HexByteText(carried) +
+                                     " does not match the record (" + HexByteText(read.expected) +
+                                     " expected)"});
+  }
+  switch (record.type) {
+    case kDataRecord:
+      return TakeDataRecord(s, record, read.text, std::string_view(lines.data(), line.start), warn);
+    case kEndRecord:
+      TakeEndRecord(s);
+      return false;
+    case kSegmentBaseRecord:
+    case kLinearBaseRecord:
+      TakeBaseRecord(s, record, read.text);
+      break;
+    case kSegmentStartRecord:
+    case kLinearStartRecord:
+      TakeStartRecord(s, record, read.text, warn);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// After the end record a line is only looked at for the bytes the text
+// cannot hold, and for whether it holds a record.
+[[gnu::always_inline]] inline bool RecordChecker::LookAfterEnd(State& s, std::string_view lines,
+                                                               Line line) {
+  s.next = line.end + 1;
+  ++s.lineNumber;
+  if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
+  std::size_t at = line.start;
+  while (at < line.end && IsBlank(lines[at])) ++at;
+  if (at < line.end && lines[at] == ':' && s.recordsAfterEnd++ == 0) {
+    s.firstAfterEnd = s.lineNumber;
+  }
+  return true;
+}
+
 void RecordChecker::Examine(std::string_view text, bool complete,
                             const std::function<void(const LineFault&)>& warn) {
   if (fault_ || state_.finished) return;
@@ -123,113 +291,18 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     }
     lines = lines.substr(0, lastEnd + 1);
   }
-  auto refuse = [&](std::string message) {
-    fault_ = LineFault{s.lineNumber, std::move(message)};
-    return false;
-  };
-  auto forbidden = [&](std::size_t from, std::size_t to) {
-    return from < to ? ForbiddenByteIn(lines.data() + from, to - from) : nullptr;
-  };
-  // Inlined, so that the state stays in registers from line to line. Stops
-  // after the end record.
+  // Inlined, so that the state stays in registers from line to line. The
+  // first loop stops after the end record.
   if (s.endLine == 0) ForEachLine(
       lines,
       [&](Line line, std::size_t colon) __attribute__((always_inline)) {
-        s.next = line.end + 1;
-        ++s.lineNumber;
-        // A code 0 or 1E anywhere in a line refuses it before its record is
-        // looked at. A record that is right is all digits, so only what
-        // stands around it is searched then.
-        if (colon == std::string_view::npos) {
-          const char* why = forbidden(line.start, line.end);
-          return why ? refuse(why) : true;
-        }
-        const std::string_view recordText = lines.substr(colon, line.end - colon);
-        HexRecord record;
-        std::uint8_t expected = 0;
-        if (!AcceptHexRecord(recordText, record, expected)) [[unlikely]] {
-          if (const char* why = forbidden(line.start, line.end)) return refuse(why);
-          auto problem = LocateHexRecord(recordText, record);
-          if (!problem) problem = VerifyHexDigits(recordText, record, expected);
-          if (problem) return refuse(std::move(problem->message));
-        }
-        const std::size_t recordEnd = colon + record.Length();
-        if (colon != line.start || recordEnd != line.end) [[unlikely]] {
-          if (const char* why = forbidden(line.start, line.end)) return refuse(why);
-          auto stray = StrayText(lines.substr(line.start, colon - line.start), "before the colon");
-          if (!stray) {
-            stray = StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum");
-          }
-          if (stray) return refuse(std::move(*stray));
-        }
-        const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-        if (carried != expected) {
-          warn(LineFault{s.lineNumber, "checksum " + HexByteText(carried) +
-                                           " does not match the record (" +
-                                           HexByteText(expected) + " expected)"});
-        }
-        switch (record.type) {
-          case kDataRecord: {
-            std::string why;
-            const std::uint16_t address = RecordAddress(recordText);
-            const auto last = s.base.LastAddress(address, record.byteCount, why);
-            if (!last) return refuse(std::move(why));
-            if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
-              s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
-              s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
-            }
-            // Where the record starts (a base and an address that LastAddress
-            // accepted do not wrap); an empty record moves the end past its
-            // address, which costs at most a look at the set later.
-            const std::uint32_t first = s.base.Base() + address;
-            if (first >= s.order.inOrderEnd) [[likely]] {
-              s.order.inOrderEnd = std::uint64_t{*last} + 1;
-            } else {
-              s.order = GoneBack(s.order, lines.substr(0, line.start), s.lineNumber, first, *last,
-                                 record.byteCount, warn);
-            }
-            break;
-          }
-          case kEndRecord:
-            s.endLine = s.lineNumber;
-            return false;
-          case kSegmentBaseRecord:
-          case kLinearBaseRecord:
-            s.base.Set(record.type, AddressRecordValue(recordText, record));
-            break;
-          case kSegmentStartRecord:
-          case kLinearStartRecord: {
-            const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
-            if (s.startLine != 0 && start != s.start) {
-              warn(LineFault{s.lineNumber, "start address " + AddressText(start) + " replaces " +
-                                               AddressText(s.start) + " of line " +
-                                               std::to_string(s.startLine) +
-                                               "; the last one counts"});
-            }
-            s.start = start;
-            s.startLine = s.lineNumber;
-            break;
-          }
-          default:
-            break;
-        }
-        return true;
+        return LookAtLine(s, lines, line, colon, warn);
       },
       s.next);
-  // After the end record a line is only looked at for the bytes the text
-  // cannot hold, and for whether it holds a record.
   if (s.endLine != 0 && !fault_) ForEachLine(
       lines,
-      [&](Line line, std::size_t) {
-        s.next = line.end + 1;
-        ++s.lineNumber;
-        if (const char* why = forbidden(line.start, line.end)) return refuse(why);
-        std::size_t at = line.start;
-        while (at < line.end && IsBlank(lines[at])) ++at;
-        if (at < line.end && lines[at] == ':' && s.recordsAfterEnd++ == 0) {
-          s.firstAfterEnd = s.lineNumber;
-        }
-        return true;
+      [&](Line line, std::size_t) __attribute__((always_inline)) {
+        return LookAfterEnd(s, lines, line);
       },
       s.next);
   state_ = s;

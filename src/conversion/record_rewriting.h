@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "interfaces/diagnostic.h"
 
 namespace ostrel {
+
+struct Line;  // conversion/text_lines.h
 
 // Receives the converted text piece by piece, in order.
 class TextSink {
@@ -131,6 +134,24 @@ class RecordChecker {
                      const std::function<void(const LineFault&)>& warn);
   // The warnings about the whole text, once it was looked at complete.
   void Finish(const std::function<void(const LineFault&)>& warn);
+
+  // Examine's steps, inlined into its loops so that the state stays in
+  // registers. The two for a line of `lines` are false where the looking
+  // stops: at a fault, or after the end record.
+  bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
+                  const std::function<void(const LineFault&)>& warn);
+  bool LookAfterEnd(State& s, std::string_view lines, Line line);
+  // What a record does to the state; `recordText` runs from its colon to
+  // its line end, and `before` is the text before its line. A data record
+  // may be refused: false then.
+  bool TakeDataRecord(State& s, const HexRecord& record, std::string_view recordText,
+                      std::string_view before, const std::function<void(const LineFault&)>& warn);
+  static void TakeEndRecord(State& s);
+  static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
+  static void TakeStartRecord(State& s, const HexRecord& record, std::string_view recordText,
+                              const std::function<void(const LineFault&)>& warn);
+  // The fault at a line, which stops the looking: always false.
+  bool Refuse(std::size_t lineNumber, std::string message);
   void NoteResumePoint();
 
   State state_;
