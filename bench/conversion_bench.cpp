@@ -87,11 +87,11 @@ class StringSink final : public ostrel::TextSink {
 // Warnings are counted; the inputs carry none, but the callback stays live.
 struct WarnCounter {
   std::size_t count = 0;
-  void operator()(const ostrel::LineFault&) { ++count; }
+  void operator()(const ostrel::Warning&) { ++count; }
 };
 
 bool CheckOnce(benchmark::State& state, std::string_view text, WarnCounter& warnings) {
-  auto fault = ostrel::CheckRecords(text, [&](const ostrel::LineFault& f) { warnings(f); });
+  auto fault = ostrel::CheckRecords(text, [&](const ostrel::Warning& f) { warnings(f); });
   benchmark::DoNotOptimize(fault);
   if (fault) {
     state.SkipWithError(("input refused: " + fault->message).c_str());
@@ -156,7 +156,7 @@ ostrel::RecordsChecked CheckOnThreads(std::string_view text, ostrel::RecordCheck
     checking.Advance(text);
     warnings.count += checking.Stop().size();
   }
-  checker.Examine(text, true, [&](const ostrel::LineFault& f) { warnings(f); });
+  checker.Examine(text, true, [&](const ostrel::Warning& f) { warnings(f); });
   return checker.Result();
 }
 

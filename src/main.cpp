@@ -21,29 +21,34 @@ constexpr std::string_view kUsage =
     "names; words on the command line are typed into its dialogue first.\n"
     "Exit status: 0 when the output was written, 1 otherwise.\n";
 
-class StandardErrorDiagnostics final : public ostrel::DiagnosticSink {
+// Warnings go to standard error as they are found.
+class StandardErrorWarnings final : public ostrel::WarningSink {
  public:
-  void Report(const ostrel::Diagnostic& diagnostic) override {
-    ostrel::platform::WriteStandardError(ostrel::FormatDiagnostic(diagnostic) + '\n');
+  void Report(const ostrel::Warning& warning) override {
+    ostrel::platform::WriteStandardError(ostrel::FormatWarning(warning) + '\n');
   }
 };
 
+void ShowError(const ostrel::Error& error) {
+  ostrel::platform::WriteStandardError(ostrel::FormatError(error) + '\n');
+}
+
 // How a run that did not end normally is shown, and its exit code.
-int EndEarly(const ostrel::Diagnostic& end, ostrel::Terminal& terminal,
-             ostrel::platform::StandardConsole& console, ostrel::DiagnosticSink& diagnostics) {
-  switch (end.severity) {
-    case ostrel::Severity::kBreak:
+int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
+             ostrel::platform::StandardConsole& console) {
+  switch (end.kind) {
+    case ostrel::ErrorKind::kBreak:
       terminal.TermWriteLineEnd();
       terminal.TermWriteText("===>  warning");
       terminal.TermWriteLineEnd();
       break;
-    case ostrel::Severity::kSignal:
+    case ostrel::ErrorKind::kSignal:
       console.Restore();
-      ostrel::platform::RaiseWithDefaultAction(end.signal);
+      ostrel::platform::RaiseWithDefaultAction(end.code);
       // No fall through: the signal's default action, or _Exit, ends the
       // process there.
     default:
-      diagnostics.Report(end);
+      ShowError(end);
       break;
   }
   console.Restore();
@@ -53,7 +58,6 @@ int EndEarly(const ostrel::Diagnostic& end, ostrel::Terminal& terminal,
 }  // namespace
 
 int main(int argc, char** argv) {
-  StandardErrorDiagnostics diagnostics;
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
     ostrel::platform::WriteStandardOutput(std::string_view(argv[1]) == "--help"
                                               ? kUsage
@@ -63,10 +67,10 @@ int main(int argc, char** argv) {
   const std::string typeAhead = ostrel::TypeAheadFrom(
       ostrel::platform::CommandTail().value_or(ostrel::CommandLineText(argc, argv)));
   if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
-    diagnostics.Report({ostrel::Severity::kError, "", 0,
-                        "the answers on the command line take " +
-                            std::to_string(typeAhead.size() - 1) + " characters; " +
-                            std::to_string(ostrel::kTypeAheadCapacity - 1) + " at most"});
+    ShowError({ostrel::ErrorKind::kFailed, "", 0,
+               "the answers on the command line take " + std::to_string(typeAhead.size() - 1) +
+                   " characters; " + std::to_string(ostrel::kTypeAheadCapacity - 1) +
+                   " at most"});
     return 1;
   }
 
@@ -81,10 +85,11 @@ int main(int argc, char** argv) {
   ostrel::InOut streams(terminal);
   // Made once for the run; its threads come as a large file wants them.
   ostrel::WorkerPool pool(ostrel::WorkerPool::WorkersForThisMachine());
-  const auto end = ostrel::RunConversion(streams, diagnostics, pool);
+  StandardErrorWarnings warnings;
+  const auto end = ostrel::RunConversion(streams, warnings, pool);
   // However the run ended, no file is left open with bytes waiting. A file
   // still open here was not finished by the run, so it gets no end mark.
   ostrel::AbandonAllFiles();
-  if (end) return EndEarly(*end, terminal, console, diagnostics);
+  if (end) return EndEarly(*end, terminal, console);
   return 0;
 }

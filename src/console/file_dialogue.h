@@ -9,7 +9,7 @@
 
 #include "console/terminal.h"
 #include "files/text_files.h"
-#include "interfaces/diagnostic.h"
+#include "interfaces/error.h"
 
 namespace ostrel {
 
@@ -29,7 +29,7 @@ class FileDialogue {
   DialogueEnd ChooseOutput(std::string_view defaultExt);
 
   // Why the last dialogue stopped.
-  const std::optional<Diagnostic>& StopReason() const { return stopReason_; }
+  const std::optional<Error>& StopReason() const { return stopReason_; }
 
  private:
   // Reads one name into name_ and leaves the key that ended it in lastKey_.
@@ -44,7 +44,7 @@ class FileDialogue {
   TextFiles& files_;
   char lastKey_ = '\0';
   std::string name_;
-  std::optional<Diagnostic> stopReason_;
+  std::optional<Error> stopReason_;
 };
 
 }  // namespace ostrel

@@ -32,7 +32,7 @@ class InOut final : public CharStreams {
   void CloseOutput() override;
   std::string InputName() const override { return files_.InputName(); }
   std::size_t InputSize() const override { return files_.InputSize(); }
-  std::optional<Diagnostic> Failure() const override { return failure_; }
+  std::optional<Error> Failure() const override { return failure_; }
 
  private:
   // Sets ioOk_ from how a dialogue ended, and the failure when it stopped.
@@ -41,7 +41,7 @@ class InOut final : public CharStreams {
   bool SignalArrived();
   std::size_t ReadFileChars(char* chars, std::size_t size, PartRunner* parts);
   void NoteReadFailure();
-  void Fail(const std::optional<Diagnostic>& failure) {
+  void Fail(const std::optional<Error>& failure) {
     if (!failure_) failure_ = failure;  // the first one counts
   }
 
@@ -51,7 +51,7 @@ class InOut final : public CharStreams {
   bool ioOk_ = false;
   bool inputOpen_ = false;
   bool outputOpen_ = false;
-  std::optional<Diagnostic> failure_;
+  std::optional<Error> failure_;
 };
 
 }  // namespace ostrel

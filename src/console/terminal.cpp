@@ -74,7 +74,7 @@ Terminal::Terminal(platform::ConsoleDevice& console, std::string typeAhead)
 
 Terminal::~Terminal() { ShowHeld(); }
 
-bool Terminal::EndBy(Diagnostic reason) {
+bool Terminal::EndBy(Error reason) {
   // Whatever ends the run is shown after the echo that came before it.
   ShowHeld();
   endReason_ = std::move(reason);
@@ -88,8 +88,8 @@ void Terminal::ShowHeld() {
   held_.clear();
 }
 
-Diagnostic SignalEnding(int signal) {
-  return {signal == SIGINT ? Severity::kBreak : Severity::kSignal, "", 0, "", signal};
+Error SignalEnding(int signal) {
+  return {signal == SIGINT ? ErrorKind::kBreak : ErrorKind::kSignal, "", 0, "", signal};
 }
 
 bool Terminal::EndBySignal(int signal) { return EndBy(SignalEnding(signal)); }
@@ -98,7 +98,7 @@ bool Terminal::TermRead(char& key) {
   if (endReason_) return false;
   if (const int signal = platform::PendingSignal()) return EndBySignal(signal);
   if (!KeyRead(key)) return false;
-  if (key == kCtrlCKey) return EndBy({Severity::kBreak, "", 0, "", 0});
+  if (key == kCtrlCKey) return EndBy({ErrorKind::kBreak, "", 0, "", 0});
   if (key == '\r') key = kEolChar;
   return true;
 }
@@ -129,7 +129,7 @@ bool Terminal::ConsoleByte(unsigned char& byte) {
     case platform::ReadOutcome::kEnd:
       break;
   }
-  return EndBy({Severity::kError, "", 0, "console input ended before the dialogue was done"});
+  return EndBy({ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
 }
 
 bool Terminal::ConsoleKey(char& key) {

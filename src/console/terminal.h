@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "interfaces/diagnostic.h"
+#include "interfaces/error.h"
 #include "platform/console_device.h"
 
 namespace ostrel {
@@ -33,7 +33,7 @@ inline constexpr int kEscapeSequenceWaitMs = 50;
 
 // How a signal ends the run: SIGINT as a break, like Ctrl-C; any other by
 // that signal.
-Diagnostic SignalEnding(int signal);
+Error SignalEnding(int signal);
 
 class Terminal {
  public:
@@ -70,7 +70,7 @@ class Terminal {
   }
 
   // Why TermRead returned false.
-  const std::optional<Diagnostic>& EndReason() const { return endReason_; }
+  const std::optional<Error>& EndReason() const { return endReason_; }
 
  private:
   bool KeyRead(char& key);
@@ -79,7 +79,7 @@ class Terminal {
   // After an Escape from a terminal: a cursor or function key, or the
   // Escape key itself. Unknown sequences are dropped whole.
   bool DecodeEscape(char& key, bool& dropped);
-  bool EndBy(Diagnostic reason);
+  bool EndBy(Error reason);
   bool EndBySignal(int signal);
   void ShowHeld();
 
@@ -89,7 +89,7 @@ class Terminal {
   std::string pending_;  // keys already decoded, delivered before anything else
   bool typingAhead_ = false;  // the last key came from the type-ahead
   std::string held_;          // the screen's text not yet written
-  std::optional<Diagnostic> endReason_;
+  std::optional<Error> endReason_;
 };
 
 }  // namespace ostrel

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "conversion/hex_record.h"
+#include "interfaces/error.h"
 
 namespace ostrel {
 
@@ -40,21 +41,18 @@ class AddressBase {
   std::uint32_t Base() const { return base_; }
 
   // The address of a data record's last byte (its first when it has none),
-  // or the reason it cannot be placed.
+  // or the reason it cannot be placed, for the record's line.
   // Looked at for every data record, so it stays inline.
-  std::optional<std::uint32_t> LastAddress(std::uint16_t address, unsigned byteCount,
-                                           std::string& why) const {
+  Result<std::uint32_t> LastAddress(std::uint16_t address, unsigned byteCount) const {
     const std::uint32_t span = byteCount == 0 ? 0 : byteCount - 1;
     // Under a segment base some readers wrap the offset at 64 KiB and others
     // run on past it; a record that needs either answer is refused.
     if (segmented_ && address + span > 0xFFFF) [[unlikely]] {
-      why = "data record crosses a 64 KiB boundary under a type 02 segment base";
-      return std::nullopt;
+      return FaultAtLine(0, "data record crosses a 64 KiB boundary under a type 02 segment base");
     }
     const std::uint64_t last = std::uint64_t{base_} + address + span;
     if (last > 0xFFFFFFFF) [[unlikely]] {
-      why = "data record runs past the 32-bit address space";
-      return std::nullopt;
+      return FaultAtLine(0, "data record runs past the 32-bit address space");
     }
     return static_cast<std::uint32_t>(last);
   }

@@ -46,8 +46,7 @@ void ForEachDataRecord(std::string_view checked,
     if (!PlaceCheckedRecord(recordText, record)) return true;
     switch (record.type) {
       case kDataRecord: {
-        std::string why;
-        const auto last = base.LastAddress(RecordAddress(recordText), record.byteCount, why);
+        const auto last = base.LastAddress(RecordAddress(recordText), record.byteCount);
         if (last && record.byteCount > 0) visit(lineNumber, *last - (record.byteCount - 1), *last);
         return true;
       }

@@ -13,7 +13,7 @@ bool IsHexPair(std::string_view text, std::size_t at) {
 
 // Address records carry a value of a fixed size; any other size would be
 // guessed at.
-std::optional<RecordFault> CheckAddressRecordLength(const HexRecord& record) {
+std::optional<Error> CheckAddressRecordLength(const HexRecord& record) {
   struct Kind {
     const char* name;
     unsigned bytes;
@@ -27,15 +27,15 @@ std::optional<RecordFault> CheckAddressRecordLength(const HexRecord& record) {
   if (record.type < kSegmentBaseRecord) return std::nullopt;
   const Kind& kind = kKinds[record.type - kSegmentBaseRecord];
   if (record.byteCount == kind.bytes) return std::nullopt;
-  return RecordFault{"record type " + HexByteText(record.type) + " (" + kind.name + ") needs " +
+  return RecordFault("record type " + HexByteText(record.type) + " (" + kind.name + ") needs " +
                      std::to_string(kind.bytes) + " data bytes, not " +
-                     std::to_string(record.byteCount)};
+                     std::to_string(record.byteCount));
 }
 
-RecordFault CutShort() { return {"record ends before its checksum"}; }
+Error CutShort() { return RecordFault("record ends before its checksum"); }
 
-RecordFault NotTwoDigits(const char* field, std::string_view text) {
-  return {std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits"};
+Error NotTwoDigits(const char* field, std::string_view text) {
+  return RecordFault(std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits");
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
   return value;
 }
 
-std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record) {
+std::optional<Error> LocateHexRecord(std::string_view line, HexRecord& record) {
   // Cheapest first: the header's length, then its fields, then the length
   // that the byte count calls for.
   if (line.size() < 3) return CutShort();
@@ -78,18 +78,18 @@ std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& rec
   record.type = HexPairValue(line, 7);
   if (record.type >= kFirstBoardRecord && record.type <= kLastBoardRecord) {
     // Keeping only the data records would quietly pick one board's image.
-    return RecordFault{"record type " + HexByteText(record.type) +
+    return RecordFault("record type " + HexByteText(record.type) +
                        ": a file with images for several boards; split it into one file per "
-                       "board first"};
+                       "board first");
   }
   if (record.type > kLinearStartRecord) {
-    return RecordFault{"unknown record type " + HexByteText(record.type)};
+    return RecordFault("unknown record type " + HexByteText(record.type));
   }
   if (const auto fault = CheckAddressRecordLength(record)) return fault;
   if (record.type == kDataRecord && record.byteCount > kMaxS1DataBytes) {
-    return RecordFault{"data record of " + std::to_string(record.byteCount) +
+    return RecordFault("data record of " + std::to_string(record.byteCount) +
                        " bytes does not fit an S1 record (" + std::to_string(kMaxS1DataBytes) +
-                       " at most)"};
+                       " at most)");
   }
   if (line.size() < record.Length()) return CutShort();
   if (!IsHexPair(line, record.ChecksumAt())) {
@@ -106,7 +106,7 @@ bool PlaceCheckedRecord(std::string_view line, HexRecord& record) {
   return record.type <= kLinearStartRecord && line.size() >= record.Length();
 }
 
-std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
+std::optional<Error> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum) {
   // The Intel checksum makes the sum of every byte from the count to the
   // checksum itself 0 modulo 256. The pairs from the address to the last data
@@ -117,14 +117,14 @@ std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecor
   if (!SumDigitPairs(line.data() + 3, end - 3, sum)) [[unlikely]] {
     for (std::size_t at = 3; at < 7; ++at) {
       if (Nibble(line[at]) == kNotHex) {
-        return RecordFault{"address " + QuotedText(line.substr(3, 4)) +
-                           " is not four hexadecimal digits"};
+        return RecordFault("address " + QuotedText(line.substr(3, 4)) +
+                           " is not four hexadecimal digits");
       }
     }
     for (std::size_t at = 9; at < end; at += 2) {
       if (!IsHexPair(line, at)) {
-        return RecordFault{"data byte " + std::to_string((at - 9) / 2 + 1) + ' ' +
-                           QuotedText(line.substr(at, 2)) + " is not two hexadecimal digits"};
+        return RecordFault("data byte " + std::to_string((at - 9) / 2 + 1) + ' ' +
+                           QuotedText(line.substr(at, 2)) + " is not two hexadecimal digits");
       }
     }
   }

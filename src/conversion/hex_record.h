@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "interfaces/error.h"
 
 #include "scans/hex_digits.h"
 #include "text/line_end.h"
@@ -36,14 +39,13 @@ struct HexRecord {
   std::size_t ChecksumAt() const { return 9 + 2 * std::size_t{byteCount}; }
 };
 
-struct RecordFault {
-  std::string message;
-};
+// A fault of the record itself; the check adds its line.
+inline Error RecordFault(std::string message) { return FaultAtLine(0, std::move(message)); }
 
 // The cheap layer: the record's shape, its byte count, type and checksum
 // fields. `line` runs from the colon to, not including, the line end.
 // Enough to rewrite the record safely.
-std::optional<RecordFault> LocateHexRecord(std::string_view line, HexRecord& record);
+std::optional<Error> LocateHexRecord(std::string_view line, HexRecord& record);
 
 // For text the check pass accepted already: the record's byte count and
 // type, and whether a record of that length fits the line. It reads
@@ -53,7 +55,7 @@ bool PlaceCheckedRecord(std::string_view line, HexRecord& record);
 // The second layer, for a record that LocateHexRecord accepted: every
 // address and data digit is hexadecimal. Returns the checksum that the
 // record's bytes call for, which may differ from the one it carries.
-std::optional<RecordFault> VerifyHexDigits(std::string_view line, const HexRecord& record,
+std::optional<Error> VerifyHexDigits(std::string_view line, const HexRecord& record,
                                            std::uint8_t& expectedChecksum);
 
 // The record's load address, from digits checked already.

@@ -114,20 +114,20 @@ std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
   return static_cast<std::uint32_t>(inOrderEnd - 1);
 }
 
-std::optional<LineFault> RecordChecker::TooLong(AddressWidth width) const {
+std::optional<Error> RecordChecker::TooLong(AddressWidth width) const {
   const FirstTooLong& first =
       width == AddressWidth::kS2 ? state_.tooLongForS2 : state_.tooLongForS3;
   if (width == AddressWidth::kS1 || first.line == 0) return std::nullopt;
   const char* type = width == AddressWidth::kS2 ? "S2" : "S3";
-  return LineFault{first.line, "data record of " + std::to_string(first.byteCount) +
-                                   " bytes does not fit an " + type + " record (" +
-                                   std::to_string(MaxDataBytes(width)) + " at most)"};
+  return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
+                                     " bytes does not fit an " + type + " record (" +
+                                     std::to_string(MaxDataBytes(width)) + " at most)");
 }
 
 RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_view before,
                                                   std::size_t lineNumber, std::uint32_t first,
                                                   std::uint32_t last, unsigned byteCount,
-                                                  const std::function<void(const LineFault&)>& warn) {
+                                                  const std::function<void(const Warning&)>& warn) {
   order.highestOther = std::max(order.highestOther, last);
   if (order.givenTwiceReported || byteCount == 0) return order;
   if (!order.outOfOrder) {
@@ -149,19 +149,19 @@ RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_vi
   ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
     if (earlier == 0 && from <= *again && *again <= to) earlier = line;
   });
-  warn(LineFault{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
+  warn(Warning{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
                                  std::to_string(earlier) + "; a loader keeps the later bytes"});
   return order;
 }
 
-void RecordChecker::Finish(const std::function<void(const LineFault&)>& warn) {
+void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
   if (s.endLine == 0) {
-    warn(LineFault{s.lineNumber, "the input has no end record (type 01), so the output has none"});
+    warn(Warning{s.lineNumber, "the input has no end record (type 01), so the output has none"});
   } else if (s.recordsAfterEnd > 0) {
     const bool one = s.recordsAfterEnd == 1;
-    warn(LineFault{s.firstAfterEnd, std::to_string(s.recordsAfterEnd) +
+    warn(Warning{s.firstAfterEnd, std::to_string(s.recordsAfterEnd) +
                                         (one ? " record" : " records") +
                                         " after the end record (line " +
                                         std::to_string(s.endLine) +
@@ -170,7 +170,7 @@ void RecordChecker::Finish(const std::function<void(const LineFault&)>& warn) {
 }
 
 bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
-  fault_ = LineFault{lineNumber, std::move(message)};
+  fault_ = FaultAtLine(lineNumber, std::move(message));
   return false;
 }
 
@@ -178,11 +178,10 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 // S3 record, and whether it came in address order.
 [[gnu::always_inline]] inline bool RecordChecker::TakeDataRecord(
     State& s, const HexRecord& record, std::string_view recordText, std::string_view before,
-    const std::function<void(const LineFault&)>& warn) {
-  std::string why;
+    const std::function<void(const Warning&)>& warn) {
   const std::uint16_t address = RecordAddress(recordText);
-  const auto last = s.base.LastAddress(address, record.byteCount, why);
-  if (!last) return Refuse(s.lineNumber, std::move(why));
+  auto last = s.base.LastAddress(address, record.byteCount);
+  if (!last) [[unlikely]] return Refuse(s.lineNumber, std::move(last.error().message));
   if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
     s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
     s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
@@ -214,10 +213,10 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 // The last start record counts; one that gives another address is warned about.
 [[gnu::always_inline]] inline void RecordChecker::TakeStartRecord(
     State& s, const HexRecord& record, std::string_view recordText,
-    const std::function<void(const LineFault&)>& warn) {
+    const std::function<void(const Warning&)>& warn) {
   const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
   if (s.startLine != 0 && start != s.start) {
-    warn(LineFault{s.lineNumber, "start address " + AddressText(start) + " replaces " +
+    warn(Warning{s.lineNumber, "start address " + AddressText(start) + " replaces " +
                                      AddressText(s.start) + " of line " +
                                      std::to_string(s.startLine) + "; the last one counts"});
   }
@@ -229,7 +228,7 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 // before what the record does.
 [[gnu::always_inline]] inline bool RecordChecker::LookAtLine(
     State& s, std::string_view lines, Line line, std::size_t colon,
-    const std::function<void(const LineFault&)>& warn) {
+    const std::function<void(const Warning&)>& warn) {
   s.next = line.end + 1;
   ++s.lineNumber;
   LineRead read = ReadLine(lines, line, colon);
@@ -238,7 +237,7 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   const HexRecord& record = read.record;
   const std::uint8_t carried = HexPairValue(read.text, record.ChecksumAt());
   if (carried != read.expected) {
-    warn(LineFault{s.lineNumber, "checksum " + HexByteText(carried) +
+    warn(Warning{s.lineNumber, "checksum " + HexByteText(carried) +
                                      " does not match the record (" + HexByteText(read.expected) +
                                      " expected)"});
   }
@@ -278,7 +277,7 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 }
 
 void RecordChecker::Examine(std::string_view text, bool complete,
-                            const std::function<void(const LineFault&)>& warn) {
+                            const std::function<void(const Warning&)>& warn) {
   if (fault_ || state_.finished) return;
   State s = state_;
   std::string_view lines = text;
@@ -354,7 +353,7 @@ RecordsChecked RecordChecker::Result() const {
 }
 
 RecordsChecked ExamineRecords(std::string_view text,
-                              const std::function<void(const LineFault&)>& warn) {
+                              const std::function<void(const Warning&)>& warn) {
   RecordChecker checker;
   checker.Examine(text, true, warn);
   return checker.Result();
@@ -364,8 +363,8 @@ bool HoldsRefusedByte(std::string_view text) {
   return ForbiddenByteIn(text.data(), text.size()) != nullptr;
 }
 
-std::optional<LineFault> CheckRecords(std::string_view text,
-                                      const std::function<void(const LineFault&)>& warn) {
+std::optional<Error> CheckRecords(std::string_view text,
+                                      const std::function<void(const Warning&)>& warn) {
   return ExamineRecords(text, warn).fault;
 }
 

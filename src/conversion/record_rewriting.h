@@ -19,7 +19,7 @@
 #include "conversion/address_space.h"
 #include "conversion/data_coverage.h"
 #include "conversion/record_survey.h"
-#include "interfaces/diagnostic.h"
+#include "interfaces/error.h"
 
 namespace ostrel {
 
@@ -52,7 +52,7 @@ struct ResumePoint {
 };
 
 struct RecordsChecked {
-  std::optional<LineFault> fault;
+  std::optional<Error> fault;
   OutputForm form;  // what the rewriting needs; only without a fault
 };
 
@@ -64,7 +64,7 @@ struct RecordsChecked {
 class RecordChecker {
  public:
   void Examine(std::string_view text, bool complete,
-               const std::function<void(const LineFault&)>& warn);
+               const std::function<void(const Warning&)>& warn);
 
   // Takes a run that SurveyPlainDataRun found plain, the text [from, to),
   // as Examine would take its lines, which it spares. False, taking
@@ -122,7 +122,7 @@ class RecordChecker {
     std::size_t firstAfterEnd = 0;  // the line of the first of them
     bool finished = false;          // the text was looked at complete
   };
-  std::optional<LineFault> TooLong(AddressWidth width) const;
+  std::optional<Error> TooLong(AddressWidth width) const;
   // The highest data address of the records that came in order.
   static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd);
   // For a data record that starts below the end of the data before it:
@@ -131,32 +131,32 @@ class RecordChecker {
   // first such record. By value, so that the state stays in registers.
   DataOrder GoneBack(DataOrder order, std::string_view before, std::size_t lineNumber,
                      std::uint32_t first, std::uint32_t last, unsigned byteCount,
-                     const std::function<void(const LineFault&)>& warn);
+                     const std::function<void(const Warning&)>& warn);
   // The warnings about the whole text, once it was looked at complete.
-  void Finish(const std::function<void(const LineFault&)>& warn);
+  void Finish(const std::function<void(const Warning&)>& warn);
 
   // Examine's steps, inlined into its loops so that the state stays in
   // registers. The two for a line of `lines` are false where the looking
   // stops: at a fault, or after the end record.
   bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
-                  const std::function<void(const LineFault&)>& warn);
+                  const std::function<void(const Warning&)>& warn);
   bool LookAfterEnd(State& s, std::string_view lines, Line line);
   // What a record does to the state; `recordText` runs from its colon to
   // its line end, and `before` is the text before its line. A data record
   // may be refused: false then.
   bool TakeDataRecord(State& s, const HexRecord& record, std::string_view recordText,
-                      std::string_view before, const std::function<void(const LineFault&)>& warn);
+                      std::string_view before, const std::function<void(const Warning&)>& warn);
   static void TakeEndRecord(State& s);
   static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
   static void TakeStartRecord(State& s, const HexRecord& record, std::string_view recordText,
-                              const std::function<void(const LineFault&)>& warn);
+                              const std::function<void(const Warning&)>& warn);
   // The fault at a line, which stops the looking: always false.
   bool Refuse(std::size_t lineNumber, std::string message);
   void NoteResumePoint();
 
   State state_;
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
-  std::optional<LineFault> fault_;
+  std::optional<Error> fault_;
   CoveredAddresses covered_;
 };
 
@@ -169,15 +169,15 @@ class RecordChecker {
 // the record's bytes, a second start address, bytes given twice, records
 // after the end record, no end record.
 RecordsChecked ExamineRecords(std::string_view text,
-                              const std::function<void(const LineFault&)>& warn);
+                              const std::function<void(const Warning&)>& warn);
 
 // Whether `text` holds a byte that refuses the line it stands on, whatever
 // else the line holds: code 0, or the stand-in for a 0x1E from the file.
 bool HoldsRefusedByte(std::string_view text);
 
 // ExamineRecords for a caller that needs only the verdict.
-std::optional<LineFault> CheckRecords(std::string_view text,
-                                      const std::function<void(const LineFault&)>& warn);
+std::optional<Error> CheckRecords(std::string_view text,
+                                      const std::function<void(const Warning&)>& warn);
 
 // Converts `text` into `out` in the form ExamineRecords chose, up to and
 // including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant

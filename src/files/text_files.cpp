@@ -55,18 +55,18 @@ void TextFiles::CloseOutput(bool finished) {
   }
 }
 
-std::optional<Diagnostic> TextFiles::ReadFailure() const {
+std::optional<Error> TextFiles::ReadFailure() const {
   // A block that cannot be read also ends the text; it must not pass for
   // the end.
   if (input_.hostError == 0) return std::nullopt;
-  return Diagnostic{Severity::kError, inputName_, 0,
+  return Error{ErrorKind::kFailed, inputName_, 0,
                     "cannot read: " + platform::ErrorText(input_.hostError)};
 }
 
-std::optional<Diagnostic> TextFiles::WriteFailure() const {
+std::optional<Error> TextFiles::WriteFailure() const {
   // The writes say nothing; the record keeps the first failure for the close.
   if (output_.hostError == 0) return std::nullopt;
-  return Diagnostic{Severity::kError, outputName_, 0,
+  return Error{ErrorKind::kFailed, outputName_, 0,
                     "cannot write: " + platform::ErrorText(output_.hostError)};
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "files/file_rec.h"
-#include "interfaces/diagnostic.h"
+#include "interfaces/error.h"
 #include "interfaces/part_runner.h"
 
 namespace ostrel {
@@ -52,9 +52,9 @@ class TextFiles {
   // output's writes and close, as "cannot read: ..." or "cannot write: ..."
   // with the file's name. A read that waited on a FIFO and gave up for a
   // signal fails too.
-  std::optional<Diagnostic> ReadFailure() const;
+  std::optional<Error> ReadFailure() const;
   bool ReadFailed() const { return input_.hostError != 0; }
-  std::optional<Diagnostic> WriteFailure() const;
+  std::optional<Error> WriteFailure() const;
 
  private:
   FileRec input_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "interfaces/diagnostic.h"
+#include "interfaces/error.h"
 #include "interfaces/part_runner.h"
 #include "text/line_end.h"
 
@@ -82,7 +82,7 @@ class CharStreams {
 
   // Set once the streams cannot go on (the console ran dry, a file failed);
   // the run then stops and hands it on.
-  virtual std::optional<Diagnostic> Failure() const = 0;
+  virtual std::optional<Error> Failure() const = 0;
 };
 
 }  // namespace ostrel

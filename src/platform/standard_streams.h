@@ -12,7 +12,7 @@ namespace ostrel::platform {
 // here when it does not (as while the dialogue holds it in raw mode).
 // Anywhere else the text goes out as it is.
 void WriteStandardOutput(std::string_view text);
-// Diagnostics.
+// Warnings and errors.
 void WriteStandardError(std::string_view text);
 
 }  // namespace ostrel::platform

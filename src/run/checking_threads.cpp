@@ -41,7 +41,7 @@ CheckingThreads::~CheckingThreads() {
 void CheckingThreads::Advance(std::string_view text) {
   if (examinesHere_) {
     if (stoppedShort_) return;
-    checker_.Examine(text, false, [this](const LineFault& warning) { warnings_.push_back(warning); });
+    checker_.Examine(text, false, [this](const Warning& warning) { warnings_.push_back(warning); });
     refused_ = checker_.Faulted();
     stoppedShort_ = refused_ || warnings_.size() >= kMostWarningsHeld ||
                     platform::PendingSignal() != 0;
@@ -56,7 +56,7 @@ void CheckingThreads::Advance(std::string_view text) {
   changed_.notify_all();
 }
 
-std::vector<LineFault> CheckingThreads::Stop() {
+std::vector<Warning> CheckingThreads::Stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -90,7 +90,7 @@ CheckingThreads::Share* CheckingThreads::Cut() {
 
 void CheckingThreads::TakeSurveyed(std::unique_lock<std::mutex>& lock) {
   taking_ = true;
-  auto hold = [this](const LineFault& warning) { warnings_.push_back(warning); };
+  auto hold = [this](const Warning& warning) { warnings_.push_back(warning); };
   while (!stoppedShort_ && !shares_.empty() && shares_.front().surveyed) {
     const Share share = std::move(shares_.front());
     shares_.pop_front();

@@ -48,7 +48,7 @@ class CheckingThreads {
   // Lets the threads look at every ended line they were given, ends them
   // and hands `checker` back, with the warnings it found, in order. What a
   // thread threw is thrown here.
-  std::vector<LineFault> Stop();
+  std::vector<Warning> Stop();
 
   // The threads stopped before the end of what they were given: a fault,
   // a signal, or more warnings than are held. The rest of the check is then
@@ -80,7 +80,7 @@ class CheckingThreads {
   bool stoppedShort_ = false;
   std::atomic<bool> refused_{false};
   std::size_t changes_ = 0;       // counts what may let a waiting thread go on
-  std::vector<LineFault> warnings_;
+  std::vector<Warning> warnings_;
   std::mutex mutex_;              // guards the members above but checker_
   std::condition_variable changed_;  // under mutex_: what may let a waiting thread go on
   bool stopping_ = false;         // under mutex_: Stop was asked

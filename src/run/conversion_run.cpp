@@ -85,13 +85,13 @@ class InputText {
   // added to `warnings`. With threads in `parts`, they share the turning of
   // each piece's bytes into characters.
   bool ReadFrom(CharStreams& streams, PartRunner& parts, CheckingThreads& checking,
-                std::vector<LineFault>& warnings) {
+                std::vector<Warning>& warnings) {
     const bool sharing = parts.Width() > 1;
     for (;;) {
       if (length_ == capacity_) {
         // The text is about to move, so the threads must let go of it.
         if (checking.Threaded()) {
-          for (LineFault& warning : checking.Stop()) warnings.push_back(std::move(warning));
+          for (Warning& warning : checking.Stop()) warnings.push_back(std::move(warning));
         }
         if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
       }
@@ -169,12 +169,12 @@ int RewritingHelpersFor(std::size_t textSize, const WorkerPool& pool) {
   return std::min(pool.Most(), kMostRewriters);
 }
 
-Diagnostic OutOfMemory(const std::string& inputName, std::size_t size) {
-  return {Severity::kError, inputName, 0,
+Error OutOfMemory(const std::string& inputName, std::size_t size) {
+  return {ErrorKind::kFailed, inputName, 0,
           "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
 }
 
-std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnostics,
+std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings,
                                   WorkerPool& pool) {
   if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
     return streams.Failure();
@@ -203,7 +203,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   // grew meanwhile.
   InputText text;
   RecordChecker checker;
-  std::vector<LineFault> warningsHeld;
+  std::vector<Warning> warningsHeld;
   bool held = false;
   bool stoppedShort = false;
   {
@@ -211,7 +211,7 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     PartThreads parts(pool, helpers);
     held = (size < SIZE_MAX && text.Reserve(size + 1, &pool, helpers, shares)) &&
            text.ReadFrom(streams, parts, checking, warningsHeld);
-    for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
+    for (Warning& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
     stoppedShort = checking.StoppedShort();
   }
   streams.CloseInput();
@@ -219,8 +219,10 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
   if (!held) return OutOfMemory(inputName, std::max(size, text.Capacity()));
   if (auto failure = streams.Failure()) return failure;
 
-  auto warn = [&](const LineFault& fault) {
-    diagnostics.Report({Severity::kWarning, inputName, fault.line, fault.message});
+  auto warn = [&](const Warning& fault) {
+    Warning named = fault;
+    named.file = inputName;
+    warnings.Report(named);
   };
   // What the threads did not follow, when the text outgrew its first memory
   // or came without a size: on threads still, when it is large.
@@ -230,15 +232,15 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
     if (helpers > 0) {
       CheckingThreads checking(checker, pool, helpers);
       checking.Advance(text.View());
-      for (LineFault& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
+      for (Warning& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
     }
   }
-  for (const LineFault& warning : warningsHeld) warn(warning);
+  for (const Warning& warning : warningsHeld) warn(warning);
   // What the threads left, or all of it when there were none.
   checker.Examine(text.View(), true, warn);
   const RecordsChecked checked = checker.Result();
   if (const auto& fault = checked.fault) {
-    return Diagnostic{Severity::kError, inputName, fault->line, fault->message};
+    return Error{ErrorKind::kFailed, inputName, fault->line, fault->message};
   }
 
   // The helpers start on the first shares while the output is chosen.
@@ -260,14 +262,14 @@ std::optional<Diagnostic> Convert(CharStreams& streams, DiagnosticSink& diagnost
 
 }  // namespace
 
-std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics,
+std::optional<Error> RunConversion(CharStreams& streams, WarningSink& warnings,
                                         WorkerPool& pool) {
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {
-    return Convert(streams, diagnostics, pool);
+    return Convert(streams, warnings, pool);
   } catch (const std::bad_alloc&) {
-    return Diagnostic{Severity::kError, "", 0, "not enough memory"};
+    return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
   }
 }
 

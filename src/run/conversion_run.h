@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "interfaces/char_streams.h"
-#include "interfaces/diagnostic.h"
+#include "interfaces/error.h"
 #include "run/worker_pool.h"
 
 namespace ostrel {
@@ -18,9 +18,9 @@ inline constexpr std::size_t kLeastTextForHelpers = std::size_t{4} << 20;
 // the output file, and writes the converted text. An input that cannot be
 // converted is refused before the output dialogue, so no output file is
 // created or changed. Returns the error that ended the run, if any;
-// warnings go to `diagnostics` as they are found. A large text is read,
+// warnings go to `warnings` as they are found. A large text is read,
 // checked and rewritten with the help of `pool`'s workers.
-std::optional<Diagnostic> RunConversion(CharStreams& streams, DiagnosticSink& diagnostics,
+std::optional<Error> RunConversion(CharStreams& streams, WarningSink& warnings,
                                         WorkerPool& pool);
 
 }  // namespace ostrel

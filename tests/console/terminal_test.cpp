@@ -51,7 +51,7 @@ TEST(Terminal, TypeAheadComesFirstThenTheConsole) {
   EXPECT_EQ(ReadAll(terminal), expected);
   // A console without more input ends the run with a message.
   ASSERT_TRUE(terminal.EndReason());
-  EXPECT_EQ(terminal.EndReason()->severity, Severity::kError);
+  EXPECT_EQ(terminal.EndReason()->kind, ErrorKind::kFailed);
   EXPECT_EQ(terminal.EndReason()->message, "console input ended before the dialogue was done");
 }
 
@@ -69,7 +69,7 @@ TEST(Terminal, CtrlCIsABreakWhereverItComesFrom) {
     const std::vector<int> expected = {'A'};
     EXPECT_EQ(ReadAll(terminal), expected);
     ASSERT_TRUE(terminal.EndReason());
-    EXPECT_EQ(terminal.EndReason()->severity, Severity::kBreak);
+    EXPECT_EQ(terminal.EndReason()->kind, ErrorKind::kBreak);
     // Once ended, no more keys.
     char key;
     EXPECT_FALSE(terminal.TermRead(key));

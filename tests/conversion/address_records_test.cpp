@@ -42,13 +42,13 @@ using testing::StringSink;
 
 struct Converted {
   RecordsChecked checked;
-  std::vector<LineFault> warnings;
+  std::vector<Warning> warnings;
   std::string text;
 };
 
 Converted Convert(const std::string& text) {
   Converted converted;
-  converted.checked = ExamineRecords(text, [&](const LineFault& w) { converted.warnings.push_back(w); });
+  converted.checked = ExamineRecords(text, [&](const Warning& w) { converted.warnings.push_back(w); });
   if (!converted.checked.fault) {
     StringSink sink;
     RewriteRecords(text, sink, converted.checked.form);

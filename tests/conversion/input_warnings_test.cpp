@@ -35,12 +35,12 @@ std::string File(const std::vector<std::string>& lines) {
 
 struct Checked {
   RecordsChecked checked;
-  std::vector<LineFault> warnings;
+  std::vector<Warning> warnings;
 };
 
 Checked Check(const std::string& text) {
   Checked result;
-  result.checked = ExamineRecords(text, [&](const LineFault& w) { result.warnings.push_back(w); });
+  result.checked = ExamineRecords(text, [&](const Warning& w) { result.warnings.push_back(w); });
   EXPECT_FALSE(result.checked.fault) << result.checked.fault->message;
   return result;
 }

@@ -20,7 +20,7 @@ using testing::HexRecord;
 
 struct Verdict {
   RecordsChecked checked;
-  std::vector<LineFault> warnings;
+  std::vector<Warning> warnings;
 };
 
 void ExpectSame(const Verdict& got, const Verdict& whole, const std::string& name) {
@@ -42,7 +42,7 @@ void ExpectSame(const Verdict& got, const Verdict& whole, const std::string& nam
 
 Verdict Whole(const std::string& text) {
   Verdict verdict;
-  verdict.checked = ExamineRecords(text, [&](const LineFault& w) { verdict.warnings.push_back(w); });
+  verdict.checked = ExamineRecords(text, [&](const Warning& w) { verdict.warnings.push_back(w); });
   return verdict;
 }
 
@@ -89,7 +89,7 @@ TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
     for (int round = 0; round < 20; ++round) {
       Verdict pieces;
       RecordChecker checker;
-      auto warn = [&](const LineFault& w) { pieces.warnings.push_back(w); };
+      auto warn = [&](const Warning& w) { pieces.warnings.push_back(w); };
       for (std::size_t at = 0; at < text.size();) {
         at = std::min(text.size(), at + random() % 200);
         checker.Examine(std::string_view(text).substr(0, at), false, warn);
@@ -136,7 +136,7 @@ TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
           }
           followed.warnings = checking.Stop();
         }
-        checker.Examine(text, true, [&](const LineFault& w) { followed.warnings.push_back(w); });
+        checker.Examine(text, true, [&](const Warning& w) { followed.warnings.push_back(w); });
         followed.checked = checker.Result();
         ExpectSame(followed, whole, name);
       }

@@ -37,15 +37,15 @@ class LendingSink final : public TextSink {
 };
 
 struct Outcome {
-  std::optional<LineFault> fault;
-  std::vector<LineFault> warnings;
+  std::optional<Error> fault;
+  std::vector<Warning> warnings;
   std::string converted;  // only when there is no fault
 };
 
 // What the run does with a text: check it, then convert it.
 Outcome Convert(std::string_view text) {
   Outcome outcome;
-  outcome.fault = CheckRecords(text, [&](const LineFault& w) { outcome.warnings.push_back(w); });
+  outcome.fault = CheckRecords(text, [&](const Warning& w) { outcome.warnings.push_back(w); });
   if (!outcome.fault) {
     StringSink sink;
     RewriteRecords(text, sink);
@@ -66,7 +66,7 @@ constexpr std::string_view kNoEndRecord =
 std::string ConvertClean(std::string_view text) {
   Outcome outcome = Convert(text);
   EXPECT_FALSE(outcome.fault) << outcome.fault->message;
-  std::erase_if(outcome.warnings, [](const LineFault& w) { return w.message == kNoEndRecord; });
+  std::erase_if(outcome.warnings, [](const Warning& w) { return w.message == kNoEndRecord; });
   EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front().message;
   return outcome.converted;
 }

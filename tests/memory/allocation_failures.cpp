@@ -68,9 +68,9 @@ using testing::FakeConsole;
 using testing::ScopedHost;
 using testing::TempDir;
 
-class NoDiagnostics final : public DiagnosticSink {
+class NoWarnings final : public WarningSink {
  public:
-  void Report(const Diagnostic&) override {}
+  void Report(const Warning&) override {}
 };
 
 using testing::LooksFinished;
@@ -100,7 +100,7 @@ std::string LargeInput() {
 
 // One conversion on real files in `dir`, as "ostrel IN OUT Y" runs it, with
 // the allocation numbered `nth` failing (none for 0). Counts the allocations.
-std::optional<Diagnostic> Convert(const TempDir& dir, long nth, long& made) {
+std::optional<Error> Convert(const TempDir& dir, long nth, long& made) {
   // Warnings go nowhere; they are not what is tested here.
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
@@ -108,10 +108,10 @@ std::optional<Diagnostic> Convert(const TempDir& dir, long nth, long& made) {
   ScopedHost scoped(host);
   FakeConsole console({}, false);
   Terminal terminal(console, TypeAheadFrom(" IN OUT Y"));
-  std::optional<Diagnostic> error;
+  std::optional<Error> error;
   {
     InOut streams(terminal);
-    NoDiagnostics diagnostics;
+    NoWarnings diagnostics;
     allocations = 0;
     failAt = nth;
     armed = true;
@@ -133,7 +133,7 @@ void SweepAllocations(const std::string& input, long step) {
     TempDir dir;
     dir.Write("IN.OBJ", input);
     const auto error = Convert(dir, 0, total);
-    ASSERT_FALSE(error) << FormatDiagnostic(*error);
+    ASSERT_FALSE(error) << FormatError(*error);
     expected = dir.Read("OUT.MOT");
     ASSERT_TRUE(LooksFinished(expected));
   }
@@ -145,8 +145,8 @@ void SweepAllocations(const std::string& input, long step) {
     long made = 0;
     const auto error = Convert(dir, nth, made);
     if (error) {
-      EXPECT_EQ(error->severity, Severity::kError);
-      EXPECT_EQ(error->message.rfind("not enough memory", 0), 0u) << FormatDiagnostic(*error);
+      EXPECT_EQ(error->kind, ErrorKind::kFailed);
+      EXPECT_EQ(error->message.rfind("not enough memory", 0), 0u) << FormatError(*error);
       EXPECT_FALSE(dir.Exists("OUT.MOT") && LooksFinished(dir.Read("OUT.MOT")));
       ++outcomes["ended with \"" + error->message + "\""];
     } else {

@@ -21,7 +21,7 @@ class FakeStreams final : public CharStreams {
   std::deque<bool> inputChoices;   // ioOk after each ChooseInputFile
   std::deque<bool> outputChoices;  // ioOk after each ChooseOutputFile
   std::string input;
-  std::optional<Diagnostic> failure;
+  std::optional<Error> failure;
   bool failOnInputDialogue = false;
 
   std::vector<std::string> log;
@@ -30,7 +30,7 @@ class FakeStreams final : public CharStreams {
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view ext) override {
     log.push_back("in " + std::string(ext));
-    if (failOnInputDialogue) failure = Diagnostic{Severity::kError, "", 0, "console ended"};
+    if (failOnInputDialogue) failure = Error{ErrorKind::kFailed, "", 0, "console ended"};
     ioOk_ = Next(inputChoices);
     inputOpen_ = ioOk_;
   }
@@ -64,7 +64,7 @@ class FakeStreams final : public CharStreams {
   }
   std::string InputName() const override { return "IN.OBJ"; }
   std::size_t InputSize() const override { return input.size(); }
-  std::optional<Diagnostic> Failure() const override { return failure; }
+  std::optional<Error> Failure() const override { return failure; }
 
  private:
   static bool Next(std::deque<bool>& choices) {
@@ -79,16 +79,16 @@ class FakeStreams final : public CharStreams {
   std::size_t at_ = 0;
 };
 
-class CollectedDiagnostics final : public DiagnosticSink {
+class CollectedWarnings final : public WarningSink {
  public:
-  void Report(const Diagnostic& d) override { reported.push_back(d); }
-  std::vector<Diagnostic> reported;
+  void Report(const Warning& w) override { reported.push_back(w); }
+  std::vector<Warning> reported;
 };
 
 TEST(ConversionRun, AsksReadsAsksAgainAndWritesTheConvertedText) {
   FakeStreams streams;
   streams.input = Eol(":0501180012345678CC02\n:00000001FF\n");
-  CollectedDiagnostics diagnostics;
+  CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
 
@@ -104,7 +104,7 @@ TEST(ConversionRun, AnAbandonedDialogueBringsItsHeadingBack) {
   FakeStreams streams;
   streams.inputChoices = {false, false, true};
   streams.outputChoices = {false, true};
-  CollectedDiagnostics diagnostics;
+  CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
 
@@ -124,11 +124,11 @@ TEST(ConversionRun, AnAbandonedDialogueBringsItsHeadingBack) {
 TEST(ConversionRun, RefusedInputNeverReachesTheOutputDialogue) {
   FakeStreams streams;
   streams.input = Eol(":0501180012345678CC02\n:03000004080000F1\n:00000001FF\n");
-  CollectedDiagnostics diagnostics;
+  CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
-  EXPECT_EQ(FormatDiagnostic(*error),
+  EXPECT_EQ(FormatError(*error),
             "ostrel: IN.OBJ:2: record type 04 (extended linear address) needs 2 data bytes, not 3");
   for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
   EXPECT_EQ(streams.written, "");
@@ -137,11 +137,11 @@ TEST(ConversionRun, RefusedInputNeverReachesTheOutputDialogue) {
 TEST(ConversionRun, ChecksumWarningsNameTheFileAndLine) {
   FakeStreams streams;
   streams.input = Eol("\n:0501180012345678CC03\n:00000001FF\n");
-  CollectedDiagnostics diagnostics;
+  CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
   ASSERT_EQ(diagnostics.reported.size(), 1u);
-  EXPECT_EQ(FormatDiagnostic(diagnostics.reported[0]),
+  EXPECT_EQ(FormatWarning(diagnostics.reported[0]),
             "ostrel: IN.OBJ:2: warning: checksum 03 does not match the record (02 expected)");
   EXPECT_EQ(Visible(streams.written), "\nS108011812345678CCFF\nS9030000FC\n");
 }
@@ -150,7 +150,7 @@ TEST(ConversionRun, StopsWhenTheStreamsCannotGoOn) {
   FakeStreams streams;
   streams.failOnInputDialogue = true;
   streams.inputChoices = {false};
-  CollectedDiagnostics diagnostics;
+  CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);

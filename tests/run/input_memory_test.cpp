@@ -28,15 +28,15 @@ class HugeInput final : public CharStreams {
   void CloseOutput() override {}
   std::string InputName() const override { return "HUGE.OBJ"; }
   std::size_t InputSize() const override { return std::size_t{1} << 62; }
-  std::optional<Diagnostic> Failure() const override { return std::nullopt; }
+  std::optional<Error> Failure() const override { return std::nullopt; }
 
  private:
   bool ioOk_ = true;
 };
 
-class NoDiagnostics final : public DiagnosticSink {
+class NoWarnings final : public WarningSink {
  public:
-  void Report(const Diagnostic&) override {}
+  void Report(const Warning&) override {}
 };
 
 TEST(InputMemory, AnInputTooLargeForTheMemoryIsAnError) {
@@ -44,11 +44,11 @@ TEST(InputMemory, AnInputTooLargeForTheMemoryIsAnError) {
   GTEST_SKIP() << "the sanitizers' allocators end the program instead of throwing";
 #endif
   HugeInput streams;
-  NoDiagnostics diagnostics;
+  NoWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
-  EXPECT_EQ(FormatDiagnostic(*error),
+  EXPECT_EQ(FormatError(*error),
             "ostrel: HUGE.OBJ: not enough memory to hold the input (4611686018427387904 bytes)");
   EXPECT_FALSE(streams.outputAsked);
 }

@@ -59,9 +59,9 @@ const char* const kOutputs[] = {"OUT.MOT", "Y.MOT"};
 // An output from an earlier, longer conversion, to be written over.
 const std::string kOlderOutput = std::string(5000, 'o') + "\r\nS9030000FC\r\n\x1A";
 
-class NoDiagnostics final : public DiagnosticSink {
+class NoWarnings final : public WarningSink {
  public:
-  void Report(const Diagnostic&) override {}
+  void Report(const Warning&) override {}
 };
 
 // Where the files of one run live: in memory, or in a real directory.
@@ -105,7 +105,7 @@ class World {
 };
 
 struct RunEnd {
-  std::optional<Diagnostic> error;
+  std::optional<Error> error;
   int injected = 0;
 };
 
@@ -121,7 +121,7 @@ RunEnd Convert(World& world, Call call, int nth, bool fromThenOn,
   RunEnd end;
   {
     InOut streams(terminal);
-    NoDiagnostics diagnostics;
+    NoWarnings diagnostics;
     WorkerPool pool(WorkerPool::WorkersForThisMachine());
     end.error = RunConversion(streams, diagnostics, pool);
   }  // as main does at the end: whatever is still open is closed
@@ -154,11 +154,11 @@ RunEnd RunWithFault(World& world, Call call, int nth, bool fromThenOn, bool olde
   EXPECT_TRUE(world.Read("IN.OBJ") == world.input());
   if (end.error) {
     // main reports it and exits with 1.
-    EXPECT_EQ(end.error->severity, Severity::kError);
+    EXPECT_EQ(end.error->kind, ErrorKind::kFailed);
     EXPECT_FALSE(end.error->message.empty());
     for (const char* name : kOutputs) {
       if (!world.Has(name) || (olderOutput && world.Read(name) == kOlderOutput)) continue;
-      EXPECT_FALSE(LooksFinished(world.Read(name))) << name << ": " << FormatDiagnostic(*end.error);
+      EXPECT_FALSE(LooksFinished(world.Read(name))) << name << ": " << FormatError(*end.error);
     }
   } else {
     // main exits with 0: the output must be whole.
@@ -190,7 +190,7 @@ TEST_P(IoFaultSweep, EveryRunEndsClearlyAndNoFailedOutputLooksFinished) {
       // The output without any fault, to hold the others to.
       World clean(realFiles, olderOutput);
       const auto cleanEnd = Convert(clean, Call::kCalls, 0, false).error;
-      ASSERT_FALSE(cleanEnd) << FormatDiagnostic(*cleanEnd);
+      ASSERT_FALSE(cleanEnd) << FormatError(*cleanEnd);
       const std::string expected = clean.Read("OUT.MOT");
       ASSERT_TRUE(LooksFinished(expected));
 
@@ -202,7 +202,7 @@ TEST_P(IoFaultSweep, EveryRunEndsClearlyAndNoFailedOutputLooksFinished) {
         World world(realFiles, olderOutput);
         const RunEnd end = RunWithFault(world, call, nth, fromThenOn, olderOutput, expected);
         if (end.injected == 0) {
-          EXPECT_FALSE(end.error) << "failed without a fault: " << FormatDiagnostic(*end.error);
+          EXPECT_FALSE(end.error) << "failed without a fault: " << FormatError(*end.error);
           break;
         }
         const std::string outcome =
@@ -250,7 +250,7 @@ TEST(IoFaultSweepThreaded, TheMiddleAndLastReadAndWriteFail) {
   World clean(false, true, input);
   std::array<int, Call::kCalls> calls{};
   const auto cleanEnd = Convert(clean, Call::kCalls, 0, false, &calls).error;
-  ASSERT_FALSE(cleanEnd) << FormatDiagnostic(*cleanEnd);
+  ASSERT_FALSE(cleanEnd) << FormatError(*cleanEnd);
   const std::string expected = clean.Read("OUT.MOT");
   ASSERT_TRUE(LooksFinished(expected));
   for (const Call call : {Call::kRead, Call::kWrite}) {

@@ -51,7 +51,7 @@ std::string RewrittenWhole(std::string_view text, const OutputForm& form, LineEn
 // `piece` characters, as the checking threads give it.
 std::vector<ResumePoint> PointsOf(std::string_view text, std::size_t piece, RecordsChecked& checked) {
   RecordChecker checker;
-  auto ignore = [](const LineFault&) {};
+  auto ignore = [](const Warning&) {};
   for (std::size_t at = 0; at < text.size();) {
     at = std::min(text.size(), at + piece);
     checker.Examine(text.substr(0, at), false, ignore);

@@ -1,0 +1,72 @@
+// Errors and warnings are values. The code that finds a fault knows the
+// line; the run adds the file's name, in one place; only main prints them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace ostrel {
+
+// How a run that did not end normally ended.
+enum class ErrorKind : unsigned char {
+  kFailed,  // "ostrel: NAME:LINE: message" on standard error, exit code 1
+  kBreak,   // Ctrl-C or SIGINT: the status line on the screen
+  kSignal,  // another signal ended the run; `code` says which
+};
+
+// What kept a step from being done, and so ends the run.
+struct Error {
+  ErrorKind kind = ErrorKind::kFailed;
+  std::string file;      // the name as the host sees it; empty when none applies
+  std::size_t line = 0;  // 0 when the fault is not at a line
+  std::string message;
+  int code = 0;          // the system's error code behind it, or the signal; 0 when none
+};
+
+// A fault at a line of the text, found before the file's name is known.
+inline Error FaultAtLine(std::size_t line, std::string message) {
+  return {ErrorKind::kFailed, {}, line, std::move(message)};
+}
+
+// What is reported while the run goes on: found at a line of the text, to
+// which the run adds the file's name.
+struct Warning {
+  std::size_t line = 0;
+  std::string message;
+  std::string file;
+};
+
+// Where the run hands its warnings, as they are found.
+class WarningSink {
+ public:
+  virtual ~WarningSink() = default;
+  virtual void Report(const Warning& warning) = 0;
+};
+
+// "ostrel: IN.OBJ:7: message" and "ostrel: IN.OBJ:7: warning: message",
+// the forms compilers and make understand.
+std::string FormatError(const Error& error);
+std::string FormatWarning(const Warning& warning);
+
+// A value, or the error that kept it from being made.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : held_(std::move(value)) {}
+  Result(Error error) : held_(std::move(error)) {}
+
+  explicit operator bool() const { return held_.index() == 0; }
+  T& operator*() { return std::get<0>(held_); }
+  const T& operator*() const { return std::get<0>(held_); }
+  T* operator->() { return &std::get<0>(held_); }
+  const T* operator->() const { return &std::get<0>(held_); }
+  Error& error() { return std::get<1>(held_); }
+  const Error& error() const { return std::get<1>(held_); }
+
+ private:
+  std::variant<T, Error> held_;
+};
+
+}  // namespace ostrel
