@@ -29,7 +29,7 @@ void FileWriteChar(FileRec& f, char ch);
 // FileReadChars stores what repeated FileReadChar calls would deliver, until
 // `size` characters are stored or a call meets the end of the text (f.eof
 // true); returns how many it stored. With `parts`, a large piece read
-// straight into `chars` is turned into characters by its threads, side by
+// straight into `chars` is decoded into characters by its threads, side by
 // side. FileWriteChars writes as FileWriteChar does each of `chars`.
 std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner* parts = nullptr);
 void FileWriteChars(FileRec& f, std::string_view chars);

@@ -34,7 +34,7 @@ bool MayReadStraight(const FileRec& f, std::size_t room) {
          !f.errorState && f.next == f.valid && (!f.blockLoaded || f.valid == BlockSize);
 }
 
-// One read of the piece, in order, and its bytes turned into characters
+// One read of the piece, in order, and its bytes decoded into characters
 // where they lie: by `parts`' threads side by side when there are any.
 StraightPiece ReadPieceInOrder(FileRec& f, char* chars, std::size_t wanted, PartRunner* parts) {
   StraightPiece piece;
@@ -57,7 +57,7 @@ StraightPiece ReadPieceInOrder(FileRec& f, char* chars, std::size_t wanted, Part
   return piece;
 }
 
-// Reads up to `room` bytes of the file into `chars` and turns them into
+// Reads up to `room` bytes of the file into `chars` and decodes them into
 // characters there; returns how many characters they became. Afterwards the
 // record's block holds the last bytes read, as though the character
 // operations had loaded it, so that a CR at the end of the piece, and the

@@ -48,7 +48,7 @@ class CharStreams {
     }
     return got;
   }
-  // ReadChars, with the turning of a large piece into characters shared
+  // ReadChars, with the decoding of a large piece into characters shared
   // among the threads of `parts` where the stream can share it.
   virtual std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
     (void)parts;

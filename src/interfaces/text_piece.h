@@ -15,8 +15,8 @@ namespace ostrel {
 inline constexpr std::size_t kTextPieceSize = std::size_t{256} << 10;
 
 // 16 MiB: the largest of the reading's pieces while helper threads share
-// the getting and turning of its bytes. Each piece wakes them three times
-// (to turn their parts, and twice to close them up), which on the 256 MiB
+// the reading and decoding of its bytes. Each piece wakes them three times
+// (to decode their parts, and twice to close them up), which on the 256 MiB
 // image took a sixth of the reading with pieces of 4 MiB; pieces of 256
 // KiB would wake them for parts too small to pay for it.
 inline constexpr std::size_t kSharedReadPieceSize = std::size_t{16} << 20;

@@ -18,7 +18,7 @@
 #include "platform/signals.h"
 #include "run/checking_threads.h"
 #include "run/large_chars.h"
-#include "run/page_backing.h"
+#include "run/pre_faulting.h"
 #include "run/part_threads.h"
 #include "run/rewriting_threads.h"
 #include "text/line_end.h"
@@ -62,15 +62,15 @@ class InputText {
   // first piece was read and not refused.
   bool Reserve(std::size_t capacity, WorkerPool* pool = nullptr, int helpers = 0,
                std::span<char> after = {}) {
-    backing_.reset();  // before the memory goes
+    preFaulting_.reset();  // before the memory goes
     try {
       LargeChars larger = AllocateLargeChars(capacity);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
       capacity_ = capacity;
-      backingPool_ = pool;
-      backingHelpers_ = pool != nullptr ? helpers : 0;
-      backingAfter_ = after;
+      preFaultPool_ = pool;
+      preFaultHelpers_ = pool != nullptr ? helpers : 0;
+      preFaultAfter_ = after;
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -82,7 +82,7 @@ class InputText {
   // what refuses the input: the rest cannot change the verdict, and an
   // endless input such as /dev/zero would otherwise take all the memory.
   // The warnings that `checking` found before the text had to move are
-  // added to `warnings`. With threads in `parts`, they share the turning of
+  // added to `warnings`. With threads in `parts`, they share the decoding of
   // each piece's bytes into characters.
   bool ReadFrom(CharStreams& streams, PartRunner& parts, CheckingThreads& checking,
                 std::vector<Warning>& warnings) {
@@ -110,10 +110,10 @@ class InputText {
       length_ += streams.ReadCharsSharing(to, room, parts);
       checking.Advance(View());
       if (!streams.ioOk() || checking.Refused() || UnendedLineRefused(from)) {
-        backing_.reset();
+        preFaulting_.reset();
         return true;
       }
-      if (backingHelpers_ > 0) StartBacking();
+      if (preFaultHelpers_ > 0) StartPreFaulting();
     }
   }
   std::size_t Capacity() const { return capacity_; }
@@ -122,16 +122,16 @@ class InputText {
  private:
   // Whether the line still coming in, which no check has seen, holds a
   // byte that refuses it; only what arrived since `from` is searched.
-  void StartBacking() {
+  void StartPreFaulting() {
     try {
-      backing_ = std::make_unique<PageBacking>(
+      preFaulting_ = std::make_unique<PreFaulting>(
           std::vector<std::span<char>>{{chars_.get() + length_, capacity_ - length_},
-                                       backingAfter_},
-          *backingPool_, backingHelpers_);
+                                       preFaultAfter_},
+          *preFaultPool_, preFaultHelpers_);
     } catch (const std::bad_alloc&) {
       // The reading then faults its pages in itself.
     }
-    backingHelpers_ = 0;
+    preFaultHelpers_ = 0;
   }
   bool UnendedLineRefused(std::size_t from) {
     const std::size_t lastEnd = View().substr(from).rfind(kEolChar);
@@ -145,10 +145,10 @@ class InputText {
   std::size_t length_ = 0;
   std::size_t capacity_ = 0;
   std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
-  WorkerPool* backingPool_ = nullptr;
-  int backingHelpers_ = 0;       // to pre-fault with, once the first piece is in
-  std::span<char> backingAfter_;
-  std::unique_ptr<PageBacking> backing_;  // after chars_: it ends before they go
+  WorkerPool* preFaultPool_ = nullptr;
+  int preFaultHelpers_ = 0;       // to pre-fault with, once the first piece is in
+  std::span<char> preFaultAfter_;
+  std::unique_ptr<PreFaulting> preFaulting_;  // after chars_: it ends before they go
 };
 
 // Helpers cost more to wake than they save on a small text, and a pool on

@@ -1,4 +1,4 @@
-#include "run/page_backing.h"
+#include "run/pre_faulting.h"
 
 #include <algorithm>
 
@@ -6,10 +6,10 @@
 
 namespace ostrel {
 
-PageBacking::PageBacking(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads)
+PreFaulting::PreFaulting(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads)
     : workers_(pool) {
   // A large page at a time: each worker's call clears one, and the reading,
-  // which follows from the start, finds the stretches before it backed.
+  // which follows from the start, finds the stretches before it pre-faulted.
   for (const std::span<char> block : blocks) {
     for (std::size_t from = 0; from < block.size(); from += platform::kLargePageSize) {
       stretches_.push_back(
@@ -19,23 +19,23 @@ PageBacking::PageBacking(std::vector<std::span<char>> blocks, WorkerPool& pool, 
   for (int i = 0; i < threads && !stretches_.empty(); ++i) {
     if (!workers_.Start([this] { Work(); })) break;
   }
-  // While the system backs a page it holds the process's map of its memory,
-  // which starting a thread must change: so none backs until all are there.
+  // While the system pre-faults a page it holds the process's map of its memory,
+  // which starting a thread must change: so none pre-faults until all are there.
   started_ = true;
   started_.notify_all();
 }
 
-PageBacking::~PageBacking() {
+PreFaulting::~PreFaulting() {
   stopping_ = true;
   // workers_ then waits for them.
 }
 
-void PageBacking::Work() {
+void PreFaulting::Work() {
   started_.wait(false);
   while (!stopping_.load(std::memory_order_relaxed)) {
     const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
     if (index >= stretches_.size()) return;
-    // The host cannot: the code that fills the blocks backs them itself.
+    // The host cannot: the code that fills the blocks faults them in itself.
     if (!platform::BackForWriting(stretches_[index].at, stretches_[index].length)) {
       stopping_ = true;
     }

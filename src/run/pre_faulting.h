@@ -16,12 +16,12 @@ namespace ostrel {
 // Up to `threads` workers have the system pre-fault the blocks a large page
 // at a time, in order, from the start of the first, while the reading goes
 // on. They never write to them.
-class PageBacking {
+class PreFaulting {
  public:
-  PageBacking(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads);
-  ~PageBacking();  // stops the workers and waits for them; the blocks may go then
-  PageBacking(const PageBacking&) = delete;
-  PageBacking& operator=(const PageBacking&) = delete;
+  PreFaulting(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads);
+  ~PreFaulting();  // stops the workers and waits for them; the blocks may go then
+  PreFaulting(const PreFaulting&) = delete;
+  PreFaulting& operator=(const PreFaulting&) = delete;
 
  private:
   void Work();
