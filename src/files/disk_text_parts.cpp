@@ -129,7 +129,7 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
   std::size_t taken = 0;  // bytes decoded, or skipped
   bool stopped = false;   // at an end mark
   while (part.got < length) {
-    std::size_t stretch = std::min(kTurnStretch, length - part.got);
+    std::size_t stretch = std::min(kDecodeStretch, length - part.got);
     if (length - part.got - stretch < BlockSize) stretch = length - part.got;
     std::size_t got = 0;
     part.error = source.Get(from[j] + part.got, own + part.got, stretch, got);

@@ -16,7 +16,7 @@ namespace ostrel {
 // Each part is read and decoded a stretch of this many bytes at a time, so
 // that its bytes are still in the processor's cache when they are decoded.
 // A stretch is never shorter than a block, but where the file ends.
-inline constexpr std::size_t kTurnStretch = std::size_t{128} << 10;
+inline constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
 
 // What ApplyDiskTextInPlace does, with the same result to the byte: the
 // bytes are cut into parts, each decoded into characters in its own place by

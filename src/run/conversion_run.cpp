@@ -139,7 +139,11 @@ class InputText {
     return HoldsRefusedByte(View().substr(std::max(from, unendedLine_)));
   }
 
+  // A text whose size the host could not tell grows by half, and by a MiB
+  // at least, so that a pipe's text is not copied once for each piece.
   static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
+  // The least a shared piece is worth waking the helpers for: four parts
+  // of kTextPieceSize.
   static constexpr std::size_t kLeastSharedPiece = 4 * kTextPieceSize;
   LargeChars chars_;
   std::size_t length_ = 0;

@@ -9,14 +9,14 @@ namespace ostrel {
 PreFaulting::PreFaulting(std::vector<std::span<char>> blocks, WorkerPool& pool, int threads)
     : workers_(pool) {
   // A large page at a time: each worker's call clears one, and the reading,
-  // which follows from the start, finds the stretches before it pre-faulted.
+  // which follows from the start, finds the pages before it pre-faulted.
   for (const std::span<char> block : blocks) {
     for (std::size_t from = 0; from < block.size(); from += platform::kLargePageSize) {
-      stretches_.push_back(
+      pages_.push_back(
           {block.data() + from, std::min(platform::kLargePageSize, block.size() - from)});
     }
   }
-  for (int i = 0; i < threads && !stretches_.empty(); ++i) {
+  for (int i = 0; i < threads && !pages_.empty(); ++i) {
     if (!workers_.Start([this] { Work(); })) break;
   }
   // While the system pre-faults a page it holds the process's map of its memory,
@@ -34,9 +34,9 @@ void PreFaulting::Work() {
   started_.wait(false);
   while (!stopping_.load(std::memory_order_relaxed)) {
     const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
-    if (index >= stretches_.size()) return;
+    if (index >= pages_.size()) return;
     // The host cannot: the code that fills the blocks faults them in itself.
-    if (!platform::BackForWriting(stretches_[index].at, stretches_[index].length)) {
+    if (!platform::BackForWriting(pages_[index].at, pages_[index].length)) {
       stopping_ = true;
     }
   }

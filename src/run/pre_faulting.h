@@ -26,11 +26,11 @@ class PreFaulting {
  private:
   void Work();
 
-  struct Stretch {
+  struct LargePage {
     char* at;
-    std::size_t length;
+    std::size_t length;  // a large page, or what is left of a block
   };
-  std::vector<Stretch> stretches_;  // in order, a large page or less each
+  std::vector<LargePage> pages_;  // in order
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> started_{false};  // every worker there, or as many as could be had
   std::atomic<bool> stopping_{false};
