@@ -149,8 +149,8 @@ RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_vi
   ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
     if (earlier == 0 && from <= *again && *again <= to) earlier = line;
   });
-  warn(Warning{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
-                                 std::to_string(earlier) + "; a loader keeps the later bytes"});
+  warn(WarningAtLine(lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
+                                     std::to_string(earlier) + "; a loader keeps the later bytes"));
   return order;
 }
 
@@ -158,14 +158,14 @@ void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
   if (s.endLine == 0) {
-    warn(Warning{s.lineNumber, "the input has no end record (type 01), so the output has none"});
+    warn(WarningAtLine(s.lineNumber,
+                       "the input has no end record (type 01), so the output has none"));
   } else if (s.recordsAfterEnd > 0) {
     const bool one = s.recordsAfterEnd == 1;
-    warn(Warning{s.firstAfterEnd, std::to_string(s.recordsAfterEnd) +
-                                        (one ? " record" : " records") +
-                                        " after the end record (line " +
-                                        std::to_string(s.endLine) +
-                                        (one ? ") is left as it stands" : ") are left as they stand")});
+    warn(WarningAtLine(s.firstAfterEnd,
+                       std::to_string(s.recordsAfterEnd) + (one ? " record" : " records") +
+                           " after the end record (line " + std::to_string(s.endLine) +
+                           (one ? ") is left as it stands" : ") are left as they stand")));
   }
 }
 
@@ -216,9 +216,9 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
     const std::function<void(const Warning&)>& warn) {
   const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
   if (s.startLine != 0 && start != s.start) {
-    warn(Warning{s.lineNumber, "start address " + AddressText(start) + " replaces " +
-                                     AddressText(s.start) + " of line " +
-                                     std::to_string(s.startLine) + "; the last one counts"});
+    warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                         AddressText(s.start) + " of line " +
+                                         std::to_string(s.startLine) + "; the last one counts"));
   }
   s.start = start;
   s.startLine = s.lineNumber;
@@ -237,9 +237,9 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   const HexRecord& record = read.record;
   const std::uint8_t carried = HexPairValue(read.text, record.ChecksumAt());
   if (carried != read.expected) {
-    warn(Warning{s.lineNumber, "checksum " + HexByteText(carried) +
-                                     " does not match the record (" + HexByteText(read.expected) +
-                                     " expected)"});
+    warn(WarningAtLine(s.lineNumber, "checksum " + HexByteText(carried) +
+                                         " does not match the record (" +
+                                         HexByteText(read.expected) + " expected)"));
   }
   switch (record.type) {
     case kDataRecord:

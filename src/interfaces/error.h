@@ -38,6 +38,10 @@ struct Warning {
   std::string file;
 };
 
+inline Warning WarningAtLine(std::size_t line, std::string message) {
+  return {line, std::move(message), {}};
+}
+
 // Where the run hands its warnings, as they are found.
 class WarningSink {
  public:
