@@ -24,7 +24,6 @@ class InOut final : public CharStreams {
   void WriteChar(char ch) override;
   std::size_t ReadChars(char* chars, std::size_t size) override;
   std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) override;
-  void WriteChars(std::string_view chars) override;
   void WriteDiskText(std::string_view bytes) override;
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;

@@ -152,42 +152,6 @@ std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner*
   return got;
 }
 
-void FileWriteChars(FileRec& f, std::string_view chars) {
-  std::size_t at = 0;
-  while (at < chars.size()) {
-    if (f.isOpen && f.mode == FileMode::kWriting && !f.errorState) {
-      // Kept in locals while the block fills: the characters stored into it
-      // could otherwise stand for any of the record's fields.
-      char* const block = f.block.data();
-      std::size_t valid = f.valid;
-      StoreGroupsWithLineEnds(chars, at, block, valid, BlockSize);
-      while (at < chars.size()) {
-        if (chars[at] == kEolChar) {
-          if (valid + 2 > BlockSize) break;
-          block[valid] = kCarriageReturn;
-          block[valid + 1] = kLineFeed;
-          valid += 2;
-          ++at;
-          continue;
-        }
-        // The run up to the next line end, as much as the block has room for.
-        const std::size_t room = std::min(BlockSize - valid, chars.size() - at);
-        const std::size_t run = CopyUntilByte(chars.data() + at, room, block + valid, kEolChar);
-        if (run == 0) break;
-        valid += run;
-        at += run;
-      }
-      f.valid = valid;
-      if (at == chars.size()) return;
-    }
-    // A full block, and every state but the plain one, take the character
-    // operation.
-    FileWriteChar(f, chars[at++]);
-    // Every further character would be dropped or refused the same way.
-    if (!f.isOpen || f.mode == FileMode::kReading || f.errorState) return;
-  }
-}
-
 void FileWriteDiskText(FileRec& f, std::string_view bytes) {
   if (EnterWriting(f)) PutBytes(f, bytes);
 }

@@ -39,8 +39,6 @@ void TextFiles::DeclineOutput() { FileClose(output_); }
 
 void TextFiles::WriteChar(char ch) { FileWriteChar(output_, ch); }
 
-void TextFiles::WriteChars(std::string_view chars) { FileWriteChars(output_, chars); }
-
 void TextFiles::WriteDiskText(std::string_view bytes) { FileWriteDiskText(output_, bytes); }
 
 void TextFiles::CloseOutput(bool finished) {

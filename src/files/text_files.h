@@ -41,7 +41,6 @@ class TextFiles {
   void DeclineOutput();
 
   void WriteChar(char ch);
-  void WriteChars(std::string_view chars);
   // Bytes in the disk text format already, each line end as CR LF.
   void WriteDiskText(std::string_view bytes);
   // A finished output holds the new text, even an empty one, and ends with
