@@ -5,9 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <functional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -178,82 +179,82 @@ Error OutOfMemory(const std::string& inputName, std::size_t size) {
           "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
 }
 
-std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings,
-                                  WorkerPool& pool) {
-  if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
-    return streams.Failure();
+// The memory the rewriting helpers fill, had before the reading so that
+// the reading's helpers pre-fault it as well. Empty when there is none:
+// the rewriting then has its memory as it goes, or fails itself.
+struct ShareMemory {
+  LargeChars chars;
+  std::size_t size = 0;
+  std::span<char> Span() const { return {chars.get(), size}; }
+};
+ShareMemory MakeShareMemory(std::size_t inputSize, const WorkerPool& pool) {
+  ShareMemory memory;
+  try {
+    const std::size_t size = RewriteMemorySize(RewritingHelpersFor(inputSize, pool));
+    memory.chars = AllocateLargeChars(size);
+    memory.size = size;
+  } catch (const std::bad_alloc&) {
   }
+  return memory;
+}
 
-  // The memory the rewriting helpers fill, had now so that the reading's
-  // helpers back it as well. Without it they have memory as they go.
-  const std::size_t size = streams.InputSize();
-  const int helpers = HelperThreadsFor(size, pool);
-  LargeChars shareMemory;
-  std::span<char> shares;
-  if (helpers > 0) {
-    pool.MakeWorkers(pool.Most());
-    platform::AllocateBesideBacking();
-    try {
-      const std::size_t shareMemorySize = RewriteMemorySize(RewritingHelpersFor(size, pool));
-      shareMemory = AllocateLargeChars(shareMemorySize);
-      shares = {shareMemory.get(), shareMemorySize};
-    } catch (const std::bad_alloc&) {
-      // The rewriting then has its memory as it goes, or fails itself.
-    }
-  }
-  // A file's text is never longer than the file, so one allocation holds
-  // it. The one character to spare lets the end be met without growing;
-  // the text grows only when the host could not tell the size or the file
-  // grew meanwhile.
+// What the read stage leaves: the whole input, each line end one EolChar,
+// and what the check found while it followed the reading.
+struct ReadText {
   InputText text;
-  RecordChecker checker;
-  std::vector<Warning> warningsHeld;
+  std::vector<Warning> warnings;   // held until the reading has ended well
+  bool checkStoppedShort = false;  // the check after the reading shows its own
+};
+
+// Read: the input whole, while the check follows it, a piece at a time. A
+// file's text is never longer than the file, so one allocation holds it;
+// the one character to spare lets the end be met without growing. The
+// text grows only when the host could not tell the size or the file grew
+// meanwhile.
+std::optional<Error> Read(CharStreams& streams, WorkerPool& pool, int helpers,
+                          std::span<char> shares, RecordChecker& checker, ReadText& read) {
+  const std::size_t size = streams.InputSize();
   bool held = false;
-  bool stoppedShort = false;
   {
     CheckingThreads checking(checker, pool, helpers);
     PartThreads parts(pool, helpers);
-    held = (size < SIZE_MAX && text.Reserve(size + 1, &pool, helpers, shares)) &&
-           text.ReadFrom(streams, parts, checking, warningsHeld);
-    for (Warning& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
-    stoppedShort = checking.StoppedShort();
+    held = (size < SIZE_MAX && read.text.Reserve(size + 1, &pool, helpers, shares)) &&
+           read.text.ReadFrom(streams, parts, checking, read.warnings);
+    for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
+    read.checkStoppedShort = checking.StoppedShort();
   }
   streams.CloseInput();
-  const std::string inputName = streams.InputName();
-  if (!held) return OutOfMemory(inputName, std::max(size, text.Capacity()));
-  if (auto failure = streams.Failure()) return failure;
+  if (!held) return OutOfMemory(streams.InputName(), std::max(size, read.text.Capacity()));
+  return streams.Failure();
+}
 
-  auto warn = [&](const Warning& fault) {
-    Warning named = fault;
-    named.file = inputName;
-    warnings.Report(named);
-  };
+// Check: what the reading left of it, the warnings held first; the form
+// of the output, or the fault that refuses the input.
+Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& pool,
+                         const std::function<void(const Warning&)>& warn) {
+  const std::string_view text = read.text.View();
   // What the threads did not follow, when the text outgrew its first memory
   // or came without a size: on threads still, when it is large.
-  if (!stoppedShort) {
-    const std::size_t left = text.View().size() - std::min(text.View().size(), checker.LookedAt());
+  if (!read.checkStoppedShort) {
+    const std::size_t left = text.size() - std::min(text.size(), checker.LookedAt());
     const int helpers = HelperThreadsFor(left, pool);
     if (helpers > 0) {
       CheckingThreads checking(checker, pool, helpers);
-      checking.Advance(text.View());
-      for (Warning& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
+      checking.Advance(text);
+      for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
     }
   }
-  for (const Warning& warning : warningsHeld) warn(warning);
+  for (const Warning& warning : read.warnings) warn(warning);
   // What the threads left, or all of it when there were none.
-  checker.Examine(text.View(), true, warn);
-  const RecordsChecked checked = checker.Result();
-  if (const auto& fault = checked.fault) {
-    return Error{ErrorKind::kFailed, inputName, fault->line, fault->message};
-  }
+  checker.Examine(text, true, warn);
+  RecordsChecked checked = checker.Result();
+  if (checked.fault) return std::move(*checked.fault);
+  return checked.form;
+}
 
-  // The helpers start on the first shares while the output is chosen.
-  RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
-                             pool, RewritingHelpersFor(text.View().size(), pool),
-                             kRewriteShareSize, shares);
-  if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
-    return streams.Failure();
-  }
+// Write: the rewritten text to the output as the rewriting makes it, and
+// the close, which ends the file with the end mark.
+std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting) {
   StreamSink sink(streams);
   if (!rewriting.WriteTo(sink)) {
     // The output stays open, and is abandoned at the end of the run.
@@ -264,10 +265,48 @@ std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings,
   return streams.Failure();
 }
 
+// The stages, read, check, rewrite and write, with the dialogue around
+// them: the rewriting starts on its helpers while the output is chosen.
+std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings, WorkerPool& pool) {
+  if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
+    return streams.Failure();
+  }
+  const int helpers = HelperThreadsFor(streams.InputSize(), pool);
+  ShareMemory shares;
+  if (helpers > 0) {
+    pool.MakeWorkers(pool.Most());
+    platform::AllocateBesideBacking();
+    shares = MakeShareMemory(streams.InputSize(), pool);
+  }
+  RecordChecker checker;
+  ReadText read;
+  if (auto failure = Read(streams, pool, helpers, shares.Span(), checker, read)) return failure;
+
+  const std::string inputName = streams.InputName();
+  const auto form = Check(read, checker, pool, [&](const Warning& warning) {
+    Warning named = warning;
+    named.file = inputName;
+    warnings.Report(named);
+  });
+  if (!form) {
+    Error refusal = form.error();
+    refusal.file = inputName;
+    return refusal;
+  }
+
+  const std::string_view text = read.text.View();
+  RewritingThreads rewriting(text, checker.ResumePoints(), *form, LineEnds::kDisk, pool,
+                             RewritingHelpersFor(text.size(), pool), kRewriteShareSize,
+                             shares.Span());
+  if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
+    return streams.Failure();
+  }
+  return Write(streams, rewriting);
+}
+
 }  // namespace
 
-std::optional<Error> RunConversion(CharStreams& streams, WarningSink& warnings,
-                                        WorkerPool& pool) {
+std::optional<Error> RunConversion(CharStreams& streams, WarningSink& warnings, WorkerPool& pool) {
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {
