@@ -125,9 +125,9 @@ std::optional<Error> RecordChecker::TooLong(AddressWidth width) const {
 }
 
 RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_view before,
-                                                  std::size_t lineNumber, std::uint32_t first,
-                                                  std::uint32_t last, unsigned byteCount,
-                                                  const std::function<void(const Warning&)>& warn) {
+                                                 std::size_t lineNumber, std::uint32_t first,
+                                                 std::uint32_t last, unsigned byteCount,
+                                                 const std::function<void(const Warning&)>& warn) {
   order.highestOther = std::max(order.highestOther, last);
   if (order.givenTwiceReported || byteCount == 0) return order;
   if (!order.outOfOrder) {
@@ -364,7 +364,7 @@ bool HoldsRefusedByte(std::string_view text) {
 }
 
 std::optional<Error> CheckRecords(std::string_view text,
-                                      const std::function<void(const Warning&)>& warn) {
+                                  const std::function<void(const Warning&)>& warn) {
   return ExamineRecords(text, warn).fault;
 }
 

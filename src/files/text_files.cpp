@@ -58,14 +58,14 @@ std::optional<Error> TextFiles::ReadFailure() const {
   // the end.
   if (input_.hostError == 0) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName_, 0,
-                    "cannot read: " + platform::ErrorText(input_.hostError)};
+               "cannot read: " + platform::ErrorText(input_.hostError)};
 }
 
 std::optional<Error> TextFiles::WriteFailure() const {
   // The writes say nothing; the record keeps the first failure for the close.
   if (output_.hostError == 0) return std::nullopt;
   return Error{ErrorKind::kFailed, outputName_, 0,
-                    "cannot write: " + platform::ErrorText(output_.hostError)};
+               "cannot write: " + platform::ErrorText(output_.hostError)};
 }
 
 }  // namespace ostrel

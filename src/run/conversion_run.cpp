@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +19,8 @@
 #include "platform/signals.h"
 #include "run/checking_threads.h"
 #include "run/large_chars.h"
-#include "run/pre_faulting.h"
 #include "run/part_threads.h"
+#include "run/pre_faulting.h"
 #include "run/rewriting_threads.h"
 #include "text/line_end.h"
 
