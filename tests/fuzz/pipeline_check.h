@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,25 +34,37 @@
 namespace ostrel::fuzz {
 namespace pipeline_model {
 
-inline std::string Hex(std::uint32_t value, int digits, bool lower) {
-  const char* set = lower ? "0123456789abcdef" : "0123456789ABCDEF";
-  std::string text(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = set[value & 15];
-  return text;
+// One record's text, without a line end, added to `out`; `checksumSkew`
+// makes its checksum that much off. Made in place: the generator makes a
+// hundred thousand of them for each input.
+inline void AppendRecord(std::string& out, unsigned type, std::uint16_t address, const std::uint8_t* data,
+                         std::size_t size, bool lower, unsigned checksumSkew = 0) {
+  const char* digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  const std::size_t at = out.size();
+  out.resize(at + 11 + 2 * size);
+  char* to = out.data() + at;
+  auto put = [&](unsigned byte) {
+    *to++ = digits[byte >> 4 & 15];
+    *to++ = digits[byte & 15];
+  };
+  unsigned sum = static_cast<unsigned>(size) + (address >> 8) + (address & 0xFF) + type;
+  *to++ = ':';
+  put(static_cast<unsigned>(size));
+  put(address >> 8);
+  put(address & 0xFF);
+  put(type);
+  for (std::size_t i = 0; i < size; ++i) {
+    put(data[i]);
+    sum += data[i];
+  }
+  put((256 - sum % 256 + checksumSkew) % 256);
 }
 
-// One record's text, without a line end; `checksumSkew` makes its checksum
-// that much off.
 inline std::string Record(unsigned type, std::uint16_t address, const std::vector<std::uint8_t>& data,
                           bool lower, unsigned checksumSkew = 0) {
-  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-  std::string record = ":" + Hex(static_cast<std::uint32_t>(data.size()), 2, lower) +
-                       Hex(address, 4, lower) + Hex(type, 2, lower);
-  for (std::uint8_t byte : data) {
-    record += Hex(byte, 2, lower);
-    sum += byte;
-  }
-  return record + Hex((256 - sum % 256 + checksumSkew) % 256, 2, lower);
+  std::string record;
+  AppendRecord(record, type, address, data.data(), data.size(), lower, checksumSkew);
+  return record;
 }
 
 inline std::vector<std::uint8_t> Word(std::uint32_t value) {
@@ -66,15 +79,27 @@ class Builder {
     std::sort(watched_.begin(), watched_.end());
     watched_.erase(std::unique(watched_.begin(), watched_.end()), watched_.end());
   }
-  void Append(const std::string& more) {
-    for (const char byte : more) {
-      const bool joined = byte == '\n' && !bytes_.empty() && bytes_.back() == '\r';
-      if (!joined) {
-        while (next_ < watched_.size() && watched_[next_] == chars_) found_[watched_[next_++]] = bytes_.size();
+  explicit Builder(std::vector<std::size_t> watched, std::size_t capacity) : Builder(std::move(watched)) {
+    bytes_.reserve(capacity);
+  }
+  void Append(std::string_view more) {
+    if (more.empty()) return;
+    std::size_t joined = more[0] == '\n' && !bytes_.empty() && bytes_.back() == '\r' ? 1 : 0;
+    for (std::size_t at = more.find("\r\n"); at != std::string_view::npos; at = more.find("\r\n", at + 2)) {
+      ++joined;
+    }
+    const std::size_t chars = more.size() - joined;
+    if (next_ < watched_.size() && watched_[next_] < chars_ + chars) {
+      for (std::size_t i = 0; i < more.size(); ++i) {
+        const char previous = i > 0 ? more[i - 1] : bytes_.empty() ? '\0' : bytes_.back();
+        if (more[i] == '\n' && previous == '\r') continue;
+        while (next_ < watched_.size() && watched_[next_] == chars_) found_[watched_[next_++]] = bytes_.size() + i;
         ++chars_;
       }
-      bytes_ += byte;
+    } else {
+      chars_ += chars;
     }
+    bytes_.append(more);
   }
   std::size_t Size() const { return bytes_.size(); }
   std::size_t Chars() const { return chars_; }
@@ -102,15 +127,24 @@ class Filler {
       : size_(recordSize), lineEnds_(lineEnds), lower_(lower), seed_(seed) {}
 
   // The next line, line end included, as Commit would add it.
-  std::string Peek() const {
-    if (NeedsBase()) return Record(4, 0, Word(static_cast<std::uint32_t>(NextBase() >> 16)), lower_) + LineEnd(line_);
-    std::vector<std::uint8_t> data(size_);
-    for (std::size_t i = 0; i < size_; ++i) {
-      data[i] = static_cast<std::uint8_t>(seed_ + 7 * (offset_ + i) + 13 * line_);
+  const std::string& Peek() const {
+    if (!peeked_.empty()) return peeked_;
+    if (NeedsBase()) {
+      const auto upper = static_cast<std::uint32_t>(NextBase() >> 16);
+      const std::uint8_t word[] = {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)};
+      AppendRecord(peeked_, 4, 0, word, 2, lower_);
+    } else {
+      std::uint8_t data[64];
+      for (std::size_t i = 0; i < size_; ++i) {
+        data[i] = static_cast<std::uint8_t>(seed_ + 7 * (offset_ + i) + 13 * line_);
+      }
+      AppendRecord(peeked_, 0, static_cast<std::uint16_t>(offset_), data, size_, lower_);
     }
-    return Record(0, static_cast<std::uint16_t>(offset_), data, lower_) + LineEnd(line_);
+    peeked_ += LineEnd(line_);
+    return peeked_;
   }
   void Commit() {
+    peeked_.clear();
     if (NeedsBase()) {
       base_ = NextBase();
       offset_ = 0;
@@ -121,10 +155,11 @@ class Filler {
   }
   // A base record of the text's own: the data goes on under it.
   void SetBase(bool segment, std::uint32_t value) {
+    peeked_.clear();
     base_ = segment ? value << 4 : value << 16;
     offset_ = 0;
   }
-  std::string LineEnd(std::size_t line) const {
+  const char* LineEnd(std::size_t line) const {
     switch (lineEnds_) {
       case 0: return "\r\n";
       case 1: return "\n";
@@ -148,6 +183,7 @@ class Filler {
   std::uint64_t base_ = 0;
   std::size_t offset_ = 0;
   std::size_t line_ = 0;
+  mutable std::string peeked_;
 };
 
 // Where an event goes: `chars` characters in, then `bytes` further, then
@@ -316,7 +352,7 @@ inline Event ChooseEvent(FuzzInput& in, std::size_t total, double bytesPerChar, 
 inline void FillTo(Builder& out, Filler& filler, std::size_t to, bool midLine) {
   if (to <= out.Size()) return;
   for (;;) {
-    const std::string line = filler.Peek();
+    const std::string& line = filler.Peek();
     const std::size_t left = to - out.Size();
     if (line.size() > left) break;
     out.Append(line);
@@ -362,13 +398,13 @@ inline Input Generate(FuzzInput& in) {
   std::vector<std::size_t> watched;
   for (const Event& event : events) watched.push_back(event.place.chars);
 
-  Builder out(watched);
+  Builder out(watched, total + (std::size_t{1} << 20));
   for (const Event& event : events) {
     // Whole lines up to the one the character is in, whose bytes before
     // its line end are one character each.
     std::optional<std::size_t> anchor = out.ByteOfChar(event.place.chars);
     while (!anchor) {
-      const std::string line = filler.Peek();
+      const std::string& line = filler.Peek();
       const std::size_t chars = line.size() - (line.ends_with("\r\n") ? 1 : 0);
       if (out.Chars() + chars > event.place.chars) {
         anchor = out.Size() + (event.place.chars - out.Chars());
