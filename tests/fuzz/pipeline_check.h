@@ -167,7 +167,6 @@ class Filler {
       default: return line % 5 == 3 ? "\n" : line % 7 == 5 ? "\r" : "\r\n";
     }
   }
-  std::size_t Line() const { return line_; }
   bool Lower() const { return lower_; }
 
  private:
@@ -223,8 +222,9 @@ inline Place ChoosePlace(FuzzInput& in, std::size_t total, double bytesPerChar) 
     case 4: place.chars = kRewriteShareSize * nth(kRewriteShareSize); break;
     case 5: place.chars = kMiB * nth(kMiB); break;
     case 6: {
-      // A cut between the parts of a shared piece of a MiB, read 32 bytes
-      // into its room.
+      // A cut between the parts of a shared piece of a MiB, whose bytes
+      // are read 32 bytes into its room. Below 2 MiB a piece has at most
+      // three parts of 256 KiB or more.
       const std::size_t count = 2 + (anchor >> 3) % 4;
       const std::size_t part = 1 + (anchor >> 5) % (count - 1);
       place.chars = kMiB * (index % (total / kMiB));
