@@ -22,7 +22,7 @@
 #include "files/disk_text_parts.h"
 #include "files/file_rec.h"
 #include "fuzz/fuzz_input.h"
-#include "interfaces/diagnostic.h"
+#include "interfaces/error.h"
 #include "interfaces/text_piece.h"
 #include "platform/host_files.h"
 #include "run/conversion_run.h"
@@ -216,7 +216,7 @@ inline Place ChoosePlace(FuzzInput& in, std::size_t total, double bytesPerChar) 
   Place place;
   switch (anchor & 7) {
     case 0: place.bytes = BlockSize * (index % (total / BlockSize)); break;
-    case 1: place.bytes = kTurnStretch * nth(kTurnStretch); break;
+    case 1: place.bytes = kDecodeStretch * nth(kDecodeStretch); break;
     case 2: place.chars = kTextPieceSize * nth(kTextPieceSize); break;
     case 3: place.bytes = kTextPieceSize * nth(kTextPieceSize); break;
     case 4: place.chars = kRewriteShareSize * nth(kRewriteShareSize); break;
@@ -484,15 +484,15 @@ class PositionalHost final : public platform::HostFiles {
   std::map<platform::FileHandle, std::string> names_;
 };
 
-class Collected final : public DiagnosticSink {
+class Collected final : public WarningSink {
  public:
-  void Report(const Diagnostic& diagnostic) override { got.push_back(diagnostic); }
-  std::vector<Diagnostic> got;
+  void Report(const Warning& warning) override { got.push_back(warning); }
+  std::vector<Warning> got;
 };
 
 struct Outcome {
-  std::optional<Diagnostic> error;
-  std::vector<Diagnostic> warnings;
+  std::optional<Error> error;
+  std::vector<Warning> warnings;
   std::optional<std::string> output;  // OUT.MOT, when the run made one
   std::string screen;
 };
@@ -508,10 +508,10 @@ inline Outcome Run(const std::string& input, bool readsAtPositions, int workers)
   {
     Terminal terminal(console, TypeAheadFrom(" IN OUT Y"));
     InOut streams(terminal);
-    Collected diagnostics;
+    Collected warnings;
     WorkerPool pool(workers);
-    outcome.error = RunConversion(streams, diagnostics, pool);
-    outcome.warnings = std::move(diagnostics.got);
+    outcome.error = RunConversion(streams, warnings, pool);
+    outcome.warnings = std::move(warnings.got);
   }
   const auto output = files.files.find("OUT.MOT");
   if (output != files.files.end()) outcome.output = std::move(output->second.bytes);
@@ -519,15 +519,19 @@ inline Outcome Run(const std::string& input, bool readsAtPositions, int workers)
   return outcome;
 }
 
-inline std::string Describe(const std::optional<Diagnostic>& diagnostic) {
-  if (!diagnostic) return "none";
-  return FormatDiagnostic(*diagnostic) + " (severity " + std::to_string(int(diagnostic->severity)) +
-         ", signal " + std::to_string(diagnostic->signal) + ")";
+inline std::string Describe(const std::optional<Error>& error) {
+  if (!error) return "none";
+  return FormatError(*error) + " (kind " + std::to_string(int(error->kind)) + ", code " +
+         std::to_string(error->code) + ")";
 }
 
-inline bool Same(const Diagnostic& a, const Diagnostic& b) {
-  return a.severity == b.severity && a.file == b.file && a.line == b.line && a.message == b.message &&
-         a.signal == b.signal;
+inline bool Same(const Error& a, const Error& b) {
+  return a.kind == b.kind && a.file == b.file && a.line == b.line && a.message == b.message &&
+         a.code == b.code;
+}
+
+inline bool Same(const Warning& a, const Warning& b) {
+  return a.file == b.file && a.line == b.line && a.message == b.message;
 }
 
 // Empty when the two runs agree; else the first difference.
@@ -541,9 +545,9 @@ inline std::string Difference(const Outcome& alone, const Outcome& helped) {
     const bool inHelped = i < helped.warnings.size();
     if (!inAlone || !inHelped || !Same(alone.warnings[i], helped.warnings[i])) {
       return "warning " + std::to_string(i) + " of " + std::to_string(helped.warnings.size()) + ": " +
-             (inHelped ? FormatDiagnostic(helped.warnings[i]) : "none") + ", alone (of " +
+             (inHelped ? FormatWarning(helped.warnings[i]) : "none") + ", alone (of " +
              std::to_string(alone.warnings.size()) + ") " +
-             (inAlone ? FormatDiagnostic(alone.warnings[i]) : "none");
+             (inAlone ? FormatWarning(alone.warnings[i]) : "none");
     }
   }
   if (alone.output.has_value() != helped.output.has_value()) {
