@@ -21,8 +21,11 @@ PreFaulting::PreFaulting(std::vector<std::span<char>> blocks, WorkerPool& pool, 
   }
   // While the system pre-faults a page it holds the process's map of its memory,
   // which starting a thread must change: so none pre-faults until all are there.
-  started_ = true;
-  started_.notify_all();
+  {
+    std::lock_guard lock(startMutex_);
+    started_ = true;
+  }
+  startedChanged_.notify_all();
 }
 
 PreFaulting::~PreFaulting() {
@@ -31,7 +34,10 @@ PreFaulting::~PreFaulting() {
 }
 
 void PreFaulting::Work() {
-  started_.wait(false);
+  {
+    std::unique_lock lock(startMutex_);
+    startedChanged_.wait(lock, [&] { return started_; });
+  }
   while (!stopping_.load(std::memory_order_relaxed)) {
     const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
     if (index >= pages_.size()) return;

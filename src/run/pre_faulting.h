@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -32,7 +34,12 @@ class PreFaulting {
   };
   std::vector<LargePage> pages_;  // in order
   std::atomic<std::size_t> next_{0};
-  std::atomic<bool> started_{false};  // every worker there, or as many as could be had
+  // Every worker there, or as many as could be had. A lock and a condition
+  // rather than an atomic wait, which with mingw's libstdc++ can miss its
+  // notification and wait for ever.
+  std::mutex startMutex_;
+  std::condition_variable startedChanged_;
+  bool started_ = false;  // under startMutex_
   std::atomic<bool> stopping_{false};
   TaskGroup workers_;  // last: they end before the rest goes
 };
