@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <new>
 #include <span>
 #include <string>
@@ -14,15 +12,13 @@
 
 #include "console/terminal.h"
 #include "conversion/record_rewriting.h"
-#include "interfaces/text_piece.h"
 #include "platform/memory_advice.h"
 #include "platform/signals.h"
 #include "run/checking_threads.h"
+#include "run/input_text.h"
 #include "run/large_chars.h"
 #include "run/part_threads.h"
-#include "run/pre_faulting.h"
 #include "run/rewriting_threads.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -52,109 +48,6 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
   } while (!streams.ioOk());
   return true;
 }
-
-// The whole input, each line end one EolChar, held once: the converted text
-// is written as it is made, never kept.
-class InputText {
- public:
-  // False when no memory can be had for `capacity` characters. With
-  // `helpers`, they pre-fault the memory while the reading fills it, and
-  // then `after`, which is filled after the reading; they start once the
-  // first piece was read and not refused.
-  bool Reserve(std::size_t capacity, WorkerPool* pool = nullptr, int helpers = 0,
-               std::span<char> after = {}) {
-    preFaulting_.reset();  // before the memory goes
-    try {
-      LargeChars larger = AllocateLargeChars(capacity);
-      if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
-      chars_ = std::move(larger);
-      capacity_ = capacity;
-      preFaultPool_ = pool;
-      preFaultHelpers_ = pool != nullptr ? helpers : 0;
-      preFaultAfter_ = after;
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-  // Reads until the end of the input, a piece at a time, and lets `checking`
-  // follow, so that it has little left when the reading ends; false when the
-  // text outgrew the memory. The reading stops early once the text holds
-  // what refuses the input: the rest cannot change the verdict, and an
-  // endless input such as /dev/zero would otherwise take all the memory.
-  // The warnings that `checking` found before the text had to move are
-  // added to `warnings`. With threads in `parts`, they share the decoding of
-  // each piece's bytes into characters.
-  bool ReadFrom(CharStreams& streams, PartRunner& parts, CheckingThreads& checking,
-                std::vector<Warning>& warnings) {
-    const bool sharing = parts.Width() > 1;
-    for (;;) {
-      if (length_ == capacity_) {
-        // The text is about to move, so the threads must let go of it.
-        if (checking.Threaded()) {
-          for (Warning& warning : checking.Stop()) warnings.push_back(std::move(warning));
-        }
-        if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
-      }
-      char* const to = chars_.get() + length_;
-      // Toward the end the shared pieces shrink to a MiB, so that the check
-      // has little of the last one left to follow when the reading ends.
-      // The first is a MiB, so that an input refused at its first lines is
-      // not read much further.
-      const std::size_t left = capacity_ - length_;
-      const std::size_t piece =
-          sharing ? (length_ == 0 ? kLeastSharedPiece
-                                  : std::clamp(left / 4, kLeastSharedPiece, kSharedReadPieceSize))
-                  : kTextPieceSize;
-      const std::size_t room = std::min(piece, left);
-      const std::size_t from = length_;
-      length_ += streams.ReadCharsSharing(to, room, parts);
-      checking.Advance(View());
-      if (!streams.ioOk() || checking.Refused() || UnendedLineRefused(from)) {
-        preFaulting_.reset();
-        return true;
-      }
-      if (preFaultHelpers_ > 0) StartPreFaulting();
-    }
-  }
-  std::size_t Capacity() const { return capacity_; }
-  std::string_view View() const { return {chars_.get(), length_}; }
-
- private:
-  // Whether the line still coming in, which no check has seen, holds a
-  // byte that refuses it; only what arrived since `from` is searched.
-  void StartPreFaulting() {
-    try {
-      preFaulting_ = std::make_unique<PreFaulting>(
-          std::vector<std::span<char>>{{chars_.get() + length_, capacity_ - length_},
-                                       preFaultAfter_},
-          *preFaultPool_, preFaultHelpers_);
-    } catch (const std::bad_alloc&) {
-      // The reading then faults its pages in itself.
-    }
-    preFaultHelpers_ = 0;
-  }
-  bool UnendedLineRefused(std::size_t from) {
-    const std::size_t lastEnd = View().substr(from).rfind(kEolChar);
-    if (lastEnd != std::string_view::npos) unendedLine_ = from + lastEnd + 1;
-    return HoldsRefusedByte(View().substr(std::max(from, unendedLine_)));
-  }
-
-  // A text whose size the host could not tell grows by half, and by a MiB
-  // at least, so that a pipe's text is not copied once for each piece.
-  static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
-  // The least a shared piece is worth waking the helpers for: four parts
-  // of kTextPieceSize.
-  static constexpr std::size_t kLeastSharedPiece = 4 * kTextPieceSize;
-  LargeChars chars_;
-  std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
-  std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
-  WorkerPool* preFaultPool_ = nullptr;
-  int preFaultHelpers_ = 0;       // to pre-fault with, once the first piece is in
-  std::span<char> preFaultAfter_;
-  std::unique_ptr<PreFaulting> preFaulting_;  // after chars_: it ends before they go
-};
 
 // Helpers cost more to wake than they save on a small text, and a pool on
 // a single processor has none. Four survey a large file faster than it is
