@@ -89,8 +89,14 @@ TEST(FaultsE2E, ALargeFileRefusedAtItsStartTakesLittleMemory) {
   const ProgramResult result = RunPrepared(dir, {"IN", "OUT"}, [] {}, &peakKiB);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "ostrel: IN.OBJ:1: byte with code 0 in the text\n");
-  // Under the sanitizers too, far below the GiB it took before.
-  EXPECT_LT(peakKiB, 128 << 10);
+  // Far below the GiB it took before. AddressSanitizer marks the whole
+  // input's memory in its shadow, an eighth of its size, when it is had.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long kShadowKiB = (1 << 30) / 8 / 1024;
+#else
+  constexpr long kShadowKiB = 0;
+#endif
+  EXPECT_LT(peakKiB, (128 << 10) + kShadowKiB);
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }
 
