@@ -27,14 +27,6 @@ constexpr int kWaitSliceMs = 50;
 // An interrupted call is made again, unless a signal came that ends the run.
 bool RetryAfter(int error) { return error == EINTR && PendingSignal() == 0; }
 
-// A file takes room ahead of its writes once it reaches this size: as much
-// again as it holds, up to kMostRoomAhead. The system then finds the blocks
-// for many writes in one call, and writes into them much faster: a 780 MB
-// output was written in a sixth less time, a 50 MB one in a tenth less.
-// Smaller files gain nothing worth the two calls.
-constexpr std::uint64_t kLeastFileForRoom = std::uint64_t{1} << 20;
-constexpr std::uint64_t kMostRoomAhead = std::uint64_t{64} << 20;
-
 int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
   int fd;
   do {
@@ -129,6 +121,28 @@ int WriteFully(FileHandle handle, const char* bytes, std::size_t size, std::size
   return 0;
 }
 
+// Preallocates for the `size` bytes that go to the file from the handle's
+// position, and for more after them, as `preallocation` decides. Only the
+// writes that reach the file ask, not the close.
+void Preallocate([[maybe_unused]] FileHandle handle,
+                 [[maybe_unused]] Preallocation& preallocation,
+                 [[maybe_unused]] std::size_t size) {
+#if defined(__linux__)
+  if (preallocation.Refused()) return;
+  const off_t at = ::lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return;
+  const PreallocatedRange range = preallocation.Before(static_cast<std::uint64_t>(at), size);
+  if (range.length == 0) return;
+  // The file's size stays that of its bytes; the blocks are past its end.
+  if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
+                  static_cast<off_t>(range.length)) != 0) {
+    preallocation.Refuse();
+    return;
+  }
+  preallocation.Granted(range);
+#endif
+}
+
 }  // namespace
 
 PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
@@ -147,27 +161,6 @@ PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
   lastHandle_ = handle;
   lastChunk_ = &chunk;
   return chunk;
-}
-
-void PosixHostFiles::SetRoomAside([[maybe_unused]] FileHandle handle,
-                                  [[maybe_unused]] Chunk& chunk,
-                                  [[maybe_unused]] std::size_t size) {
-#if defined(__linux__)
-  if (chunk.roomRefused) return;
-  const off_t at = ::lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return;
-  const std::uint64_t end = static_cast<std::uint64_t>(at) + size;
-  if (end <= chunk.roomEnd || end < kLeastFileForRoom) return;
-  const std::uint64_t ahead = std::min(end, kMostRoomAhead);
-  // The file's size stays that of its bytes; the room is past its end.
-  if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(size + ahead)) != 0) {
-    // A file system that cannot, or a disk without the room: the writes
-    // find their own, and a full disk fails them as before.
-    chunk.roomRefused = true;
-    return;
-  }
-  chunk.roomEnd = end + ahead;
-#endif
 }
 
 int PosixHostFiles::Settle(FileHandle handle) {
@@ -235,7 +228,7 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
   // gathered, and goes to the file from where it stands.
   if (size >= kTextPieceSize / 2 || size > kTextPieceSize - chunk.waiting) {
     // What waits goes to the file now, and maybe this piece after it.
-    SetRoomAside(handle, chunk, chunk.waiting + size);
+    Preallocate(handle, chunk.preallocation, chunk.waiting + size);
     if (const int error = Settle(handle)) return error;
     if (size >= kTextPieceSize / 2) return WriteFully(handle, bytes, size, put);
   }
@@ -293,9 +286,9 @@ int PosixHostFiles::Close(FileHandle handle) {
   // Bytes waiting are written first; their failure is the close's.
   const int settled = Settle(handle);
   const auto found = chunks_.find(handle);
-  if (found != chunks_.end() && found->second.RoomAsked()) {
-    // The room set aside past the last byte is given back. The bytes are
-    // all in the file by now, so a failure here loses none of them.
+  if (found != chunks_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
+    // The blocks preallocated past the last byte are given back. The bytes
+    // are all in the file by now, so a failure here loses none of them.
     struct stat info {};
     if (::fstat(handle, &info) == 0) {
       const int trimmed = ::ftruncate(handle, info.st_size);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/preallocation.h"
+
 namespace ostrel::platform {
 
 using FileHandle = int;
@@ -61,12 +63,12 @@ class HostFiles {
   virtual bool IgnoresCase() const { return false; }
 };
 
-// On regular files, reads ahead and writes behind in large chunks, as a
-// disk cache would, so the system sees few large calls however small the
-// caller's blocks are. A file that grows large has its room on the disk
-// set aside ahead of its writes; what it did not fill is given back at the
-// close, so that the file takes the room of its bytes, as ever. Every call
-// still answers as though it had gone to the file at once, with one
+// On regular files, reads ahead and writes behind in large chunks, so the
+// system sees few large calls however small the caller's blocks are. A
+// file that grows large is preallocated ahead of its writes
+// (preallocation.h); what the writes did not fill is given back at the
+// close, so that the file takes the blocks of its bytes, as ever. Every
+// call still answers as though it had gone to the file at once, with one
 // exception: a write that the system fails later (a full disk) is answered
 // by the next call on the handle that must reach the file (a read, write,
 // seek, size, cut or close), at the latest by the close. Devices, pipes
@@ -95,15 +97,8 @@ class PosixHostFiles final : public HostFiles {
     std::size_t next = 0;     // reading ahead: bytes[next, end) are not yet delivered
     std::size_t end = 0;
     std::size_t waiting = 0;  // writing behind: bytes[0, waiting) are not yet written
-    std::uint64_t roomEnd = 0;  // the disk's room for the file is set aside up to here
-    bool roomRefused = false;   // the system set none aside, or only some, for this file
-    // Room may have been set aside: what is left over goes at the close.
-    bool RoomAsked() const { return roomEnd > 0 || roomRefused; }
+    Preallocation preallocation;
   };
-  // Sets room on the disk aside for the `size` bytes that go to the file
-  // from the handle's position and for more after them, when the file
-  // grows large. Only the writes that reach the file ask, not the close.
-  void SetRoomAside(FileHandle handle, Chunk& chunk, std::size_t size);
   // Brings the system's file to where the caller stands: bytes waiting are
   // written and bytes read ahead are given back.
   int Settle(FileHandle handle);
