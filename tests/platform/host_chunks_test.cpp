@@ -90,10 +90,10 @@ TEST(HostChunks, ReadsAtPositionsSideBySideLeaveThePositionAlone) {
   EXPECT_EQ(host.Close(handle), 0);
 }
 
-// A file written in large pieces has room set aside ahead of them, but its
-// size is always that of its bytes, and after the close it takes the room
-// of its bytes and no more.
-TEST(HostChunks, TheRoomSetAsideAheadIsGivenBackAtTheClose) {
+// A file written in large pieces is preallocated ahead of them, but its
+// size is always that of its bytes, and after the close it takes the
+// blocks of its bytes and no more.
+TEST(HostChunks, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
   TempDir dir;
   PosixHostFiles host;
   FileHandle handle = kNoHandle;
