@@ -168,7 +168,7 @@ std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings, Worker
   ShareMemory shares;
   if (helpers > 0) {
     pool.MakeWorkers(pool.Most());
-    platform::AllocateBesideBacking();
+    platform::AllocateBesidePreFaulting();
     shares = MakeShareMemory(streams.InputSize(), pool);
   }
   RecordChecker checker;

@@ -42,7 +42,7 @@ void PreFaulting::Work() {
     const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
     if (index >= pages_.size()) return;
     // The host cannot: the code that fills the blocks faults them in itself.
-    if (!platform::BackForWriting(pages_[index].at, pages_[index].length)) {
+    if (!platform::PreFault(pages_[index].at, pages_[index].length)) {
       stopping_ = true;
     }
   }
