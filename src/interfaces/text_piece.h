@@ -7,11 +7,11 @@ namespace ostrel {
 
 // 256 KiB: the reading of the input, the rewriter's output, the check's
 // shares and the host's read-ahead and write-behind all move text in
-// pieces of this size. Each hand-over between threads may wake one of them, which costs far more
-// than the bytes it moves: on the 16 MiB image the whole run took a
-// quarter less time with pieces of 256 KiB than of 64 KiB, on 2 processors
-// and on 15, while 1 MiB pieces, which leave the processor's caches, were
-// slower again on small inputs.
+// pieces of this size. Each hand-over between threads may wake one of
+// them, which costs far more than the bytes it moves: on the 16 MiB image
+// the whole run took a quarter less time with pieces of 256 KiB than of
+// 64 KiB, on 2 processors and on 15, while 1 MiB pieces, which leave the
+// processor's caches, were slower again on small inputs.
 inline constexpr std::size_t kTextPieceSize = std::size_t{256} << 10;
 
 // 16 MiB: the largest of the reading's pieces while helper threads share
