@@ -15,7 +15,9 @@ namespace ostrel {
 
 class InOut final : public CharStreams {
  public:
-  explicit InOut(Terminal& terminal) : terminal_(terminal), dialogue_(terminal, files_) {}
+  // The reasons for refused answers go to `messages`, when given.
+  explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
+      : terminal_(terminal), dialogue_(terminal, files_, messages) {}
 
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view defaultExt) override;

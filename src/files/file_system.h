@@ -18,6 +18,10 @@ namespace ostrel {
 // byte. The name's text ends at its first character with code 0.
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing);
 
+// What the file `name` stands for, before it is looked up: a FIFO or a
+// device may act at its open alone.
+platform::FileKind FileKindOf(std::string_view name);
+
 // The next character, each line end as EolChar. At the end of the text, the
 // character with code 0 and f.eof true.
 void FileReadChar(FileRec& f, char& ch);

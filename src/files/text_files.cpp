@@ -1,6 +1,7 @@
 #include "files/text_files.h"
 
 #include "files/file_system.h"
+#include "files/host_failures.h"
 #include "platform/host_files.h"
 
 namespace ostrel {
@@ -52,6 +53,25 @@ void TextFiles::CloseOutput(bool finished) {
     FileAbandon(output_);
   }
 }
+
+bool TextFiles::IsSpecial(std::string_view name) {
+  return FileKindOf(name) == platform::FileKind::kOther;
+}
+
+namespace {
+
+std::optional<Error> Refusal(const FileRec& f, bool output) {
+  std::string reason = RefusalReason(f, output);
+  if (reason.empty()) return std::nullopt;
+  return Error{ErrorKind::kFailed, f.hostName, 0,
+               (output ? "cannot write: " : "cannot read: ") + std::move(reason), f.hostError};
+}
+
+}  // namespace
+
+std::optional<Error> TextFiles::InputRefusal() const { return Refusal(input_, false); }
+
+std::optional<Error> TextFiles::OutputRefusal() const { return Refusal(output_, true); }
 
 std::optional<Error> TextFiles::ReadFailure() const {
   // A block that cannot be read also ends the text; it must not pass for

@@ -46,6 +46,12 @@ int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
 
 }  // namespace
 
+FileKind PosixHostFiles::KindOf(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return errno == ENOENT ? FileKind::kMissing : FileKind::kUnknown;
+  return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
+}
+
 int PosixHostFiles::Open(const std::string& name, Access access, FileHandle& handle) {
   FileHandle fd = kNoHandle;
   const int flags = access == Access::kReadWrite  ? O_RDWR
@@ -288,5 +294,7 @@ int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::stri
 }
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+std::string RefusalText(int error) { return ErrorText(error); }
 
 }  // namespace ostrel::platform

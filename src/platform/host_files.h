@@ -26,9 +26,17 @@ inline constexpr FileHandle kNoHandle = -1;
 // the program never holds the other end of a FIFO itself.
 enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 
+// What a name stands for before it is opened.
+enum class FileKind { kUnknown, kMissing, kRegular, kOther };
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
+
+  // What the name stands for: a FIFO or a device (kOther) may do something
+  // at its open alone, such as end its reader's wait. kUnknown where the
+  // host does not tell.
+  virtual FileKind KindOf(const std::string&) { return FileKind::kUnknown; }
 
   // Opens an existing file at its first byte. A directory is refused (EISDIR).
   // A FIFO waits for its other end, as any program's open of it does.
@@ -76,6 +84,7 @@ class HostFiles {
 // behind, so their refusals come at once.
 class PosixHostFiles final : public HostFiles {
  public:
+  FileKind KindOf(const std::string& name) override;
   int Open(const std::string& name, Access access, FileHandle& handle) override;
   int Create(const std::string& name, FileHandle& handle) override;
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
@@ -108,5 +117,10 @@ class PosixHostFiles final : public HostFiles {
 
 // The system's text for an errno value ("No space left on device").
 std::string ErrorText(int error);
+
+// Why an open was refused, for the user: ErrorText, but in the user's
+// words where the host has its own reasons (a device name, a file that
+// another program holds on Windows).
+std::string RefusalText(int error);
 
 }  // namespace ostrel::platform

@@ -160,7 +160,7 @@ std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting) {
 
 // The stages, read, check, rewrite and write, with the dialogue around
 // them: the rewriting starts on its helpers while the output is chosen.
-std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings, WorkerPool& pool) {
+std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, WorkerPool& pool) {
   if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
     return streams.Failure();
   }
@@ -199,7 +199,7 @@ std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings, Worker
 
 }  // namespace
 
-std::optional<Error> RunConversion(CharStreams& streams, WarningSink& warnings, WorkerPool& pool) {
+std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool) {
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {

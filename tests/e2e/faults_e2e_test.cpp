@@ -72,7 +72,9 @@ TEST(FaultsE2E, ADirectoryAsTheInputEndsWithAnError) {
   std::filesystem::create_directory(dir.File("IN.OBJ"));
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "ostrel: console input ended before the dialogue was done\n");
+  EXPECT_EQ(result.err,
+            "ostrel: IN.OBJ: cannot read: Is a directory\n"
+            "ostrel: console input ended before the dialogue was done\n");
   EXPECT_NE(result.out.find("in> IN.OBJ not found\r\n"), std::string::npos) << result.out;
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }

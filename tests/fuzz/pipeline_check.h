@@ -484,7 +484,7 @@ class PositionalHost final : public platform::HostFiles {
   std::map<platform::FileHandle, std::string> names_;
 };
 
-class Collected final : public WarningSink {
+class Collected final : public MessageSink {
  public:
   void Report(const Warning& warning) override { got.push_back(warning); }
   std::vector<Warning> got;
