@@ -2,6 +2,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/in_out.h"
 #include "console/terminal.h"
@@ -58,14 +59,25 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
-    ostrel::platform::WriteStandardOutput(std::string_view(argv[1]) == "--help"
-                                              ? kUsage
-                                              : "ostrel " OSTREL_VERSION "\n");
+  const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
+  if (words.size() == 1 && (words[0] == "--help" || words[0] == "--version")) {
+    ostrel::platform::WriteStandardOutput(words[0] == "--help" ? kUsage
+                                                               : "ostrel " OSTREL_VERSION "\n");
     return 0;
   }
-  const std::string typeAhead = ostrel::TypeAheadFrom(
-      ostrel::platform::CommandTail().value_or(ostrel::CommandLineText(argc, argv)));
+#ifdef _WIN32
+  // Quotes group blanks into one word on Windows, but a blank ends an
+  // answer in the dialogue: such a word would be taken for two names.
+  for (const std::string& word : words) {
+    if (word.find_first_of(" \t") != std::string::npos) {
+      ShowError({ostrel::ErrorKind::kFailed, "", 0,
+                 "the answer \"" + word +
+                     "\" on the command line holds a blank; a name holds no blank"});
+      return 1;
+    }
+  }
+#endif
+  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(words));
   if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
     ShowError({ostrel::ErrorKind::kFailed, "", 0,
                "the answers on the command line take " + std::to_string(typeAhead.size() - 1) +

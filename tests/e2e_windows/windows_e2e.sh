@@ -45,6 +45,17 @@ run_piped() {
   echo $? > rc
 }
 
+# Runs the batch file $1, holding the lines after it, through cmd with the
+# exe beside it, and nothing on standard input; results as run_piped's.
+run_batch() {
+  local batch=$1
+  shift
+  cp "$exe" ostrel.exe
+  printf '%s\r\n' "$@" > "$batch"
+  printf '' | "$run" cmd /c "$batch" > out 2> err
+  echo $? > rc
+}
+
 # Starts the program on tmux's pseudo-terminal; `screen` shows what it shows.
 start_console() {
   tmux new-session -d -s "$session" -x 100 -y 30 \
@@ -90,6 +101,36 @@ case "$case_name" in
     expect_equal "exit code" 0 "$(cat rc)"
     expect_contains "dialogue" "out> OUT.MOT" "$(cat out)"
     same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  batch_file_quotes)
+    # The quotes a batch file puts around its names are no part of them.
+    run_batch CONV.BAT '@ostrel.exe "IN.OBJ" "OUT"'
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  blank_runs)
+    # Blanks and tabs typed twice between the words separate them once:
+    # no empty answer comes between.
+    run_batch CONV.BAT "@ostrel.exe    IN $(printf '\t\t') OUT   "
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  name_with_blank)
+    # A quoted name with a blank in it would be two answers: refused at the
+    # start, before the dialogue.
+    cp IN.OBJ "MY FILE.OBJ"
+    run_piped 'IN\rOUT\r' "MY FILE" OUT
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_equal "message" \
+      'ostrel: the answer "MY FILE" on the command line holds a blank; a name holds no blank' \
+      "$(cat err)"
+    expect_equal "dialogue" "" "$(cat out)"
+    [ ! -e OUT.MOT ] && [ ! -e FILE.MOT ] || fail "a file was written"
     ;;
   not_found)
     run_piped 'NOPE IN OUT\r'
