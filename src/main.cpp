@@ -30,6 +30,14 @@ class StandardErrorWarnings final : public ostrel::WarningSink {
   }
 };
 
+// --help, and on Windows the /? that its programs answer with their usage.
+bool AsksForUsage(std::string_view word) {
+#ifdef _WIN32
+  if (word == "/?") return true;
+#endif
+  return word == "--help";
+}
+
 void ShowError(const ostrel::Error& error) {
   ostrel::platform::WriteStandardError(ostrel::FormatError(error) + '\n');
 }
@@ -60,9 +68,9 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
-  if (words.size() == 1 && (words[0] == "--help" || words[0] == "--version")) {
-    ostrel::platform::WriteStandardOutput(words[0] == "--help" ? kUsage
-                                                               : "ostrel " OSTREL_VERSION "\n");
+  if (words.size() == 1 && (AsksForUsage(words[0]) || words[0] == "--version")) {
+    ostrel::platform::WriteStandardOutput(AsksForUsage(words[0]) ? kUsage
+                                                                 : "ostrel " OSTREL_VERSION "\n");
     return 0;
   }
 #ifdef _WIN32

@@ -132,6 +132,19 @@ case "$case_name" in
     expect_equal "dialogue" "" "$(cat out)"
     [ ! -e OUT.MOT ] && [ ! -e FILE.MOT ] || fail "a file was written"
     ;;
+  help_slash_question)
+    # /? alone is --help, as in Windows' own programs; among other words
+    # it is an answer.
+    run_piped '' --help
+    usage=$(cat out)
+    expect_contains "usage" "usage: ostrel" "$usage"
+    run_piped '' '/?'
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "/? prints" "$usage" "$(cat out)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    run_piped 'IN\rOUT\r' '/?' X
+    expect_contains "/? among other words" "in> /?.OBJ not found" "$(cat out)"
+    ;;
   not_found)
     run_piped 'NOPE IN OUT\r'
     expect_contains "dialogue" "$(printf 'in> NOPE.OBJ not found\r\nin> IN.OBJ\r\n')" "$(cat out)"
