@@ -64,9 +64,7 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
   if (words.size() == 1 && (AsksForUsage(words[0]) || words[0] == "--version")) {
     ostrel::platform::WriteStandardOutput(AsksForUsage(words[0]) ? kUsage
@@ -112,4 +110,14 @@ int main(int argc, char** argv) {
   ostrel::AbandonAllFiles();
   if (end) return EndEarly(*end, terminal, console);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  // However the run ended, once the console has its own settings back: a
+  // window made for the program alone stays until a key is pressed.
+  ostrel::platform::HoldWindowUntilAKey();
+  return status;
 }

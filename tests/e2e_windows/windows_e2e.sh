@@ -56,11 +56,25 @@ run_batch() {
   echo $? > rc
 }
 
-# Starts the program on tmux's pseudo-terminal; `screen` shows what it shows.
-start_console() {
+# Runs $1 under wine on tmux's pseudo-terminal, where wine makes a console
+# for it alone; `screen` shows what it shows.
+start_on_console() {
   tmux new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$work' && '$run' '$exe' $*; echo EXIT=\$?; sleep 300"
+    "cd '$work' && '$run' $1; echo EXIT=\$?; sleep 300"
+}
+# Starts the program so, with the words $* on its command line.
+start_console() {
+  start_on_console "'$exe' $*"
   await_screen "in>"
+}
+# The program ends on a console of its own: it asks for a key and waits
+# for it before the window goes, then ends with exit code $1.
+close_window() {
+  await_screen "Press a key to close this window." || return
+  sleep 0.5
+  [[ "$(screen)" != *"EXIT="* ]] || fail "the program did not wait for a key: $(screen)"
+  keys x
+  await_screen "EXIT=$1"
 }
 screen() { tmux capture-pane -p -t "$session"; }
 # Waits until the screen shows $1 (up to 30 s: wine may still be starting).
@@ -225,7 +239,7 @@ case "$case_name" in
     keys Enter
     await_screen "out>"
     keys O U T Enter
-    await_screen "EXIT=0"
+    close_window 0
     expect_contains "screen" "in> IN.OBJ" "$(screen)"
     expect_contains "screen" "ENTER OUTPUT FN" "$(screen)"
     expect_contains "screen" "out> OUT.MOT" "$(screen)"
@@ -241,7 +255,7 @@ case "$case_name" in
     keys Up
     await_screen "out> H"
     keys O U T Enter
-    await_screen "EXIT=0"
+    close_window 0
     expect_contains "screen" "in> NO" "$(screen)"
     expect_contains "screen" "out> HOUT.MOT" "$(screen)"
     [ "$(grep -c 'ENTER INPUT FN' <(screen))" -eq 2 ] || fail "Escape did not ask again: $(screen)"
@@ -251,9 +265,29 @@ case "$case_name" in
     start_console
     keys I N
     keys C-c
-    await_screen "EXIT=1"
+    close_window 1
     expect_contains "screen" "===>  warning" "$(screen)"
     [ ! -e IN.MOT ] || fail "a file was written"
+    ;;
+  console_pause_after_error)
+    # An input refused: the message stays on the screen until a key.
+    printf ':0301000GAABBCCCB\r\n:00000001FF\r\n' > BAD.OBJ
+    start_console BAD
+    close_window 1
+    expect_contains "screen" "ostrel: BAD.OBJ:1:" "$(screen)"
+    [[ "$(screen)" == *"ostrel: BAD.OBJ:1:"*"Press a key"* ]] || fail "the message is not above the request: $(screen)"
+    ;;
+  console_batch_no_pause)
+    # Started from a batch file, the program shares its console with cmd,
+    # which stays: no key is asked for.
+    cp "$exe" ostrel.exe
+    printf '@ostrel.exe IN OUT\r\n' > RUN.BAT
+    start_on_console "cmd /c RUN.BAT"
+    await_screen "EXIT="
+    expect_contains "screen" "EXIT=0" "$(screen)"
+    expect_contains "screen" "out> OUT.MOT" "$(screen)"
+    [[ "$(screen)" != *"Press a key"* ]] || fail "a key was asked for: $(screen)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
     ;;
   *)
     echo "no such case: $case_name" >&2
