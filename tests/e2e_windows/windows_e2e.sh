@@ -19,9 +19,25 @@ trap cleanup EXIT
 cd "$work" || exit 2
 
 failures=0
+run_count=0   # the runs made so far; out, err and rc are the last one's
+shown_run=0
 fail() {
   echo "FAILED: $*" >&2
   failures=$((failures + 1))
+  show_run
+}
+# What the run that failed said, once for each run: wine's exit status and
+# its standard error, so that a run that ended at once without a word shows
+# how it ended.
+show_run() {
+  ((run_count > shown_run)) || return 0
+  shown_run=$run_count
+  {
+    echo "--- run $run_count: wine's exit status $(cat rc 2> /dev/null || echo "unknown")," \
+      "$(wc -c < out 2> /dev/null || echo 0) bytes on standard output; standard error:"
+    cat err 2> /dev/null
+    echo "--- end of run $run_count's standard error"
+  } >&2
 }
 expect_equal() {  # what, expected, actual
   [ "$2" == "$3" ] || fail "$1: expected $(printf %q "$2"), got $(printf %q "$3")"
@@ -43,6 +59,7 @@ run_piped() {
   shift
   printf '%b' "$keys" | "$run" "$exe" "$@" > out 2> err
   echo $? > rc
+  run_count=$((run_count + 1))
 }
 
 # Runs the batch file $1, holding the lines after it, through cmd with the
@@ -54,6 +71,7 @@ run_batch() {
   printf '%s\r\n' "$@" > "$batch"
   printf '' | "$run" cmd /c "$batch" > out 2> err
   echo $? > rc
+  run_count=$((run_count + 1))
 }
 
 # Runs $1 under wine on tmux's pseudo-terminal, where wine makes a console
@@ -209,6 +227,7 @@ case "$case_name" in
     "$run" cmd /c exit 0 > /dev/null 2>&1
     wineserver -p5
     (trap '' XFSZ; ulimit -f 4; printf '' | "$run" "$exe" BIG FULL > out 2> err; echo $? > rc)
+    run_count=$((run_count + 1))
     expect_equal "exit code" 1 "$(cat rc)"
     expect_contains "message" "ostrel: FULL.MOT: cannot write: " "$(cat err)"
     ;;
