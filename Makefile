@@ -97,7 +97,7 @@ DIST_BUILD_DIR ?= build-dist
 WINDOWS_EXE ?= $(WINDOWS_DIR)/ostrel.exe
 .PHONY: dist clean-dist
 dist: windows
-	tools/make_dist.sh $(DIST_DIR) $(DIST_BUILD_DIR) $(WINDOWS_EXE)
+	JOBS=$(JOBS) tools/make_dist.sh $(DIST_DIR) $(DIST_BUILD_DIR) $(WINDOWS_EXE)
 clean: clean-dist
 clean-dist:
 	rm -rf $(DIST_DIR) $(DIST_BUILD_DIR)

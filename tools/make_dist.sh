@@ -5,7 +5,8 @@
 #   ostrel-x.y.z-win64.zip    ostrel.exe from `make windows`, with the README,
 #                             docs/, the licence and the man page as CR LF text
 #   SHA256SUMS                the sums of those files
-# The version is the one CMakeLists.txt gives the project.
+# The version is the one CMakeLists.txt gives the project. JOBS, as make
+# passes it, is the number of jobs of the build made here.
 # Usage: tools/make_dist.sh [DIST_DIR [DIST_BUILD_DIR [WINDOWS_EXE]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 dist=${1:-dist}
 build=${2:-build-dist}
 windows_exe=${3:-build-windows/ostrel.exe}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 version=$(sed -n 's/^project(ostrel VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "make_dist.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
