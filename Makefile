@@ -97,7 +97,7 @@ DIST_BUILD_DIR ?= build-dist
 WINDOWS_EXE ?= $(WINDOWS_DIR)/ostrel.exe
 .PHONY: dist clean-dist
 dist: windows
-	tools/make_dist.sh $(DIST_DIR) $(DIST_BUILD_DIR) $(WINDOWS_EXE)
+	JOBS=$(JOBS) tools/make_dist.sh $(DIST_DIR) $(DIST_BUILD_DIR) $(WINDOWS_EXE)
 clean: clean-dist
 clean-dist:
 	rm -rf $(DIST_DIR) $(DIST_BUILD_DIR)
@@ -123,8 +123,17 @@ windows: $(WINDOWS_DIR)/CMakeCache.txt
 # A test that fails is run once more before it counts: under wine, with
 # many tests at once, a test program now and then ends at its start without
 # a word (seen once in CI, never again in dozens of runs), while a real
-# fault fails both times.
+# fault fails both times. The first failure stays in the log with its
+# output, and the tests retried are named, so that a rare one is seen and
+# counted rather than hidden.
 test-windows: $(WINDOWS_DIR)/CMakeCache.txt
 	cmake --build $(WINDOWS_DIR) --target ostrel_need_tests
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
-	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	@if ! ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS); then \
+	  failed=$(WINDOWS_DIR)/Testing/Temporary/LastTestsFailed.log; \
+	  [ -s $$failed ] || exit 1; \
+	  names=$$(sed 's/^[0-9]*:/  /' $$failed); \
+	  echo "retried after a failure: $$(wc -l < $$failed) tests:"; echo "$$names"; \
+	  ctest --test-dir $(WINDOWS_DIR) --rerun-failed --output-on-failure -j $(JOBS) || exit 1; \
+	  echo "retried after a failure, passed the second time:"; echo "$$names"; \
+	fi

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/in_out.h"
 #include "console/terminal.h"
@@ -35,6 +36,14 @@ class StandardErrorMessages final : public ostrel::MessageSink {
   void ReportRefusal(const ostrel::Error& reason) override { ShowError(reason); }
 };
 
+// --help, and on Windows the /? that its programs answer with their usage.
+bool AsksForUsage(std::string_view word) {
+#ifdef _WIN32
+  if (word == "/?") return true;
+#endif
+  return word == "--help";
+}
+
 // How a run that did not end normally is shown, and its exit code.
 int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
              ostrel::platform::StandardConsole& console) {
@@ -57,17 +66,26 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "--version")) {
-    ostrel::platform::WriteStandardOutput(std::string_view(argv[1]) == "--help"
-                                              ? kUsage
-                                              : "ostrel " OSTREL_VERSION "\n");
+int Run(int argc, char** argv) {
+  const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
+  if (words.size() == 1 && (AsksForUsage(words[0]) || words[0] == "--version")) {
+    ostrel::platform::WriteStandardOutput(AsksForUsage(words[0]) ? kUsage
+                                                                 : "ostrel " OSTREL_VERSION "\n");
     return 0;
   }
-  const std::string typeAhead = ostrel::TypeAheadFrom(
-      ostrel::platform::CommandTail().value_or(ostrel::CommandLineText(argc, argv)));
+#ifdef _WIN32
+  // Quotes group blanks into one word on Windows, but a blank ends an
+  // answer in the dialogue: such a word would be taken for two names.
+  for (const std::string& word : words) {
+    if (word.find_first_of(" \t") != std::string::npos) {
+      ShowError({ostrel::ErrorKind::kFailed, "", 0,
+                 "the answer \"" + word +
+                     "\" on the command line holds a blank; a name holds no blank"});
+      return 1;
+    }
+  }
+#endif
+  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(words));
   if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
     ShowError({ostrel::ErrorKind::kFailed, "", 0,
                "the answers on the command line take " + std::to_string(typeAhead.size() - 1) +
@@ -94,4 +112,14 @@ int main(int argc, char** argv) {
   ostrel::AbandonAllFiles();
   if (end) return EndEarly(*end, terminal, console);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  // However the run ended, once the console has its own settings back: a
+  // window made for the program alone stays until a key is pressed.
+  ostrel::platform::HoldWindowUntilAKey();
+  return status;
 }

@@ -7,10 +7,12 @@
 #   the Debian package extracted with dpkg-deb -x: its ostrel prints the
 #     version and converts the bundled example into examples/DEMO.MOT, its
 #     man page carries the version; lintian finds no error in it;
-#   the Windows zip unzipped: its text files, the pages of docs/ among them,
-#     have CR LF line ends, and its ostrel.exe run under wine, as the
-#     Windows build runs its tests (WINDOWS_DIR/wine_run.sh), converts the
-#     bundled example the same way.
+#   the Windows zip unzipped: its text files have CR LF line ends; its
+#     README.txt, the one for Windows users, is plain ASCII and names no
+#     .md page, make target or script of the source; its ostrel.exe has no
+#     debug sections and carries the version resource, and run under wine,
+#     as the Windows build runs its tests (WINDOWS_DIR/wine_run.sh), it
+#     converts the bundled example the same way.
 # The zip is checked only once there is one and wine is installed; with
 # REQUIRE_WINDOWS_ZIP=1 a missing zip or wine fails the check instead.
 # Usage: tools/check_dist.sh [DIST_DIR]   (WINDOWS_DIR defaults to build-windows)
@@ -94,13 +96,32 @@ if [[ ! -f $zip ]]; then
 else
   mkdir -p "$work/zip"
   unzip -q "$zip" -d "$work/zip"
-  [[ -f $work/zip/ostrel.exe ]] || fail "the zip has no ostrel.exe"
-  docs=()
-  for page in docs/*.md; do docs+=("docs/$(basename "$page" .md).txt"); done
-  for file in README.txt "${docs[@]}" LICENSE.txt CHANGELOG.txt ostrel.txt; do
+  exe=$work/zip/ostrel.exe
+  [[ -f $exe ]] || fail "the zip has no ostrel.exe"
+  for file in README.txt LICENSE.txt CHANGELOG.txt ostrel.txt; do
     [[ -f $work/zip/$file ]] || fail "the zip has no $file"
     if LC_ALL=C grep -q $'[^\r]$\|^$' "$work/zip/$file"; then fail "the zip's $file has a line end without CR"; fi
   done
+  [[ ! -e $work/zip/docs ]] || fail "the zip holds docs/, pages written for the source's users"
+  readme=$work/zip/README.txt
+  if LC_ALL=C grep -q $'[^\r -~]' "$readme"; then fail "the zip's README.txt is not plain ASCII"; fi
+  for word in .md 'make ' tools/; do
+    if grep -qF -- "$word" "$readme"; then fail "the zip's README.txt names \"$word\": $(grep -F -- "$word" "$readme")"; fi
+  done
+  objdump=x86_64-w64-mingw32-objdump
+  command -v $objdump >/dev/null || fail "$objdump is not installed (tools/install_windows_tools.sh installs it)"
+  if $objdump -h "$exe" | grep -q ' \.debug_'; then fail "the zip's ostrel.exe is not stripped: it has debug sections"; fi
+  # The resource's strings are UTF-16: each name, then its value.
+  resource=$(strings -el "$exe")
+  for field in FileVersion ProductVersion; do
+    grep -A1 -x "$field" <<< "$resource" | tail -n 1 | grep -qx "$version" ||
+      fail "the zip's ostrel.exe has no $field $version in its version resource"
+  done
+  grep -A1 -x ProductName <<< "$resource" | tail -n 1 | grep -qx ostrel ||
+    fail "the zip's ostrel.exe has no ProductName ostrel in its version resource"
+  copyright=$(grep -m1 '^Copyright ' LICENSE)
+  grep -A1 -x LegalCopyright <<< "$resource" | tail -n 1 | grep -qxF "$copyright" ||
+    fail "the zip's ostrel.exe has no LegalCopyright \"$copyright\" in its version resource"
   if LC_ALL=C grep -q $'\033\|\b' "$work/zip/ostrel.txt"; then fail "the zip's man page is not plain text"; fi
   grep -qF "ostrel $version" "$work/zip/ostrel.txt" || fail "the zip's man page does not carry the version"
   if ! command -v wine >/dev/null || [[ ! -x $wine_run ]]; then

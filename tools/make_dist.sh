@@ -2,10 +2,13 @@
 # Makes the release files in dist/ (what `make dist` runs):
 #   ostrel-x.y.z.tar.gz       the source as committed, by git archive
 #   ostrel_x.y.z-1_amd64.deb  the Debian package, by CPack, from build-dist/
-#   ostrel-x.y.z-win64.zip    ostrel.exe from `make windows`, with the README,
-#                             docs/, the licence and the man page as CR LF text
+#   ostrel-x.y.z-win64.zip    ostrel.exe from `make windows`, with the README
+#                             for Windows users (packaging/windows/README.txt),
+#                             the licence, the changes and the man page as
+#                             CR LF text
 #   SHA256SUMS                the sums of those files
-# The version is the one CMakeLists.txt gives the project.
+# The version is the one CMakeLists.txt gives the project. JOBS, as make
+# passes it, is the number of jobs of the build made here.
 # Usage: tools/make_dist.sh [DIST_DIR [DIST_BUILD_DIR [WINDOWS_EXE]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +16,7 @@ cd "$(dirname "$0")/.."
 dist=${1:-dist}
 build=${2:-build-dist}
 windows_exe=${3:-build-windows/ostrel.exe}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 version=$(sed -n 's/^project(ostrel VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "make_dist.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
@@ -46,23 +49,16 @@ if [[ -f $windows_exe ]]; then
   rm -rf "$zip_dir"
   mkdir -p "$zip_dir"
   crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
-  # The README and the pages of docs/ link to one another's .md files,
-  # which the zip holds as .txt.
-  txt_links() { sed -e 's/\([A-Za-z0-9_]\)\.md\b/\1.txt/g'; }
   cp "$windows_exe" "$zip_dir/ostrel.exe"
-  txt_links < README.md | crlf > "$zip_dir/README.txt"
-  mkdir -p "$zip_dir/docs"
-  docs=()
-  for page in docs/*.md; do
-    docs+=("docs/$(basename "$page" .md).txt")
-    txt_links < "$page" | crlf > "$zip_dir/${docs[-1]}"
-  done
+  # A README of its own: the project's README and docs/ speak of make
+  # targets and the source's scripts, which a user of the exe has not got.
+  crlf < packaging/windows/README.txt > "$zip_dir/README.txt"
   crlf < LICENSE > "$zip_dir/LICENSE.txt"
   crlf < CHANGELOG.md > "$zip_dir/CHANGELOG.txt"
   # The man page as plain text: no bold, underline or escape sequences, and
   # no hyphenation, which would put U+2010 into the words it breaks.
   groff -man -T utf8 -rHY=0 -P -cbou "$build/ostrel.1" | crlf > "$zip_dir/ostrel.txt"
-  (cd "$zip_dir" && zip -q -X -9 "../ostrel-$version-win64.zip" ostrel.exe README.txt "${docs[@]}" LICENSE.txt CHANGELOG.txt ostrel.txt)
+  (cd "$zip_dir" && zip -q -X -9 "../ostrel-$version-win64.zip" ostrel.exe README.txt LICENSE.txt CHANGELOG.txt ostrel.txt)
   mv "$build/ostrel-$version-win64.zip" "$dist/"
 else
   echo "make_dist.sh: no $windows_exe, so no Windows zip (make windows builds it)" >&2

@@ -50,11 +50,11 @@ unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned c
 
 }  // namespace
 
-std::string CommandLineText(int argc, const char* const* argv) {
+std::string CommandLineText(const std::vector<std::string>& words) {
   std::string text;
-  for (int i = 1; i < argc; ++i) {
+  for (const std::string& word : words) {
     text += ' ';
-    text += argv[i];
+    text += word;
   }
   return text;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interfaces/error.h"
 #include "platform/console_device.h"
@@ -20,8 +21,8 @@ inline constexpr char kDeleteKey = 127;
 // The command line's answers and the carriage return after them.
 inline constexpr std::size_t kTypeAheadCapacity = 128;
 
-// The text after the program's name: each argument behind one blank.
-std::string CommandLineText(int argc, const char* const* argv);
+// The text after the program's name: each word behind one blank.
+std::string CommandLineText(const std::vector<std::string>& words);
 
 // The keys that the command line types: its words, as written, then a
 // carriage return. Empty when it holds nothing but blanks.

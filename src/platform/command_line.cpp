@@ -2,7 +2,10 @@
 
 namespace ostrel::platform {
 
-// POSIX hands over argv only.
-std::optional<std::string> CommandTail() { return std::nullopt; }
+std::vector<std::string> CommandWords(int argc, const char* const* argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  return words;
+}
 
 }  // namespace ostrel::platform

@@ -1,16 +1,17 @@
 // The command line as the host hands it over.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel::platform {
 
-// The text after the program's name, as typed, when the host hands the
-// program one command-line string (Windows); none when it hands over only
-// the separate arguments (POSIX), which the caller then joins.
-std::optional<std::string> CommandTail();
+// The words after the program's name. POSIX hands them over as argv;
+// Windows hands over one string, which is split by the system's rules for
+// a program's arguments (see command_line_split.h), each word then in the
+// console's code page, as typed keys are.
+std::vector<std::string> CommandWords(int argc, const char* const* argv);
 
 #ifdef _WIN32
 // What follows the program's name in a Windows command line: the name ends

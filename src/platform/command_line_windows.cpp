@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "platform/command_line_split.h"
 #include "platform/host_files_windows.h"
 
 namespace ostrel::platform {
@@ -27,14 +28,18 @@ std::wstring_view CommandTailOf(std::wstring_view line) {
   return rest;
 }
 
-std::optional<std::string> CommandTail() {
+std::vector<std::string> CommandWords(int, const char* const*) {
   // The whole command line, the program's name first, as the starting
-  // program wrote it: its words are kept as typed, blanks and quotes
-  // included, rather than split into argv and joined again.
+  // program wrote it; split here rather than by the C runtime, so that the
+  // rules are ours and tested.
   const wchar_t* line = ::GetCommandLineW();
-  if (line == nullptr) return std::string();
+  if (line == nullptr) return {};
+  std::vector<std::string> words;
   // The words reach the dialogue in the console's code page, as typed keys do.
-  return NarrowName(std::wstring(CommandTailOf(line)));
+  for (const std::wstring& argument : SplitArguments(CommandTailOf(line))) {
+    words.push_back(NarrowName(argument));
+  }
+  return words;
 }
 
 }  // namespace ostrel::platform

@@ -83,4 +83,7 @@ bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
 
 void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
 
+// A terminal's window belongs to its shell, never to the program.
+void HoldWindowUntilAKey() {}
+
 }  // namespace ostrel::platform

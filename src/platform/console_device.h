@@ -42,6 +42,14 @@ class ConsoleDevice {
   virtual void ResumeKeys() {}
 };
 
+// When the console was made for this program alone, as for one started by
+// a double click, its window goes as the program ends: this first shows
+// "Press a key to close this window." and waits for a key, so that the
+// results can be read. Anywhere else, on a console that a shell or a batch
+// file shares, with keys from a pipe or a file, and on POSIX, it does
+// nothing. Called last, once the console has its own settings back.
+void HoldWindowUntilAKey();
+
 // Standard input's keys and standard output's screen.
 class StandardConsole final : public ConsoleDevice {
  public:

@@ -40,7 +40,74 @@ unsigned char SecondCode(const KEY_EVENT_RECORD& key) {
   return static_cast<unsigned char>(key.wVirtualScanCode);
 }
 
+// Whether the console was made for this process: no other process, a shell
+// or the cmd of a batch file, is attached to it.
+bool ConsoleIsOursAlone() {
+  DWORD ids[2];
+  return ::GetConsoleProcessList(ids, 2) == 1;
+}
+
+// The console's screen: standard output when that is it, else the console's
+// own output.
+HANDLE ConsoleScreen(bool& opened) {
+  opened = false;
+  HANDLE screen = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (screen != INVALID_HANDLE_VALUE && screen != nullptr && ::GetConsoleMode(screen, &mode)) {
+    return screen;
+  }
+  screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  opened = screen != INVALID_HANDLE_VALUE;
+  return opened ? screen : nullptr;
+}
+
+void WriteToScreen(HANDLE screen, std::string_view text) {
+  if (screen == nullptr) return;
+  DWORD put = 0;
+  ::WriteConsoleA(screen, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+}
+
 }  // namespace
+
+void HoldWindowUntilAKey() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (input == INVALID_HANDLE_VALUE || input == nullptr || !::GetConsoleMode(input, &mode)) return;
+  if (!ConsoleIsOursAlone()) return;
+  bool opened = false;
+  HANDLE screen = ConsoleScreen(opened);
+  CONSOLE_SCREEN_BUFFER_INFO shown;
+  if (screen != nullptr && ::GetConsoleScreenBufferInfo(screen, &shown) &&
+      shown.dwCursorPosition.X != 0) {
+    WriteToScreen(screen, "\r\n");
+  }
+  WriteToScreen(screen, "Press a key to close this window.");
+  // Any key, Ctrl-C too, unechoed; and only one pressed from now on: the
+  // release of the Enter that gave the last answer is no such key.
+  ::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                     ENABLE_PROCESSED_INPUT | ENABLE_MOUSE_INPUT));
+  ::FlushConsoleInputBuffer(input);
+  // A closing of the window while this waits ends the wait, as it would
+  // end any other. After a break, the event stays set from it, and only a
+  // key counts.
+  HANDLE waits[2] = {input, PendingSignal() == 0 ? EndingEvent() : nullptr};
+  for (;;) {
+    const DWORD ready =
+        ::WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, INFINITE);
+    if (ready != WAIT_OBJECT_0) break;
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(input, &record, 1, &got)) break;
+    if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !IsModifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+      break;
+    }
+  }
+  ::SetConsoleMode(input, mode);
+  WriteToScreen(screen, "\r\n");
+  if (opened) ::CloseHandle(screen);
+}
 
 StandardConsole::StandardConsole() {
   input_ = ::GetStdHandle(STD_INPUT_HANDLE);

@@ -25,9 +25,8 @@ std::vector<int> ReadAll(Terminal& terminal) {
 }
 
 TEST(TypeAhead, TheCommandLineBecomesTypedKeys) {
-  const char* argv[] = {"ostrel", "IN.HEX", "OUT"};
-  EXPECT_EQ(CommandLineText(3, argv), " IN.HEX OUT");
-  EXPECT_EQ(CommandLineText(1, argv), "");
+  EXPECT_EQ(CommandLineText({"IN.HEX", "OUT"}), " IN.HEX OUT");
+  EXPECT_EQ(CommandLineText({}), "");
 
   struct Case {
     std::string_view commandLine;

@@ -19,9 +19,25 @@ trap cleanup EXIT
 cd "$work" || exit 2
 
 failures=0
+run_count=0   # the runs made so far; out, err and rc are the last one's
+shown_run=0
 fail() {
   echo "FAILED: $*" >&2
   failures=$((failures + 1))
+  show_run
+}
+# What the run that failed said, once for each run: wine's exit status and
+# its standard error, so that a run that ended at once without a word shows
+# how it ended.
+show_run() {
+  ((run_count > shown_run)) || return 0
+  shown_run=$run_count
+  {
+    echo "--- run $run_count: wine's exit status $(cat rc 2> /dev/null || echo "unknown")," \
+      "$(wc -c < out 2> /dev/null || echo 0) bytes on standard output; standard error:"
+    cat err 2> /dev/null
+    echo "--- end of run $run_count's standard error"
+  } >&2
 }
 expect_equal() {  # what, expected, actual
   [ "$2" == "$3" ] || fail "$1: expected $(printf %q "$2"), got $(printf %q "$3")"
@@ -43,13 +59,40 @@ run_piped() {
   shift
   printf '%b' "$keys" | "$run" "$exe" "$@" > out 2> err
   echo $? > rc
+  run_count=$((run_count + 1))
 }
 
-# Starts the program on tmux's pseudo-terminal; `screen` shows what it shows.
-start_console() {
+# Runs the batch file $1, holding the lines after it, through cmd with the
+# exe beside it, and nothing on standard input; results as run_piped's.
+run_batch() {
+  local batch=$1
+  shift
+  cp "$exe" ostrel.exe
+  printf '%s\r\n' "$@" > "$batch"
+  printf '' | "$run" cmd /c "$batch" > out 2> err
+  echo $? > rc
+  run_count=$((run_count + 1))
+}
+
+# Runs $1 under wine on tmux's pseudo-terminal, where wine makes a console
+# for it alone; `screen` shows what it shows.
+start_on_console() {
   tmux new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$work' && '$run' '$exe' $*; echo EXIT=\$?; sleep 300"
+    "cd '$work' && '$run' $1; echo EXIT=\$?; sleep 300"
+}
+# Starts the program so, with the words $* on its command line.
+start_console() {
+  start_on_console "'$exe' $*"
   await_screen "in>"
+}
+# The program ends on a console of its own: it asks for a key and waits
+# for it before the window goes, then ends with exit code $1.
+close_window() {
+  await_screen "Press a key to close this window." || return
+  sleep 0.5
+  [[ "$(screen)" != *"EXIT="* ]] || fail "the program did not wait for a key: $(screen)"
+  keys x
+  await_screen "EXIT=$1"
 }
 screen() { tmux capture-pane -p -t "$session"; }
 # Waits until the screen shows $1 (up to 30 s: wine may still be starting).
@@ -90,6 +133,49 @@ case "$case_name" in
     expect_equal "exit code" 0 "$(cat rc)"
     expect_contains "dialogue" "out> OUT.MOT" "$(cat out)"
     same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  batch_file_quotes)
+    # The quotes a batch file puts around its names are no part of them.
+    run_batch CONV.BAT '@ostrel.exe "IN.OBJ" "OUT"'
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  blank_runs)
+    # Blanks and tabs typed twice between the words separate them once:
+    # no empty answer comes between.
+    run_batch CONV.BAT "@ostrel.exe    IN $(printf '\t\t') OUT   "
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
+    expect_equal "exit code" 0 "$(cat rc)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  name_with_blank)
+    # A quoted name with a blank in it would be two answers: refused at the
+    # start, before the dialogue.
+    cp IN.OBJ "MY FILE.OBJ"
+    run_piped 'IN\rOUT\r' "MY FILE" OUT
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_equal "message" \
+      'ostrel: the answer "MY FILE" on the command line holds a blank; a name holds no blank' \
+      "$(cat err)"
+    expect_equal "dialogue" "" "$(cat out)"
+    [ ! -e OUT.MOT ] && [ ! -e FILE.MOT ] || fail "a file was written"
+    ;;
+  help_slash_question)
+    # /? alone is --help, as in Windows' own programs; among other words
+    # it is an answer.
+    run_piped '' --help
+    usage=$(cat out)
+    expect_contains "usage" "usage: ostrel" "$usage"
+    run_piped '' '/?'
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "/? prints" "$usage" "$(cat out)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    run_piped 'IN\rOUT\r' '/?' X
+    expect_contains "/? among other words" "in> /?.OBJ not found" "$(cat out)"
     ;;
   not_found)
     run_piped 'NOPE IN OUT\r'
@@ -141,6 +227,7 @@ case "$case_name" in
     "$run" cmd /c exit 0 > /dev/null 2>&1
     wineserver -p5
     (trap '' XFSZ; ulimit -f 4; printf '' | "$run" "$exe" BIG FULL > out 2> err; echo $? > rc)
+    run_count=$((run_count + 1))
     expect_equal "exit code" 1 "$(cat rc)"
     expect_contains "message" "ostrel: FULL.MOT: cannot write: " "$(cat err)"
     ;;
@@ -171,7 +258,7 @@ case "$case_name" in
     keys Enter
     await_screen "out>"
     keys O U T Enter
-    await_screen "EXIT=0"
+    close_window 0
     expect_contains "screen" "in> IN.OBJ" "$(screen)"
     expect_contains "screen" "ENTER OUTPUT FN" "$(screen)"
     expect_contains "screen" "out> OUT.MOT" "$(screen)"
@@ -187,7 +274,7 @@ case "$case_name" in
     keys Up
     await_screen "out> H"
     keys O U T Enter
-    await_screen "EXIT=0"
+    close_window 0
     expect_contains "screen" "in> NO" "$(screen)"
     expect_contains "screen" "out> HOUT.MOT" "$(screen)"
     [ "$(grep -c 'ENTER INPUT FN' <(screen))" -eq 2 ] || fail "Escape did not ask again: $(screen)"
@@ -197,9 +284,29 @@ case "$case_name" in
     start_console
     keys I N
     keys C-c
-    await_screen "EXIT=1"
+    close_window 1
     expect_contains "screen" "===>  warning" "$(screen)"
     [ ! -e IN.MOT ] || fail "a file was written"
+    ;;
+  console_pause_after_error)
+    # An input refused: the message stays on the screen until a key.
+    printf ':0301000GAABBCCCB\r\n:00000001FF\r\n' > BAD.OBJ
+    start_console BAD
+    close_window 1
+    expect_contains "screen" "ostrel: BAD.OBJ:1:" "$(screen)"
+    [[ "$(screen)" == *"ostrel: BAD.OBJ:1:"*"Press a key"* ]] || fail "the message is not above the request: $(screen)"
+    ;;
+  console_batch_no_pause)
+    # Started from a batch file, the program shares its console with cmd,
+    # which stays: no key is asked for.
+    cp "$exe" ostrel.exe
+    printf '@ostrel.exe IN OUT\r\n' > RUN.BAT
+    start_on_console "cmd /c RUN.BAT"
+    await_screen "EXIT="
+    expect_contains "screen" "EXIT=0" "$(screen)"
+    expect_contains "screen" "out> OUT.MOT" "$(screen)"
+    [[ "$(screen)" != *"Press a key"* ]] || fail "a key was asked for: $(screen)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
     ;;
   *)
     echo "no such case: $case_name" >&2

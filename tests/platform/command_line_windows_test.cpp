@@ -5,6 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/command_line_split.h"
+#include "platform/command_line_split_cases.h"
 
 namespace ostrel::platform {
 namespace {
@@ -22,6 +33,22 @@ TEST(WindowsCommandLine, TheTailFollowsTheProgramsName) {
   };
   for (const auto& [line, tail] : cases) {
     EXPECT_EQ(CommandTailOf(line), tail) << std::filesystem::path(line).string();
+  }
+}
+
+// The table of the portable test is what the system's own splitting makes
+// of each tail, after a program's name.
+TEST(WindowsCommandLine, TheSplittingIsTheSystems) {
+  for (const SplitCase& c : kSplitCases) {
+    const std::wstring line = L"ostrel.exe " + std::wstring(c.tail);
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(argv, nullptr) << SplitCaseName(c.tail);
+    const std::vector<std::wstring> system(argv + 1, argv + count);
+    ::LocalFree(argv);
+    EXPECT_EQ(SplitArguments(CommandTailOf(line)), system) << SplitCaseName(c.tail);
+    const std::vector<std::wstring> expected(c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(system, expected) << SplitCaseName(c.tail);
   }
 }
 
