@@ -218,6 +218,29 @@ case "$case_name" in
     expect_equal "exit code" 1 "$(cat rc)"
     expect_contains "message" "ostrel: console input ended" "$(cat err)"
     ;;
+  refused_names)
+    # A name from the command line that is refused says why, and takes the
+    # words after it along: none of them lands in the question asked again,
+    # the run ends when the console's input does, and nothing is written.
+    cp IN.OBJ OUT.OBJ
+    printf 'kept' > RO.MOT
+    chmod 444 RO.MOT
+    for words in 'IN nodir\OUT Y|ostrel: nodir\OUT.MOT: cannot write: no such folder' \
+                 'IN NUL Y|ostrel: NUL.MOT: cannot write: a device name on Windows' \
+                 'IN RO Y|ostrel: RO.MOT: cannot write: read-only file' \
+                 'MISSING OUT Y|'; do
+      reason=${words#*|}
+      # shellcheck disable=SC2086
+      run_piped '' ${words%%|*}
+      expect_equal "exit code of ${words%%|*}" 1 "$(cat rc)"
+      expect_equal "messages of ${words%%|*}" \
+        "${reason:+$reason$'\n'}ostrel: console input ended before the dialogue was done" "$(cat err)"
+      [ -e Y.MOT ] && fail "${words%%|*}: Y.MOT was written"
+      [ -e OUT.MOT ] && fail "${words%%|*}: OUT.MOT was written"
+    done
+    expect_equal "the read-only file" "kept" "$(cat RO.MOT)"
+    cmp -s IN.OBJ OUT.OBJ || fail "OUT.OBJ changed"
+    ;;
   cannot_write)
     # A limit on the size of files stands for a full disk. The wine server
     # runs without it, started first; the program's write then fails.
