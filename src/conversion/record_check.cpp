@@ -234,31 +234,69 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   LineRead read = ReadLine(lines, line, colon);
   if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
   if (colon == std::string_view::npos) return true;
-  const HexRecord& record = read.record;
-  const std::uint8_t carried = HexPairValue(read.text, record.ChecksumAt());
-  if (carried != read.expected) {
+  return TakeRecord(s, read.record, read.text, read.expected,
+                    std::string_view(lines.data(), line.start), warn);
+}
+
+// What a record that was read does, the checksum warned about first.
+[[gnu::always_inline]] inline bool RecordChecker::TakeRecord(
+    State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
+    std::string_view before, const std::function<void(const Warning&)>& warn) {
+  const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
+  if (carried != expected) [[unlikely]] {
     warn(Warning{s.lineNumber, "checksum " + HexByteText(carried) +
-                                     " does not match the record (" + HexByteText(read.expected) +
+                                     " does not match the record (" + HexByteText(expected) +
                                      " expected)"});
   }
   switch (record.type) {
     case kDataRecord:
-      return TakeDataRecord(s, record, read.text, std::string_view(lines.data(), line.start), warn);
+      return TakeDataRecord(s, record, recordText, before, warn);
     case kEndRecord:
       TakeEndRecord(s);
       return false;
     case kSegmentBaseRecord:
     case kLinearBaseRecord:
-      TakeBaseRecord(s, record, read.text);
+      TakeBaseRecord(s, record, recordText);
       break;
     case kSegmentStartRecord:
     case kLinearStartRecord:
-      TakeStartRecord(s, record, read.text, warn);
+      TakeStartRecord(s, record, recordText, warn);
       break;
     default:
       break;
   }
   return true;
+}
+
+// The lines before the end record, from s.next. A line that is its record
+// alone is read in one pass that finds its end too; any other line is
+// found first, then read by its parts.
+[[gnu::always_inline]] inline void RecordChecker::LookAtLines(
+    State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
+  while (s.next < lines.size()) {
+    const std::size_t start = s.next;
+    HexRecord record;
+    std::uint8_t expected = 0;
+    std::size_t end = 0;
+    if (AcceptRecordLine(lines, start, record, expected, end)) [[likely]] {
+      s.next = end + 1;
+      ++s.lineNumber;
+      if (!TakeRecord(s, record, lines.substr(start, end - start), expected,
+                      std::string_view(lines.data(), start), warn)) {
+        return;
+      }
+      continue;
+    }
+    bool more = true;
+    ForEachLine(
+        lines,
+        [&](Line line, std::size_t colon) __attribute__((always_inline)) {
+          more = LookAtLine(s, lines, line, colon, warn);
+          return false;
+        },
+        start);
+    if (!more) return;
+  }
 }
 
 // After the end record a line is only looked at for the bytes the text
@@ -292,12 +330,7 @@ void RecordChecker::Examine(std::string_view text, bool complete,
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.
-  if (s.endLine == 0) ForEachLine(
-      lines,
-      [&](Line line, std::size_t colon) __attribute__((always_inline)) {
-        return LookAtLine(s, lines, line, colon, warn);
-      },
-      s.next);
+  if (s.endLine == 0) LookAtLines(s, lines, warn);
   if (s.endLine != 0 && !fault_) ForEachLine(
       lines,
       [&](Line line, std::size_t) __attribute__((always_inline)) {

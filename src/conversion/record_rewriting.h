@@ -141,6 +141,11 @@ class RecordChecker {
   bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
                   const std::function<void(const Warning&)>& warn);
   bool LookAfterEnd(State& s, std::string_view lines, Line line);
+  void LookAtLines(State& s, std::string_view lines,
+                   const std::function<void(const Warning&)>& warn);
+  bool TakeRecord(State& s, const HexRecord& record, std::string_view recordText,
+                  std::uint8_t expected, std::string_view before,
+                  const std::function<void(const Warning&)>& warn);
   // What a record does to the state; `recordText` runs from its colon to
   // its line end, and `before` is the text before its line. A data record
   // may be refused: false then.

@@ -43,6 +43,24 @@ inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned
   return seen <= 15;
 }
 
+// The number of hexadecimal digits that [digits, digits + size) starts
+// with, and in `sum` the bytes that the whole pairs among them make, summed
+// modulo 256. One pass finds a record's line end, checks its digits and
+// sums them for its checksum: the first byte that is no digit is the end.
+inline std::size_t ScanDigitPairsOneByOne(const char* digits, std::size_t size, std::uint8_t& sum) {
+  unsigned total = 0;
+  std::size_t at = 0;
+  for (; at + 2 <= size; at += 2) {
+    const unsigned high = Nibble(digits[at]);
+    const unsigned low = Nibble(digits[at + 1]);
+    if ((high | low) > 15) break;
+    total += high << 4 | low;
+  }
+  sum = static_cast<std::uint8_t>(total);
+  if (at < size && Nibble(digits[at]) <= 15) ++at;  // a digit without its partner
+  return at;
+}
+
 #if OSTREL_SSE2
 
 // Sixteen digits at a time. Each 16-bit lane holds a pair, its high digit
@@ -87,7 +105,65 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   return _mm_movemask_epi8(bad) == 0;
 }
 
+// The value of each of sixteen characters that is a digit, and a mask bit
+// for each: branch-free, either case. A digit's value is its low four bits,
+// plus 9 for a letter.
+[[gnu::always_inline]] inline unsigned DigitValues(__m128i chars, __m128i& values) {
+  const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  const __m128i letter =
+      _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  values = _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)),
+                        _mm_and_si128(isLetter, _mm_set1_epi8(9)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)));
+}
+
+// The pair sum, modulo 256, of digit values added up byte by byte: the high
+// digits' totals in the even bytes count sixteen times. Wrapping at 256 in
+// each byte keeps both totals right modulo 256.
+[[gnu::always_inline]] inline std::uint8_t PairSumOf(__m128i totals) {
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const __m128i pairs = _mm_and_si128(
+      _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(totals, lowBytes), 4), _mm_srli_epi16(totals, 8)),
+      lowBytes);
+  const __m128i sums = _mm_sad_epu8(pairs, _mm_setzero_si128());
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(sums) +
+                                   _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+}
+
+inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
+  // The first `n` bytes of a group at kFirstBytes + 16 - n.
+  alignas(16) static constexpr unsigned char kFirstBytes[32] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+  __m128i totals = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) {
+    __m128i values;
+    const unsigned isDigit =
+        DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), values);
+    if (isDigit != 0xFFFF) {
+      const unsigned count = static_cast<unsigned>(__builtin_ctz(~isDigit));
+      const __m128i keep =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - (count & ~1u)));
+      sum = PairSumOf(_mm_add_epi8(totals, _mm_and_si128(values, keep)));
+      return at + count;
+    }
+    totals = _mm_add_epi8(totals, values);
+  }
+  // The few digits at the text's very end, which a group would overrun.
+  std::uint8_t rest = 0;
+  const std::size_t count = ScanDigitPairsOneByOne(digits + at, size - at, rest);
+  sum = static_cast<std::uint8_t>(PairSumOf(totals) + rest);
+  return at + count;
+}
+
 #else
+
+inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
+  return ScanDigitPairsOneByOne(digits, size, sum);
+}
 
 inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   return SumDigitPairsOneByOne(digits, size, sum);
