@@ -99,21 +99,20 @@ inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8
 
 // AcceptHexRecord for a line that starts at `start` of `text` with its
 // record and ends right after it, at an EolChar, which it finds: true with
-// the line's end. The line's digits are read once. When false, the line is
-// to be read by its parts.
+// the line's end, the record's address, and the sum of its bytes, its
+// checksum included, which is 0 when the checksum is right. The line's
+// digits are read once. When false, the line is to be read by its parts.
 inline bool AcceptRecordLine(std::string_view text, std::size_t start, HexRecord& record,
-                             std::uint8_t& expectedChecksum, std::size_t& end) {
+                             std::uint16_t& address, std::uint8_t& sum, std::size_t& end) {
   if (text[start] != ':') return false;
-  std::uint8_t sum = 0;
   const std::size_t digits = ScanDigitPairs(text.data() + start + 1, text.size() - start - 1, sum);
   end = start + 1 + digits;
   if (digits < 10 || end == text.size() || text[end] != kEolChar) return false;
-  record.byteCount = HexPairValue(text, start + 1);
-  record.type = HexPairValue(text, start + 7);
-  if (!AcceptedKind(record) || record.Length() != end - start) return false;
-  // The sum of a right record, its checksum included, is 0.
-  expectedChecksum = static_cast<std::uint8_t>(HexPairValue(text, end - 2) - sum);
-  return true;
+  const std::uint32_t head = FourPairValues(text.data() + start + 1);  // LL AAAA TT
+  record.byteCount = head & 0xFF;
+  record.type = head >> 24;
+  address = static_cast<std::uint16_t>((head & 0xFF00) | (head >> 16 & 0xFF));
+  return AcceptedKind(record) && record.Length() == end - start;
 }
 
 // A byte as two upper-case hexadecimal digits, for messages.

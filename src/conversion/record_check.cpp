@@ -177,11 +177,13 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 // A data record: where its bytes go, whether it is too long for an S2 or
 // S3 record, and whether it came in address order.
 [[gnu::always_inline]] inline bool RecordChecker::TakeDataRecord(
-    State& s, const HexRecord& record, std::string_view recordText, std::string_view before,
+    State& s, const HexRecord& record, std::uint16_t address, std::string_view before,
     const std::function<void(const Warning&)>& warn) {
-  const std::uint16_t address = RecordAddress(recordText);
-  auto last = s.base.LastAddress(address, record.byteCount);
-  if (!last) [[unlikely]] return Refuse(s.lineNumber, std::move(last.error().message));
+  std::uint32_t last = 0;
+  if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
+    auto refused = s.base.LastAddress(address, record.byteCount);
+    return Refuse(s.lineNumber, std::move(refused.error().message));
+  }
   if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
     s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
     s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
@@ -191,9 +193,9 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   // address, which costs at most a look at the set later.
   const std::uint32_t first = s.base.Base() + address;
   if (first >= s.order.inOrderEnd) [[likely]] {
-    s.order.inOrderEnd = std::uint64_t{*last} + 1;
+    s.order.inOrderEnd = std::uint64_t{last} + 1;
   } else {
-    s.order = GoneBack(s.order, before, s.lineNumber, first, *last, record.byteCount, warn);
+    s.order = GoneBack(s.order, before, s.lineNumber, first, last, record.byteCount, warn);
   }
   return true;
 }
@@ -238,19 +240,28 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
                     std::string_view(lines.data(), line.start), warn);
 }
 
+// The checksum a record carries, when it is not the one its bytes call for.
+void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
+                                   const std::function<void(const Warning&)>& warn) {
+  warn(Warning{s.lineNumber, "checksum " + HexByteText(carried) + " does not match the record (" +
+                                 HexByteText(expected) + " expected)"});
+}
+
 // What a record that was read does, the checksum warned about first.
 [[gnu::always_inline]] inline bool RecordChecker::TakeRecord(
     State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
     std::string_view before, const std::function<void(const Warning&)>& warn) {
   const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-  if (carried != expected) [[unlikely]] {
-    warn(Warning{s.lineNumber, "checksum " + HexByteText(carried) +
-                                     " does not match the record (" + HexByteText(expected) +
-                                     " expected)"});
-  }
+  if (carried != expected) [[unlikely]] WarnOfChecksum(s, carried, expected, warn);
+  return TakeKind(s, record, RecordAddress(recordText), recordText, before, warn);
+}
+
+[[gnu::always_inline]] inline bool RecordChecker::TakeKind(
+    State& s, const HexRecord& record, std::uint16_t address, std::string_view recordText,
+    std::string_view before, const std::function<void(const Warning&)>& warn) {
   switch (record.type) {
     case kDataRecord:
-      return TakeDataRecord(s, record, recordText, before, warn);
+      return TakeDataRecord(s, record, address, before, warn);
     case kEndRecord:
       TakeEndRecord(s);
       return false;
@@ -276,13 +287,18 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   while (s.next < lines.size()) {
     const std::size_t start = s.next;
     HexRecord record;
-    std::uint8_t expected = 0;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
     std::size_t end = 0;
-    if (AcceptRecordLine(lines, start, record, expected, end)) [[likely]] {
+    if (AcceptRecordLine(lines, start, record, address, sum, end)) [[likely]] {
       s.next = end + 1;
       ++s.lineNumber;
-      if (!TakeRecord(s, record, lines.substr(start, end - start), expected,
-                      std::string_view(lines.data(), start), warn)) {
+      const std::string_view recordText = lines.substr(start, end - start);
+      if (sum != 0) [[unlikely]] {
+        const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
+        WarnOfChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn);
+      }
+      if (!TakeKind(s, record, address, recordText, std::string_view(lines.data(), start), warn)) {
         return;
       }
       continue;

@@ -146,10 +146,15 @@ class RecordChecker {
   bool TakeRecord(State& s, const HexRecord& record, std::string_view recordText,
                   std::uint8_t expected, std::string_view before,
                   const std::function<void(const Warning&)>& warn);
+  bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
+                std::string_view recordText, std::string_view before,
+                const std::function<void(const Warning&)>& warn);
+  static void WarnOfChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
+                             const std::function<void(const Warning&)>& warn);
   // What a record does to the state; `recordText` runs from its colon to
   // its line end, and `before` is the text before its line. A data record
   // may be refused: false then.
-  bool TakeDataRecord(State& s, const HexRecord& record, std::string_view recordText,
+  bool TakeDataRecord(State& s, const HexRecord& record, std::uint16_t address,
                       std::string_view before, const std::function<void(const Warning&)>& warn);
   static void TakeEndRecord(State& s);
   static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
