@@ -102,10 +102,13 @@ inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8
 // the line's end, the record's address, and the sum of its bytes, its
 // checksum included, which is 0 when the checksum is right. The line's
 // digits are read once. When false, the line is to be read by its parts.
-inline bool AcceptRecordLine(std::string_view text, std::size_t start, HexRecord& record,
-                             std::uint16_t& address, std::uint8_t& sum, std::size_t& end) {
+// Scan is ScanDigitPairs or one of its forms.
+template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&) = ScanDigitPairs>
+[[gnu::always_inline]] inline bool AcceptRecordLine(std::string_view text, std::size_t start,
+                                                    HexRecord& record, std::uint16_t& address,
+                                                    std::uint8_t& sum, std::size_t& end) {
   if (text[start] != ':') return false;
-  const std::size_t digits = ScanDigitPairs(text.data() + start + 1, text.size() - start - 1, sum);
+  const std::size_t digits = Scan(text.data() + start + 1, text.size() - start - 1, sum);
   end = start + 1 + digits;
   if (digits < 10 || end == text.size() || text[end] != kEolChar) return false;
   const std::uint32_t head = FourPairValues(text.data() + start + 1);  // LL AAAA TT

@@ -181,8 +181,7 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
     const std::function<void(const Warning&)>& warn) {
   std::uint32_t last = 0;
   if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
-    auto refused = s.base.LastAddress(address, record.byteCount);
-    return Refuse(s.lineNumber, std::move(refused.error().message));
+    return RefusePlacing(s, address, record.byteCount);
   }
   if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
     s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
@@ -212,16 +211,25 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   s.base.Set(record.type, AddressRecordValue(recordText, record));
 }
 
+// What a message is made of stays out of the loops over the lines.
+void RecordChecker::WarnOfStart(const State& s, std::uint32_t start,
+                                const std::function<void(const Warning&)>& warn) {
+  warn(Warning{s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                   AddressText(s.start) + " of line " +
+                                   std::to_string(s.startLine) + "; the last one counts"});
+}
+
+bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
+  auto refused = s.base.LastAddress(address, byteCount);
+  return Refuse(s.lineNumber, std::move(refused.error().message));
+}
+
 // The last start record counts; one that gives another address is warned about.
 [[gnu::always_inline]] inline void RecordChecker::TakeStartRecord(
     State& s, const HexRecord& record, std::string_view recordText,
     const std::function<void(const Warning&)>& warn) {
   const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
-  if (s.startLine != 0 && start != s.start) {
-    warn(Warning{s.lineNumber, "start address " + AddressText(start) + " replaces " +
-                                     AddressText(s.start) + " of line " +
-                                     std::to_string(s.startLine) + "; the last one counts"});
-  }
+  if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
   s.start = start;
   s.startLine = s.lineNumber;
 }
@@ -282,6 +290,7 @@ void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::ui
 // The lines before the end record, from s.next. A line that is its record
 // alone is read in one pass that finds its end too; any other line is
 // found first, then read by its parts.
+template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
 [[gnu::always_inline]] inline void RecordChecker::LookAtLines(
     State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
   while (s.next < lines.size()) {
@@ -290,7 +299,7 @@ void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::ui
     std::uint16_t address = 0;
     std::uint8_t sum = 0;
     std::size_t end = 0;
-    if (AcceptRecordLine(lines, start, record, address, sum, end)) [[likely]] {
+    if (AcceptRecordLine<Scan>(lines, start, record, address, sum, end)) [[likely]] {
       s.next = end + 1;
       ++s.lineNumber;
       const std::string_view recordText = lines.substr(start, end - start);
@@ -303,17 +312,32 @@ void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::ui
       }
       continue;
     }
-    bool more = true;
-    ForEachLine(
-        lines,
-        [&](Line line, std::size_t colon) __attribute__((always_inline)) {
-          more = LookAtLine(s, lines, line, colon, warn);
-          return false;
-        },
-        start);
-    if (!more) return;
+    if (!LookAtLineByParts(s, lines, warn)) return;
   }
 }
+
+// A line that AcceptRecordLine did not take.
+bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
+                                      const std::function<void(const Warning&)>& warn) {
+  bool more = true;
+  ForEachLine(
+      lines,
+      [&](Line line, std::size_t colon) __attribute__((always_inline)) {
+        more = LookAtLine(s, lines, line, colon, warn);
+        return false;
+      },
+      s.next);
+  return more;
+}
+
+#if OSTREL_AVX2
+// The whole loop compiled for AVX2, the scan inlined into it, so that the
+// scan's constants are made once, not for every line.
+[[gnu::target("avx2"), gnu::flatten]] void RecordChecker::LookAtLinesAvx2(
+    State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
+  LookAtLines<ScanDigitPairsAvx2>(s, lines, warn);
+}
+#endif
 
 // After the end record a line is only looked at for the bytes the text
 // cannot hold, and for whether it holds a record.
@@ -346,7 +370,16 @@ void RecordChecker::Examine(std::string_view text, bool complete,
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.
-  if (s.endLine == 0) LookAtLines(s, lines, warn);
+  if (s.endLine == 0) {
+#if OSTREL_AVX2
+    if (kHaveAvx2) {
+      LookAtLinesAvx2(s, lines, warn);
+    } else
+#endif
+    {
+      LookAtLines<ScanDigitPairs>(s, lines, warn);
+    }
+  }
   if (s.endLine != 0 && !fault_) ForEachLine(
       lines,
       [&](Line line, std::size_t) __attribute__((always_inline)) {

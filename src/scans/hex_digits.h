@@ -42,7 +42,7 @@ inline std::uint32_t FourPairValues(const char* digits) {
   const std::uint64_t values =
       (chars & 0x0F0F0F0F0F0F0F0FULL) + ((chars >> 6) & 0x0101010101010101ULL) * 9;
   // Each 16-bit lane holds a pair, its high digit in the lower byte.
-  const std::uint64_t pairs = (values & 0x000F000F000F000FULL) << 4 | values >> 8 & 0x000F000F000F000FULL;
+  const std::uint64_t pairs = (values & 0x000F000F000F000FULL) << 4 | (values >> 8 & 0x000F000F000F000FULL);
   return static_cast<std::uint32_t>((pairs & 0xFF) | (pairs >> 8 & 0xFF00) | (pairs >> 16 & 0xFF0000) |
                                     (pairs >> 24 & 0xFF000000));
 }
@@ -149,7 +149,7 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
                                    _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
-inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
+inline std::size_t ScanDigitPairsSse2(const char* digits, std::size_t size, std::uint8_t& sum) {
   // The first `n` bytes of a group at kFirstBytes + 16 - n.
   alignas(16) static constexpr unsigned char kFirstBytes[32] = {
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -175,6 +175,83 @@ inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uin
   sum = static_cast<std::uint8_t>(PairSumOf(totals) + rest);
   return at + count;
 }
+
+#if OSTREL_AVX2
+
+// Each byte of a 32-byte constant, loaded from memory where it is used:
+// built from scratch it costs more than a short scan.
+struct alignas(32) Avx2Bytes {
+  unsigned char bytes[32];
+  static constexpr Avx2Bytes All(unsigned char value) {
+    Avx2Bytes all{};
+    for (auto& byte : all.bytes) byte = value;
+    return all;
+  }
+};
+inline constexpr Avx2Bytes kAvx2Zeros = Avx2Bytes::All('0');
+inline constexpr Avx2Bytes kAvx2LowerCase = Avx2Bytes::All(0x20);
+inline constexpr Avx2Bytes kAvx2SmallA = Avx2Bytes::All('a');
+inline constexpr Avx2Bytes kAvx2Nines = Avx2Bytes::All(9);
+inline constexpr Avx2Bytes kAvx2Fives = Avx2Bytes::All(5);
+inline constexpr Avx2Bytes kAvx2LowNibbles = Avx2Bytes::All(0x0F);
+// The first `n` bytes of a group at kAvx2FirstBytes + 32 - n.
+alignas(32) inline constexpr unsigned char kAvx2FirstBytes[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+[[gnu::target("avx2")]] inline __m256i Avx2Load(const Avx2Bytes& constant) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(constant.bytes));
+}
+
+// ScanDigitPairsSse2 thirty-two digits at a time, with the same steps.
+[[gnu::target("avx2")]] inline std::size_t ScanDigitPairsAvx2(const char* digits, std::size_t size,
+                                                              std::uint8_t& sum) {
+  __m256i totals = _mm256_setzero_si256();
+  std::size_t at = 0;
+  for (; at + 32 <= size; at += 32) {
+    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + at));
+    const __m256i digit = _mm256_sub_epi8(chars, Avx2Load(kAvx2Zeros));
+    const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, Avx2Load(kAvx2LowerCase)),
+                                           Avx2Load(kAvx2SmallA));
+    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, Avx2Load(kAvx2Nines)), digit);
+    const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, Avx2Load(kAvx2Fives)), letter);
+    const __m256i values = _mm256_add_epi8(_mm256_and_si256(chars, Avx2Load(kAvx2LowNibbles)),
+                                           _mm256_and_si256(isLetter, Avx2Load(kAvx2Nines)));
+    const auto isAny = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter)));
+    if (isAny != 0xFFFFFFFF) {
+      const unsigned count = static_cast<unsigned>(__builtin_ctz(~isAny));
+      const __m256i keep =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAvx2FirstBytes + 32 - (count & ~1u)));
+      totals = _mm256_add_epi8(totals, _mm256_and_si256(values, keep));
+      sum = PairSumOf(_mm_add_epi8(_mm256_castsi256_si128(totals), _mm256_extracti128_si256(totals, 1)));
+      return at + count;
+    }
+    totals = _mm256_add_epi8(totals, values);
+  }
+  std::uint8_t rest = 0;
+  const std::size_t count = ScanDigitPairsSse2(digits + at, size - at, rest);
+  sum = static_cast<std::uint8_t>(
+      PairSumOf(_mm_add_epi8(_mm256_castsi256_si128(totals), _mm256_extracti128_si256(totals, 1))) +
+      rest);
+  return at + count;
+}
+
+inline const bool kHaveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
+  return kHaveAvx2 ? ScanDigitPairsAvx2(digits, size, sum) : ScanDigitPairsSse2(digits, size, sum);
+}
+
+#else
+
+inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
+  return ScanDigitPairsSse2(digits, size, sum);
+}
+
+#endif
 
 #else
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -16,9 +19,23 @@ struct Scanned {
   unsigned sum;
 };
 
-Scanned Scan(const std::string& text) {
+using ScanForm = std::size_t (*)(const char*, std::size_t, std::uint8_t&);
+
+// ScanDigitPairs and each form of it that this build and processor have.
+std::vector<std::pair<const char*, ScanForm>> ScanForms() {
+  std::vector<std::pair<const char*, ScanForm>> forms = {{"chosen", ScanDigitPairs}};
+#if OSTREL_SSE2
+  forms.emplace_back("SSE2", ScanDigitPairsSse2);
+#endif
+#if OSTREL_AVX2
+  if (kHaveAvx2) forms.emplace_back("AVX2", ScanDigitPairsAvx2);
+#endif
+  return forms;
+}
+
+Scanned Scan(ScanForm form, const std::string& text) {
   std::uint8_t sum = 0;
-  const std::size_t digits = ScanDigitPairs(text.data(), text.size(), sum);
+  const std::size_t digits = form(text.data(), text.size(), sum);
   return {digits, sum};
 }
 
@@ -59,12 +76,14 @@ TEST(ScanDigitPairs, CountsLeadingDigitsAndSumsWholePairs) {
   for (const Case& c : cases) {
     const std::string text = c.text;
     SCOPED_TRACE("\"" + text + "\"");
-    const Scanned vector = Scan(text);
     const Scanned portable = ScanOneByOne(text);
-    EXPECT_EQ(vector.digits, c.digits);
-    EXPECT_EQ(vector.sum, c.sum);
     EXPECT_EQ(portable.digits, c.digits);
     EXPECT_EQ(portable.sum, c.sum);
+    for (const auto& [name, form] : ScanForms()) {
+      const Scanned scanned = Scan(form, text);
+      EXPECT_EQ(scanned.digits, c.digits) << name;
+      EXPECT_EQ(scanned.sum, c.sum) << name;
+    }
   }
 }
 
@@ -78,15 +97,33 @@ TEST(ScanDigitPairs, VectorFormAgreesWithPortableLoop) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += digits[random() % digits.size()];
     if (length > 0 && random() % 4 != 0) text[random() % length] = static_cast<char>(random() % 256);
-    const Scanned vector = Scan(text);
     const Scanned portable = ScanOneByOne(text);
-    ASSERT_EQ(vector.digits, portable.digits) << text;
-    ASSERT_EQ(vector.sum, portable.sum) << text;
+    for (const auto& [name, form] : ScanForms()) {
+      const Scanned scanned = Scan(form, text);
+      ASSERT_EQ(scanned.digits, portable.digits) << name << ": " << text;
+      ASSERT_EQ(scanned.sum, portable.sum) << name << ": " << text;
+    }
   }
   const std::string longRun(600, 'F');
-  EXPECT_EQ(Scan(longRun).digits, 600u);
-  EXPECT_EQ(Scan(longRun).sum, ScanOneByOne(longRun).sum);
-  EXPECT_EQ(Scan(longRun).sum, (300u * 0xFF) & 0xFF);
+  EXPECT_EQ(ScanOneByOne(longRun).digits, 600u);
+  EXPECT_EQ(ScanOneByOne(longRun).sum, (300u * 0xFF) & 0xFF);
+  for (const auto& [name, form] : ScanForms()) {
+    EXPECT_EQ(Scan(form, longRun).digits, 600u) << name;
+    EXPECT_EQ(Scan(form, longRun).sum, (300u * 0xFF) & 0xFF) << name;
+  }
+}
+
+// Each form reads nothing past the run it is given: a run at the very end
+// of an allocation, which the address sanitizer watches.
+TEST(ScanDigitPairs, ReadsNothingPastTheRun) {
+  for (std::size_t length = 0; length < 100; ++length) {
+    const std::unique_ptr<char[]> run(new char[length]);
+    for (std::size_t i = 0; i < length; ++i) run[i] = "0123456789abcdef"[i % 16];
+    for (const auto& [name, form] : ScanForms()) {
+      std::uint8_t sum = 0;
+      EXPECT_EQ(form(run.get(), length, sum), length) << name;
+    }
+  }
 }
 
 }  // namespace
