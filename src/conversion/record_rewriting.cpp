@@ -193,17 +193,20 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     // Mostly a data record alone on its line: the line end is where its
     // count puts it, and the copy finds an earlier one. Anything else is
     // found line by line.
-    if (text[start] == ':' && text.size() - start >= 11 && !out.Stopped()) {
+    const char* const chars = text.data();
+    if (chars[start] == ':' && text.size() - start >= 11 && !out.Stopped()) {
       HexRecord record;
       record.byteCount = HexPairValue(text, start + 1);
       record.type = HexPairValue(text, start + 7);
       const std::size_t end = start + record.Length();
-      if (record.type == kDataRecord && end < text.size() && text[end] == kEolChar) {
-        out.Append(text.substr(pending, start - pending));
-        pending = start;
+      if (record.type == kDataRecord && end < text.size() && chars[end] == kEolChar) {
+        if (pending < start) {
+          out.Append(text.substr(pending, start - pending));
+          pending = start;
+        }
         const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 3);
         std::size_t written = 0;
-        if (dataRecords.WriteWhole(text.data() + start, record.Length(), room.data(), written)) {
+        if (dataRecords.WriteWhole(chars + start, record.byteCount, room.data(), written)) {
           out.CommitLine(room, written);
           start = pending = end + 1;
           continue;

@@ -70,18 +70,18 @@ class DataRecordWriter {
   // yet: false, with `out` left to be written over, when an EolChar ends
   // its line early, when it holds fewer than 16 characters after its colon,
   // or when its head is not shared. Inline: it runs for every record.
-  bool WriteWhole(const char* record, std::size_t size, char* out, std::size_t& written) const {
+  bool WriteWhole(const char* record, unsigned byteCount, char* out, std::size_t& written) const {
+    const std::size_t size = 11 + 2 * std::size_t{byteCount};
     if (!sharedHead_ || size < 17) return false;
     // The record from its count on lands so that its data digits are where
     // they go; the head is written over what comes before them.
     if (!CopyWithoutByte(record + 1, size - 1, out + ownAddressAt_ - 4, kEolChar)) return false;
-    const std::string_view text(record, size);
     std::memcpy(out, head_.data(), 8);
-    std::memcpy(out + 2, kByteDigits[(HexPairValue(text, 1) + countAdded_) & 0xFF].data(), 2);
+    std::memcpy(out + 2, kByteDigits[(byteCount + countAdded_) & 0xFF].data(), 2);
     std::memcpy(out + ownAddressAt_, record + 3, 4);
     const std::size_t checksumAt = ownAddressAt_ + size - 7;
-    std::memcpy(out + checksumAt, kByteDigits[(HexPairValue(text, size - 2) + checksumDelta_) & 0xFF].data(),
-                2);
+    const unsigned checksum = Nibble(record[size - 2]) << 4 | Nibble(record[size - 1]);
+    std::memcpy(out + checksumAt, kByteDigits[(checksum + checksumDelta_) & 0xFF].data(), 2);
     written = checksumAt + 2;
     return true;
   }
