@@ -111,10 +111,9 @@ template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&) = ScanDig
   const std::size_t digits = Scan(text.data() + start + 1, text.size() - start - 1, sum);
   end = start + 1 + digits;
   if (digits < 10 || end == text.size() || text[end] != kEolChar) return false;
-  const std::uint32_t head = FourPairValues(text.data() + start + 1);  // LL AAAA TT
-  record.byteCount = head & 0xFF;
-  record.type = head >> 24;
-  address = static_cast<std::uint16_t>((head & 0xFF00) | (head >> 16 & 0xFF));
+  record.byteCount = HexPairValue(text, start + 1);
+  record.type = HexPairValue(text, start + 7);
+  address = RecordAddress(std::string_view(text.data() + start, end - start));
   return AcceptedKind(record) && record.Length() == end - start;
 }
 

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "scans/simd.h"
@@ -31,21 +29,6 @@ inline std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
 }
 
 inline std::uint8_t Nibble(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
-
-// The four bytes that the eight digits at `digits`, checked already, make,
-// the first in the lowest byte. SWAR: a digit's value is its low four bits,
-// plus 9 for a letter, whose bit 6 is set.
-inline std::uint32_t FourPairValues(const char* digits) {
-  std::uint64_t chars;
-  std::memcpy(&chars, digits, sizeof chars);
-  if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap64(chars);
-  const std::uint64_t values =
-      (chars & 0x0F0F0F0F0F0F0F0FULL) + ((chars >> 6) & 0x0101010101010101ULL) * 9;
-  // Each 16-bit lane holds a pair, its high digit in the lower byte.
-  const std::uint64_t pairs = (values & 0x000F000F000F000FULL) << 4 | (values >> 8 & 0x000F000F000F000FULL);
-  return static_cast<std::uint32_t>((pairs & 0xFF) | (pairs >> 8 & 0xFF00) | (pairs >> 16 & 0xFF0000) |
-                                    (pairs >> 24 & 0xFF000000));
-}
 
 // Adds the bytes that the `size` digits at `digits` make, two digits each,
 // to `sum`; false when any of them is not a hexadecimal digit.
