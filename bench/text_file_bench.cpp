@@ -73,15 +73,15 @@ std::string RecordLines(std::size_t size, std::string_view lineEnd) {
 constexpr std::size_t kTextSize = std::size_t{32} << 20;
 constexpr std::size_t kPiece = std::size_t{64} << 10;
 
-void BM_WriteChars(benchmark::State& state) {
-  const std::string text = RecordLines(kTextSize, std::string(1, ostrel::kEolChar));
+void BM_WriteDiskText(benchmark::State& state) {
+  const std::string text = RecordLines(kTextSize, "\r\n");
   MemoryHost host;
   ostrel::UseHostFiles(host);
   for (auto _ : state) {
     ostrel::FileRec f;
     ostrel::FileLookup(f, "DK:OUT.MOT", true);
     for (std::size_t at = 0; at < text.size(); at += kPiece) {
-      ostrel::FileWriteChars(f, std::string_view(text).substr(at, kPiece));
+      ostrel::FileWriteDiskText(f, std::string_view(text).substr(at, kPiece));
     }
     ostrel::FileClose(f);
     benchmark::DoNotOptimize(host.written);
@@ -105,7 +105,7 @@ void BM_ReadChars(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * host.bytes.size()));
 }
 
-BENCHMARK(BM_WriteChars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDiskText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadChars)->Unit(benchmark::kMillisecond);
 
 }  // namespace

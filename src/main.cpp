@@ -21,17 +21,19 @@ constexpr std::string_view kUsage =
     "names; words on the command line are typed into its dialogue first.\n"
     "Exit status: 0 when the output was written, 1 otherwise.\n";
 
-// Warnings go to standard error as they are found.
-class StandardErrorWarnings final : public ostrel::WarningSink {
+void ShowError(const ostrel::Error& error) {
+  ostrel::platform::WriteStandardError(ostrel::FormatError(error) + '\n');
+}
+
+// Warnings and the reasons for refused answers go to standard error as
+// they come.
+class StandardErrorMessages final : public ostrel::MessageSink {
  public:
   void Report(const ostrel::Warning& warning) override {
     ostrel::platform::WriteStandardError(ostrel::FormatWarning(warning) + '\n');
   }
+  void ReportRefusal(const ostrel::Error& reason) override { ShowError(reason); }
 };
-
-void ShowError(const ostrel::Error& error) {
-  ostrel::platform::WriteStandardError(ostrel::FormatError(error) + '\n');
-}
 
 // How a run that did not end normally is shown, and its exit code.
 int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
@@ -82,11 +84,11 @@ int main(int argc, char** argv) {
 #endif
   ostrel::platform::StandardConsole console;
   ostrel::Terminal terminal(console, typeAhead);
-  ostrel::InOut streams(terminal);
+  StandardErrorMessages messages;
+  ostrel::InOut streams(terminal, &messages);
   // Made once for the run; its threads come as a large file wants them.
   ostrel::WorkerPool pool(ostrel::WorkerPool::WorkersForThisMachine());
-  StandardErrorWarnings warnings;
-  const auto end = ostrel::RunConversion(streams, warnings, pool);
+  const auto end = ostrel::RunConversion(streams, messages, pool);
   // However the run ended, no file is left open with bytes waiting. A file
   // still open here was not finished by the run, so it gets no end mark.
   ostrel::AbandonAllFiles();

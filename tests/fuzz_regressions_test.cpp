@@ -11,6 +11,7 @@
 
 #include "fuzz/bounded_text_check.h"
 #include "fuzz/name_entry_check.h"
+#include "fuzz/pipeline_check.h"
 #include "fuzz/record_rewriting_check.h"
 #include "fuzz/text_reader_check.h"
 
@@ -43,6 +44,7 @@ TEST(FuzzRegressions, RecordRewriting) {
 }
 TEST(FuzzRegressions, TextReader) { EXPECT_GT(Replay("text_reader", fuzz::CheckTextReader), 0); }
 TEST(FuzzRegressions, NameEntry) { EXPECT_GT(Replay("name_entry", fuzz::CheckNameEntry), 0); }
+TEST(FuzzRegressions, Pipeline) { EXPECT_GT(Replay("pipeline", fuzz::CheckPipeline), 0); }
 
 }  // namespace
 }  // namespace ostrel

@@ -17,6 +17,23 @@ bool FileDialogue::ReadKey(char& key) {
   return false;
 }
 
+bool FileDialogue::AskOverwrite(bool& yes) {
+  terminal_.KeysWanted();
+  terminal_.TermWriteText(" overwrite? ");
+  do {
+    if (!ReadKey(lastKey_)) return false;
+    if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
+  } while (lastKey_ != 'Y' && lastKey_ != 'N');
+  terminal_.TermWrite(lastKey_);
+  yes = lastKey_ == 'Y';
+  return true;
+}
+
+void FileDialogue::Refused(const std::optional<Error>& reason) {
+  if (reason && messages_ != nullptr) messages_->ReportRefusal(*reason);
+  if (nameTypedAhead_ && !nameEmpty_) terminal_.DropTypeAhead();
+}
+
 bool FileDialogue::SignalArrived() {
   const int signal = platform::PendingSignal();
   if (signal == 0) return false;
@@ -43,6 +60,8 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
       break;  // Enter, a blank, Escape and every other control key end the name
     }
   }
+  nameTypedAhead_ = terminal_.LastKeyTypedAhead();
+  nameEmpty_ = name_.size() == kMediumPrefix.size();
   // A medium typed by the user, one character and a colon, takes the place
   // of "DK:".
   std::size_t nameStart = kMediumPrefix.size();
@@ -78,6 +97,7 @@ DialogueEnd FileDialogue::ChooseInput(std::string_view defaultExt) {
       if (!found) terminal_.TermWriteText(" not found");
     }
     terminal_.TermWriteLineEnd();
+    if (lastKey_ != kEscapeKey && !found) Refused(files_.InputRefusal());
     if (lastKey_ == kEscapeKey) return DialogueEnd::kAbandoned;
     if (found) return DialogueEnd::kChosen;
   }
@@ -89,31 +109,35 @@ DialogueEnd FileDialogue::ChooseOutput(std::string_view defaultExt) {
     terminal_.TermWriteText("out> ");
     if (!ReadFileName(defaultExt)) return DialogueEnd::kStopped;
     bool opened = false;
+    bool refused = false;
     if (lastKey_ != kEscapeKey) {
-      terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-      opened = files_.OpenOutput(name_);
-      if (!opened && SignalArrived()) return DialogueEnd::kStopped;
-      if (opened && !files_.OutputIsNew()) {
-        terminal_.KeysWanted();
-        terminal_.TermWriteText(" overwrite? ");
-        do {
-          if (!ReadKey(lastKey_)) {
-            files_.DeclineOutput();
-            return DialogueEnd::kStopped;
-          }
-          if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
-        } while (lastKey_ != 'Y' && lastKey_ != 'N');
-        terminal_.TermWrite(lastKey_);
-        if (lastKey_ == 'N') {
-          files_.DeclineOutput();  // never written, so left as it was
-          lastKey_ = kEscapeKey;
+      // Opening a FIFO or a device may act on it: asked about first.
+      const bool special = TextFiles::IsSpecial(name_);
+      bool yes = true;
+      if (special && !AskOverwrite(yes)) return DialogueEnd::kStopped;
+      if (yes) {
+        terminal_.KeysPaused();  // the open may wait for a FIFO's reader
+        opened = files_.OpenOutput(name_);
+        if (!opened && SignalArrived()) return DialogueEnd::kStopped;
+        refused = !opened;
+      }
+      if (opened && !special && !files_.OutputIsNew()) {
+        if (!AskOverwrite(yes)) {
+          files_.DeclineOutput();
+          return DialogueEnd::kStopped;
         }
+        if (!yes) files_.DeclineOutput();  // never written, so left as it was
+      }
+      if (!yes) {
+        opened = false;
+        lastKey_ = kEscapeKey;
       }
     }
     // That was the last answer: the terminal has its own settings back
     // while the run converts.
-    if (opened && lastKey_ != kEscapeKey) terminal_.KeysDone();
+    if (opened) terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
+    if (refused) Refused(files_.OutputRefusal());
     if (lastKey_ == kEscapeKey) return DialogueEnd::kAbandoned;
     if (opened) return DialogueEnd::kChosen;
   }

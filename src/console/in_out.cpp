@@ -81,15 +81,6 @@ void InOut::WriteChar(char ch) {
   }
 }
 
-void InOut::WriteChars(std::string_view chars) {
-  if (!outputOpen_) {
-    for (char ch : chars) terminal_.TermWrite(ch);
-    return;
-  }
-  if (SignalArrived()) return;
-  files_.WriteChars(chars);
-}
-
 void InOut::WriteDiskText(std::string_view bytes) {
   if (!outputOpen_) {
     CharStreams::WriteDiskText(bytes);

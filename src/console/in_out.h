@@ -15,7 +15,9 @@ namespace ostrel {
 
 class InOut final : public CharStreams {
  public:
-  explicit InOut(Terminal& terminal) : terminal_(terminal), dialogue_(terminal, files_) {}
+  // The reasons for refused answers go to `messages`, when given.
+  explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
+      : terminal_(terminal), dialogue_(terminal, files_, messages) {}
 
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view defaultExt) override;
@@ -24,7 +26,6 @@ class InOut final : public CharStreams {
   void WriteChar(char ch) override;
   std::size_t ReadChars(char* chars, std::size_t size) override;
   std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) override;
-  void WriteChars(std::string_view chars) override;
   void WriteDiskText(std::string_view bytes) override;
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;

@@ -69,6 +69,12 @@ class Terminal {
     console_.Restore();
   }
 
+  // Whether the key read last came from the words of the command line.
+  bool LastKeyTypedAhead() const { return typingAhead_; }
+  // The words of the command line not read yet are dropped: the next key
+  // comes from the console.
+  void DropTypeAhead() { typeAheadAt_ = typeAhead_.size(); }
+
   // Why TermRead returned false.
   const std::optional<Error>& EndReason() const { return endReason_; }
 

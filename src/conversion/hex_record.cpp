@@ -107,7 +107,7 @@ bool PlaceCheckedRecord(std::string_view line, HexRecord& record) {
 }
 
 std::optional<Error> VerifyHexDigits(std::string_view line, const HexRecord& record,
-                                           std::uint8_t& expectedChecksum) {
+                                     std::uint8_t& expectedChecksum) {
   // The Intel checksum makes the sum of every byte from the count to the
   // checksum itself 0 modulo 256. The pairs from the address to the last data
   // byte are summed in one pass; only when a non-digit is among them are the

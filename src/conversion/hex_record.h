@@ -56,7 +56,7 @@ bool PlaceCheckedRecord(std::string_view line, HexRecord& record);
 // address and data digit is hexadecimal. Returns the checksum that the
 // record's bytes call for, which may differ from the one it carries.
 std::optional<Error> VerifyHexDigits(std::string_view line, const HexRecord& record,
-                                           std::uint8_t& expectedChecksum);
+                                     std::uint8_t& expectedChecksum);
 
 // The record's load address, from digits checked already.
 inline std::uint16_t RecordAddress(std::string_view line) {

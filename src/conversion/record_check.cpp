@@ -125,9 +125,9 @@ std::optional<Error> RecordChecker::TooLong(AddressWidth width) const {
 }
 
 RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_view before,
-                                                  std::size_t lineNumber, std::uint32_t first,
-                                                  std::uint32_t last, unsigned byteCount,
-                                                  const std::function<void(const Warning&)>& warn) {
+                                                 std::size_t lineNumber, std::uint32_t first,
+                                                 std::uint32_t last, unsigned byteCount,
+                                                 const std::function<void(const Warning&)>& warn) {
   order.highestOther = std::max(order.highestOther, last);
   if (order.givenTwiceReported || byteCount == 0) return order;
   if (!order.outOfOrder) {
@@ -149,8 +149,8 @@ RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_vi
   ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
     if (earlier == 0 && from <= *again && *again <= to) earlier = line;
   });
-  warn(Warning{lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
-                                 std::to_string(earlier) + "; a loader keeps the later bytes"});
+  warn(WarningAtLine(lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
+                                     std::to_string(earlier) + "; a loader keeps the later bytes"));
   return order;
 }
 
@@ -158,14 +158,14 @@ void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
   if (s.endLine == 0) {
-    warn(Warning{s.lineNumber, "the input has no end record (type 01), so the output has none"});
+    warn(WarningAtLine(s.lineNumber,
+                       "the input has no end record (type 01), so the output has none"));
   } else if (s.recordsAfterEnd > 0) {
     const bool one = s.recordsAfterEnd == 1;
-    warn(Warning{s.firstAfterEnd, std::to_string(s.recordsAfterEnd) +
-                                        (one ? " record" : " records") +
-                                        " after the end record (line " +
-                                        std::to_string(s.endLine) +
-                                        (one ? ") is left as it stands" : ") are left as they stand")});
+    warn(WarningAtLine(s.firstAfterEnd,
+                       std::to_string(s.recordsAfterEnd) + (one ? " record" : " records") +
+                           " after the end record (line " + std::to_string(s.endLine) +
+                           (one ? ") is left as it stands" : ") are left as they stand")));
   }
 }
 
@@ -214,9 +214,9 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 // What a message is made of stays out of the loops over the lines.
 void RecordChecker::WarnOfStart(const State& s, std::uint32_t start,
                                 const std::function<void(const Warning&)>& warn) {
-  warn(Warning{s.lineNumber, "start address " + AddressText(start) + " replaces " +
-                                   AddressText(s.start) + " of line " +
-                                   std::to_string(s.startLine) + "; the last one counts"});
+  warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                       AddressText(s.start) + " of line " +
+                                       std::to_string(s.startLine) + "; the last one counts"));
 }
 
 bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
@@ -251,8 +251,9 @@ bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigne
 // The checksum a record carries, when it is not the one its bytes call for.
 void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
                                    const std::function<void(const Warning&)>& warn) {
-  warn(Warning{s.lineNumber, "checksum " + HexByteText(carried) + " does not match the record (" +
-                                 HexByteText(expected) + " expected)"});
+  warn(WarningAtLine(s.lineNumber, "checksum " + HexByteText(carried) +
+                                       " does not match the record (" + HexByteText(expected) +
+                                       " expected)"));
 }
 
 // What a record that was read does, the checksum warned about first.
@@ -446,7 +447,7 @@ bool HoldsRefusedByte(std::string_view text) {
 }
 
 std::optional<Error> CheckRecords(std::string_view text,
-                                      const std::function<void(const Warning&)>& warn) {
+                                  const std::function<void(const Warning&)>& warn) {
   return ExamineRecords(text, warn).fault;
 }
 

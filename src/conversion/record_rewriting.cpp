@@ -23,9 +23,9 @@ namespace {
 // the sink is called rarely and each record is rewritten where it is
 // written: in the sink's own memory when it lends some, so that the text is
 // never copied on its way.
-class ChunkedWriter {
+class PieceWriter {
  public:
-  ChunkedWriter(TextSink& sink, LineEnds lineEnds) : sink_(sink), lineEnds_(lineEnds) {}
+  PieceWriter(TextSink& sink, LineEnds lineEnds) : sink_(sink), lineEnds_(lineEnds) {}
 
   // The sink wants no more: nothing more is handed to it.
   bool Stopped() const { return stopped_; }
@@ -37,7 +37,7 @@ class ChunkedWriter {
       AppendWithDiskLineEnds(chars);
       return;
     }
-    if (chars.size() > chunk_.size() - used_) {
+    if (chars.size() > piece_.size() - used_) {
       Flush();
       if (chars.size() >= kTextPieceSize) {
         Write(chars);
@@ -45,23 +45,23 @@ class ChunkedWriter {
       }
       Hold();
     }
-    std::memcpy(chunk_.data() + used_, chars.data(), chars.size());
+    std::memcpy(piece_.data() + used_, chars.data(), chars.size());
     used_ += chars.size();
   }
 
   // Room for `size` characters (at most a record's worth) at the end of the
-  // chunk; Commit then keeps the first `used` of them.
+  // piece; Commit then keeps the first `used` of them.
   std::span<char> Room(std::size_t size) {
-    if (size > chunk_.size() - used_) {
+    if (size > piece_.size() - used_) {
       Flush();
       Hold();
     }
-    return {chunk_.data() + used_, size};
+    return {piece_.data() + used_, size};
   }
   void Commit(std::size_t used) { used_ += used; }
 
   // Ends the line of a record that was written into `room`: the line end
-  // goes at `at`, and the chunk keeps everything up to it.
+  // goes at `at`, and the piece keeps everything up to it.
   void CommitLine(std::span<char> room, std::size_t at) {
     if (lineEnds_ == LineEnds::kDisk) {
       room[at++] = '\r';
@@ -72,12 +72,12 @@ class ChunkedWriter {
     Commit(at);
   }
 
-  // A chunk with nothing in it yet is kept for the next text.
+  // A piece with nothing in it yet is kept for the next text.
   void Flush() {
     if (used_ == 0) return;
-    Write(std::string_view(chunk_.data(), used_));
+    Write(std::string_view(piece_.data(), used_));
     used_ = 0;
-    chunk_ = {};
+    piece_ = {};
   }
 
  private:
@@ -87,21 +87,21 @@ class ChunkedWriter {
     stopped_ = sink_.Stopped();
   }
 
-  // Each EolChar becomes CR LF on its way into the chunks.
+  // Each EolChar becomes CR LF on its way into the pieces.
   void AppendWithDiskLineEnds(std::string_view chars) {
     while (!chars.empty()) {
-      if (chunk_.size() - used_ < 2) {
+      if (piece_.size() - used_ < 2) {
         Flush();
         Hold();
       }
-      char* const to = chunk_.data() + used_;
-      const std::size_t room = chunk_.size() - used_;
+      char* const to = piece_.data() + used_;
+      const std::size_t room = piece_.size() - used_;
       const std::size_t run = FindByte(chars.data(), std::min(chars.size(), room), kEolChar);
       std::memcpy(to, chars.data(), run);
       used_ += run;
       chars.remove_prefix(run);
-      if (chars.empty() || chars[0] != kEolChar) continue;  // the chunk is full
-      if (chunk_.size() - used_ < 2) continue;  // the line end goes into the next one
+      if (chars.empty() || chars[0] != kEolChar) continue;  // the piece is full
+      if (piece_.size() - used_ < 2) continue;  // the line end goes into the next one
       to[run] = '\r';
       to[run + 1] = '\n';
       used_ += 2;
@@ -109,19 +109,19 @@ class ChunkedWriter {
     }
   }
 
-  // A chunk to fill: the sink's, or else the writer's own.
+  // A piece to fill: the sink's, or else the writer's own.
   void Hold() {
-    if (!chunk_.empty()) return;
-    chunk_ = sink_.LendPiece();
-    if (!chunk_.empty()) return;
+    if (!piece_.empty()) return;
+    piece_ = sink_.LendPiece();
+    if (!piece_.empty()) return;
     // Left uninitialised: a short text touches little of it.
     if (!own_) own_.reset(new char[kTextPieceSize]);
-    chunk_ = {own_.get(), kTextPieceSize};
+    piece_ = {own_.get(), kTextPieceSize};
   }
 
   TextSink& sink_;
   const LineEnds lineEnds_;
-  std::span<char> chunk_;  // empty until text comes, and after each Flush
+  std::span<char> piece_;  // empty until text comes, and after each Flush
   std::unique_ptr<char[]> own_;
   std::size_t used_ = 0;
   bool stopped_ = false;
@@ -131,7 +131,7 @@ class ChunkedWriter {
 
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
                     LineEnds lineEnds, const RewriteState& from) {
-  ChunkedWriter out(sink, lineEnds);
+  PieceWriter out(sink, lineEnds);
   if (from.afterEnd) {
     out.Append(text);
     out.Flush();

@@ -199,7 +199,7 @@ bool HoldsRefusedByte(std::string_view text);
 
 // ExamineRecords for a caller that needs only the verdict.
 std::optional<Error> CheckRecords(std::string_view text,
-                                      const std::function<void(const Warning&)>& warn);
+                                  const std::function<void(const Warning&)>& warn);
 
 // Converts `text` into `out` in the form ExamineRecords chose, up to and
 // including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant

@@ -33,7 +33,7 @@ class PartBytes {
   // Puts the bytes at `offset` of the piece into own[0, length), all of
   // them or up to the end of the file.
   virtual int Get(std::size_t offset, char* own, std::size_t length, std::size_t& got) = 0;
-  // The byte before `offset`, as it was before any part was turned.
+  // The byte before `offset`, as it was before any part was decoded.
   virtual int ByteBefore(std::size_t offset, char& byte) = 0;
 };
 
@@ -58,7 +58,7 @@ class BytesAtPositions final : public PartBytes {
 };
 
 // The bytes read already; the byte before each part is kept before the
-// part before it turns its own.
+// part before it decodes its own.
 class BytesInMemory final : public PartBytes {
  public:
   BytesInMemory(const char* bytes, const std::vector<std::size_t>& from) {
@@ -114,10 +114,10 @@ std::size_t CloseUp(char* chars, const std::vector<PartChars>& parts, PartRunner
 }
 
 // Gets part j of the parts that start at `from` (offsets from chars +
-// lead) and turns its bytes into characters at the front of its own
+// lead) and decodes its bytes into characters at the front of its own
 // place, part 0's at the front of `chars`: a stretch at a time, each
-// turned while it is in the cache. Its first and last bytes are kept as
-// they came. What follows an end mark is got, but not turned.
+// decoded while it is in the cache. Its first and last bytes are kept as
+// they came. What follows an end mark is read, but not decoded.
 void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::size_t lead,
               const std::vector<std::size_t>& from, bool more, PartBytes& source) {
   const std::size_t length = from[j + 1] - from[j];
@@ -126,10 +126,10 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
   // the front of `to`.
   char* const to = j == 0 ? chars : own;
   const std::size_t offset = j == 0 ? lead : 0;
-  std::size_t taken = 0;  // bytes turned, or skipped
+  std::size_t taken = 0;  // bytes decoded, or skipped
   bool stopped = false;   // at an end mark
   while (part.got < length) {
-    std::size_t stretch = std::min(kTurnStretch, length - part.got);
+    std::size_t stretch = std::min(kDecodeStretch, length - part.got);
     if (length - part.got - stretch < BlockSize) stretch = length - part.got;
     std::size_t got = 0;
     part.error = source.Get(from[j] + part.got, own + part.got, stretch, got);
@@ -137,14 +137,14 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
     const bool first = part.got == 0;
     part.got += got;
     if (first) std::memcpy(part.head.data(), own, std::min(got, part.head.size()));
-    // The last bytes of the part so far, before any are turned over.
+    // The last bytes of the part so far, before any are decoded over.
     const std::size_t fresh = std::min(got, part.tail.size());
     const std::size_t kept = std::min(part.tailSize, part.tail.size() - fresh);
     std::memmove(part.tail.data(), part.tail.data() + part.tailSize - kept, kept);
     std::memcpy(part.tail.data() + kept, own + part.got - fresh, fresh);
     part.tailSize = kept + fresh;
     if (first && j > 0 && got > 0 && own[0] == kLineFeed) {
-      // The part before turns a CR at its end into a line end on its own.
+      // The part before decodes a CR at its end into a line end on its own.
       char before = '\0';
       part.error = source.ByteBefore(from[j], before);
       if (part.error != 0) return;
@@ -157,10 +157,10 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
       // the next stretch decides.
       const bool goesOn = ended ? more && j + 1 == count && part.got == length : true;
       const std::size_t produced = part.text.produced;
-      const InPlaceText turned =
+      const InPlaceText decoded =
           ApplyDiskTextInPlace(to + produced, offset + taken - produced, part.got - taken, goesOn);
-      taken += turned.consumed;
-      part.text.produced += turned.produced;
+      taken += decoded.consumed;
+      part.text.produced += decoded.produced;
       stopped = taken < part.got && own[taken] == kEndMark;
     }
     if (ended) break;
@@ -169,7 +169,7 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
 }
 
 // Gets the bytes of the parts that start at `from` (offsets from
-// chars + lead, the last one the end), each part's bytes got and turned
+// chars + lead, the last one the end), each part's bytes read and decoded
 // into characters by one of `runner`'s threads, and closes the characters
 // up at the front of `chars`. With `more`, the file may go on after them
 // when all of them come.

@@ -1,4 +1,4 @@
-// The reading's turning of bytes into characters, for a large piece, in
+// The reading's decoding of bytes into characters, for a large piece, in
 // parts side by side.
 #pragma once
 
@@ -13,13 +13,13 @@
 
 namespace ostrel {
 
-// Each part is got and turned a stretch of this many bytes at a time, so
-// that its bytes are still in the processor's cache when they are turned.
+// Each part is read and decoded a stretch of this many bytes at a time, so
+// that its bytes are still in the processor's cache when they are decoded.
 // A stretch is never shorter than a block, but where the file ends.
-inline constexpr std::size_t kTurnStretch = std::size_t{128} << 10;
+inline constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
 
 // What ApplyDiskTextInPlace does, with the same result to the byte: the
-// bytes are cut into parts, each turned into characters in its own place by
+// bytes are cut into parts, each decoded into characters in its own place by
 // one of `runner`'s threads (a part that starts with the LF of a CR LF
 // leaves it to the part before), and the characters are then moved
 // together. The bytes after an end mark are kept as they were read. A
@@ -43,7 +43,7 @@ struct StraightPiece {
 };
 
 // Reads `wanted` bytes at `position` of a file that `host` reads at
-// positions, into chars[lead, lead + wanted), each part read and turned into
+// positions, into chars[lead, lead + wanted), each part read and decoded into
 // characters by one of `runner`'s threads, and the characters moved
 // together at the front of `chars`: what one read of the piece and
 // ApplyDiskTextInPlace over it give, to the byte. The host's position is

@@ -18,6 +18,7 @@ struct Opened {
   std::string name;
   bool created = false;
   bool readOnly = false;
+  bool foundRefused = false;  // there, but the host refused to open it
 };
 
 // Opens an existing file: an input for reading only, an output for writing
@@ -45,6 +46,7 @@ int OpenIgnoringCase(HostFiles& host, const std::string& name, bool createIfMiss
 int OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing, Opened& opened) {
   int error = OpenExisting(host, name, createIfMissing, opened);
   if (error == ENOENT && !host.IgnoresCase()) error = OpenIgnoringCase(host, name, createIfMissing, opened);
+  opened.foundRefused = error != 0 && error != ENOENT;
   if (error == ENOENT && createIfMissing) {
     opened = Opened{};
     opened.name = name;
@@ -58,10 +60,17 @@ int OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing,
 
 }  // namespace
 
+platform::FileKind FileKindOf(std::string_view name) {
+  std::string hostName;
+  if (!ResolveMedium(name) || HostNameOf(name, hostName) != resOk) return platform::FileKind::kUnknown;
+  return HostFilesInUse().KindOf(hostName);
+}
+
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
   // A record still open gives its file up first, so its place among the 15 is not lost.
   if (f.isOpen) FileClose(f);
   f.hostError = 0;
+  f.foundRefused = false;
   std::string hostName;
   if (!ResolveMedium(name)) {
     f.result = resBadMedium;
@@ -71,13 +80,22 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
     f.result = resTooManyFiles;
     return;
   }
-  if ((f.result = HostNameOf(name, hostName)) != resOk) return;
+  if ((f.result = HostNameOf(name, hostName)) != resOk) {
+    // Too long for the host: said as the system would say it.
+    if (HostNameAsTyped(name).size() > kMaxHostNameLength) {
+      f.hostError = ENAMETOOLONG;
+      f.hostName = HostNameAsTyped(name);
+    }
+    return;
+  }
 
   HostFiles& host = HostFilesInUse();
   Opened opened;
   if (const int error = OpenHostFile(host, hostName, createIfMissing, opened)) {
     f.result = OpenFailure(error);
     f.hostError = error;
+    f.foundRefused = opened.foundRefused;
+    f.hostName = std::move(hostName);
     return;
   }
   f.result = resOk;

@@ -42,12 +42,17 @@ std::optional<std::string> ResolveMedium(std::string_view name) {
   return std::string(medium.begin(), medium.end());
 }
 
-FileResult HostNameOf(std::string_view name, std::string& hostName) {
+std::string_view HostNameAsTyped(std::string_view name) {
   name = name.substr(0, name.find('\0'));
   if (name.starts_with(kCurrentDirectory)) {
     name.remove_prefix(kCurrentDirectory.size());
     name = name.substr(0, name.find(' '));
   }
+  return name;
+}
+
+FileResult HostNameOf(std::string_view name, std::string& hostName) {
+  name = HostNameAsTyped(name);
   if (name.empty() || name.size() > kMaxHostNameLength) return resFailed;
   hostName = name;
   // DK:\DIR\FOO.OBJ is typed by users of drive-style names for /DIR/FOO.OBJ.

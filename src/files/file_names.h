@@ -26,6 +26,10 @@ std::optional<std::string> ResolveMedium(std::string_view name);
 // name and for one longer than kMaxHostNameLength.
 FileResult HostNameOf(std::string_view name, std::string& hostName);
 
+// The name as HostNameOf cuts it, before its length is checked and its
+// separators are turned: for messages about a name that was refused.
+std::string_view HostNameAsTyped(std::string_view name);
+
 // The directory part of a host name ("." for none) and the name inside it.
 std::string DirectoryOf(std::string_view hostName);
 std::string_view LeafOf(std::string_view hostName);

@@ -38,7 +38,8 @@ struct FileRec {
   bool eof = false;      // the end was read; true all the time while writing
   bool newFlag = false;  // the lookup created the file
   int hostError = 0;     // errno of the last host failure since the lookup
-  std::string hostName;  // the file the host opened, for messages
+  bool foundRefused = false;  // the lookup found the file, and the host refused to open it
+  std::string hostName;  // the file the host opened or refused, for messages
 
   // The file operations' own.
   bool isOpen = false;

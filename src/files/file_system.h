@@ -18,6 +18,10 @@ namespace ostrel {
 // byte. The name's text ends at its first character with code 0.
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing);
 
+// What the file `name` stands for, before it is looked up: a FIFO or a
+// device may act at its open alone.
+platform::FileKind FileKindOf(std::string_view name);
+
 // The next character, each line end as EolChar. At the end of the text, the
 // character with code 0 and f.eof true.
 void FileReadChar(FileRec& f, char& ch);
@@ -25,18 +29,16 @@ void FileReadChar(FileRec& f, char& ch);
 // EolChar goes to the file as CR LF, every other character as its own byte.
 void FileWriteChar(FileRec& f, char ch);
 
-// The block forms, under exactly the rules of the character forms.
-// FileReadChars stores what repeated FileReadChar calls would deliver, until
+// The block form of FileReadChar, under exactly its rules: stores what repeated FileReadChar calls would deliver, until
 // `size` characters are stored or a call meets the end of the text (f.eof
 // true); returns how many it stored. With `parts`, a large piece read
-// straight into `chars` is turned into characters by its threads, side by
-// side. FileWriteChars writes as FileWriteChar does each of `chars`.
+// straight into `chars` is decoded into characters by its threads, side by
+// side.
 std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner* parts = nullptr);
-void FileWriteChars(FileRec& f, std::string_view chars);
 
 // Writes bytes that are in the disk text format already, each line end as
 // CR LF, as they stand, in one call to the host: for text in which
-// FileWriteChars would have written these same bytes.
+// FileWriteChar would have written these same bytes.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
 // Writes what is waiting, ends a written file with the end mark, and

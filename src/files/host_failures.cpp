@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include "files/file_names.h"
+#include "platform/host_files.h"
+
 namespace ostrel {
 
 FileResult OpenFailure(int error) {
@@ -10,6 +13,20 @@ FileResult OpenFailure(int error) {
 
 FileResult WriteFailure(int error) {
   return error == EACCES || error == EBADF ? resFailed : resDeviceError;
+}
+
+std::string RefusalReason(const FileRec& f, bool output) {
+  const int error = f.hostError;
+  if (error == 0 || (!output && (error == ENOENT || error == ENAMETOOLONG))) return {};
+  if (error == ENAMETOOLONG) {
+    return "name longer than " + std::to_string(kMaxHostNameLength) + " characters";
+  }
+  if (output && f.foundRefused && (error == EACCES || error == EPERM || error == EROFS)) {
+    return "read-only file";
+  }
+  // A create finds no file of that name: it is the folder that is missing.
+  if (output && error == ENOENT) return "no such folder";
+  return platform::RefusalText(error);
 }
 
 }  // namespace ostrel

@@ -1,5 +1,7 @@
-// Which outcome a host's errno stands for.
+// Which outcome a host's errno stands for, and how a refusal is told.
 #pragma once
+
+#include <string>
 
 #include "files/file_rec.h"
 
@@ -11,5 +13,13 @@ FileResult OpenFailure(int error);
 // A block write, cut or written close that failed: refused outright, or the
 // device failed (full disk, quota, file too large, input/output error).
 FileResult WriteFailure(int error);
+
+// Why a lookup left `f` closed, in the user's words: for an output every
+// refusal the host gave a reason for ("read-only file", "no such folder",
+// "name longer than 78 characters", or the system's own text); for an
+// input only what is more than its absence ("Permission denied"). Empty
+// when there is nothing more to say than " not found", or than the prompt
+// that comes again.
+std::string RefusalReason(const FileRec& f, bool output);
 
 }  // namespace ostrel

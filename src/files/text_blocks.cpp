@@ -34,7 +34,7 @@ bool MayReadStraight(const FileRec& f, std::size_t room) {
          !f.errorState && f.next == f.valid && (!f.blockLoaded || f.valid == BlockSize);
 }
 
-// One read of the piece, in order, and its bytes turned into characters
+// One read of the piece, in order, and its bytes decoded into characters
 // where they lie: by `parts`' threads side by side when there are any.
 StraightPiece ReadPieceInOrder(FileRec& f, char* chars, std::size_t wanted, PartRunner* parts) {
   StraightPiece piece;
@@ -57,7 +57,7 @@ StraightPiece ReadPieceInOrder(FileRec& f, char* chars, std::size_t wanted, Part
   return piece;
 }
 
-// Reads up to `room` bytes of the file into `chars` and turns them into
+// Reads up to `room` bytes of the file into `chars` and decodes them into
 // characters there; returns how many characters they became. Afterwards the
 // record's block holds the last bytes read, as though the character
 // operations had loaded it, so that a CR at the end of the piece, and the
@@ -150,42 +150,6 @@ std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner*
     chars[got++] = ch;
   }
   return got;
-}
-
-void FileWriteChars(FileRec& f, std::string_view chars) {
-  std::size_t at = 0;
-  while (at < chars.size()) {
-    if (f.isOpen && f.mode == FileMode::kWriting && !f.errorState) {
-      // Kept in locals while the block fills: the characters stored into it
-      // could otherwise stand for any of the record's fields.
-      char* const block = f.block.data();
-      std::size_t valid = f.valid;
-      StoreGroupsWithLineEnds(chars, at, block, valid, BlockSize);
-      while (at < chars.size()) {
-        if (chars[at] == kEolChar) {
-          if (valid + 2 > BlockSize) break;
-          block[valid] = kCarriageReturn;
-          block[valid + 1] = kLineFeed;
-          valid += 2;
-          ++at;
-          continue;
-        }
-        // The run up to the next line end, as much as the block has room for.
-        const std::size_t room = std::min(BlockSize - valid, chars.size() - at);
-        const std::size_t run = CopyUntilByte(chars.data() + at, room, block + valid, kEolChar);
-        if (run == 0) break;
-        valid += run;
-        at += run;
-      }
-      f.valid = valid;
-      if (at == chars.size()) return;
-    }
-    // A full block, and every state but the plain one, take the character
-    // operation.
-    FileWriteChar(f, chars[at++]);
-    // Every further character would be dropped or refused the same way.
-    if (!f.isOpen || f.mode == FileMode::kReading || f.errorState) return;
-  }
 }
 
 void FileWriteDiskText(FileRec& f, std::string_view bytes) {

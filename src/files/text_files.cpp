@@ -1,6 +1,7 @@
 #include "files/text_files.h"
 
 #include "files/file_system.h"
+#include "files/host_failures.h"
 #include "platform/host_files.h"
 
 namespace ostrel {
@@ -39,8 +40,6 @@ void TextFiles::DeclineOutput() { FileClose(output_); }
 
 void TextFiles::WriteChar(char ch) { FileWriteChar(output_, ch); }
 
-void TextFiles::WriteChars(std::string_view chars) { FileWriteChars(output_, chars); }
-
 void TextFiles::WriteDiskText(std::string_view bytes) { FileWriteDiskText(output_, bytes); }
 
 void TextFiles::CloseOutput(bool finished) {
@@ -55,19 +54,38 @@ void TextFiles::CloseOutput(bool finished) {
   }
 }
 
+bool TextFiles::IsSpecial(std::string_view name) {
+  return FileKindOf(name) == platform::FileKind::kOther;
+}
+
+namespace {
+
+std::optional<Error> Refusal(const FileRec& f, bool output) {
+  std::string reason = RefusalReason(f, output);
+  if (reason.empty()) return std::nullopt;
+  return Error{ErrorKind::kFailed, f.hostName, 0,
+               (output ? "cannot write: " : "cannot read: ") + std::move(reason), f.hostError};
+}
+
+}  // namespace
+
+std::optional<Error> TextFiles::InputRefusal() const { return Refusal(input_, false); }
+
+std::optional<Error> TextFiles::OutputRefusal() const { return Refusal(output_, true); }
+
 std::optional<Error> TextFiles::ReadFailure() const {
   // A block that cannot be read also ends the text; it must not pass for
   // the end.
   if (input_.hostError == 0) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName_, 0,
-                    "cannot read: " + platform::ErrorText(input_.hostError)};
+               "cannot read: " + platform::ErrorText(input_.hostError)};
 }
 
 std::optional<Error> TextFiles::WriteFailure() const {
   // The writes say nothing; the record keeps the first failure for the close.
   if (output_.hostError == 0) return std::nullopt;
   return Error{ErrorKind::kFailed, outputName_, 0,
-                    "cannot write: " + platform::ErrorText(output_.hostError)};
+               "cannot write: " + platform::ErrorText(output_.hostError)};
 }
 
 }  // namespace ostrel

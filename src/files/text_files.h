@@ -36,12 +36,14 @@ class TextFiles {
   bool OpenOutput(std::string_view name);
   // The lookup created the file: no older one is written over.
   bool OutputIsNew() const { return output_.newFlag; }
+  // The name stands for a FIFO or a device, which its open alone may act
+  // on: its reader would see an end. Asked before it is opened.
+  static bool IsSpecial(std::string_view name);
   // Closes an output that the user did not want written over: never
   // written, it is left as it was.
   void DeclineOutput();
 
   void WriteChar(char ch);
-  void WriteChars(std::string_view chars);
   // Bytes in the disk text format already, each line end as CR LF.
   void WriteDiskText(std::string_view bytes);
   // A finished output holds the new text, even an empty one, and ends with
@@ -53,6 +55,10 @@ class TextFiles {
   // with the file's name. A read that waited on a FIFO and gave up for a
   // signal fails too.
   std::optional<Error> ReadFailure() const;
+  // Why the last OpenInput or OpenOutput was refused, when there is more to
+  // say than that it was (see RefusalReason).
+  std::optional<Error> InputRefusal() const;
+  std::optional<Error> OutputRefusal() const;
   bool ReadFailed() const { return input_.hostError != 0; }
   std::optional<Error> WriteFailure() const;
 

@@ -32,12 +32,11 @@ class CharStreams {
   virtual void WriteChar(char ch) = 0;
   virtual void WriteText(std::string_view text) = 0;
 
-  // The block forms of ReadChar and WriteChar, under exactly their rules.
-  // ReadChars delivers what repeated ReadChar calls would, until `size`
-  // characters are delivered or a read meets the end, which leaves ioOk()
-  // false; it returns how many it delivered. WriteChars writes as WriteChar
-  // does each of `chars`. Streams that can do better than a call per
-  // character do so here.
+  // The block form of ReadChar, under exactly its rules: delivers what
+  // repeated ReadChar calls would, until `size` characters are delivered or
+  // a read meets the end, which leaves ioOk() false; returns how many it
+  // delivered. Streams that can do better than a call per character do so
+  // here.
   virtual std::size_t ReadChars(char* chars, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
@@ -48,17 +47,14 @@ class CharStreams {
     }
     return got;
   }
-  // ReadChars, with the turning of a large piece into characters shared
+  // ReadChars, with the decoding of a large piece into characters shared
   // among the threads of `parts` where the stream can share it.
   virtual std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
     (void)parts;
     return ReadChars(chars, size);
   }
-  virtual void WriteChars(std::string_view chars) {
-    for (char ch : chars) WriteChar(ch);
-  }
   // Writes text that is in the disk text format already, each line end as
-  // CR LF (and no other CR in it), as WriteChars would write the same text
+  // CR LF (and no other CR in it), as WriteChar would write the same text
   // with EolChar line ends. Streams that write files take the bytes as they
   // stand.
   virtual void WriteDiskText(std::string_view bytes) {

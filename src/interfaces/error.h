@@ -38,11 +38,17 @@ struct Warning {
   std::string file;
 };
 
-// Where the run hands its warnings, as they are found.
-class WarningSink {
+inline Warning WarningAtLine(std::size_t line, std::string message) {
+  return {line, std::move(message), {}};
+}
+
+// Where the run hands its warnings, as they are found, and the dialogue
+// the reasons it refused an answer for, before it asks again.
+class MessageSink {
  public:
-  virtual ~WarningSink() = default;
+  virtual ~MessageSink() = default;
   virtual void Report(const Warning& warning) = 0;
+  virtual void ReportRefusal(const Error&) {}
 };
 
 // "ostrel: IN.OBJ:7: message" and "ostrel: IN.OBJ:7: warning: message",

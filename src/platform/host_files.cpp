@@ -6,13 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "interfaces/text_piece.h"
 #include "platform/signals.h"
 
 namespace ostrel::platform {
@@ -26,14 +24,6 @@ constexpr int kWaitSliceMs = 50;
 
 // An interrupted call is made again, unless a signal came that ends the run.
 bool RetryAfter(int error) { return error == EINTR && PendingSignal() == 0; }
-
-// A file takes room ahead of its writes once it reaches this size: as much
-// again as it holds, up to kMostRoomAhead. The system then finds the blocks
-// for many writes in one call, and writes into them much faster: a 780 MB
-// output was written in a sixth less time, a 50 MB one in a tenth less.
-// Smaller files gain nothing worth the two calls.
-constexpr std::uint64_t kLeastFileForRoom = std::uint64_t{1} << 20;
-constexpr std::uint64_t kMostRoomAhead = std::uint64_t{64} << 20;
 
 int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
   int fd;
@@ -55,6 +45,12 @@ int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
 }
 
 }  // namespace
+
+FileKind PosixHostFiles::KindOf(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return errno == ENOENT ? FileKind::kMissing : FileKind::kUnknown;
+  return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
+}
 
 int PosixHostFiles::Open(const std::string& name, Access access, FileHandle& handle) {
   FileHandle fd = kNoHandle;
@@ -129,132 +125,98 @@ int WriteFully(FileHandle handle, const char* bytes, std::size_t size, std::size
   return 0;
 }
 
-}  // namespace
-
-PosixHostFiles::Chunk& PosixHostFiles::ChunkOf(FileHandle handle) {
-  if (handle == lastHandle_ && lastChunk_ != nullptr) return *lastChunk_;
-  const auto [found, added] = chunks_.try_emplace(handle);
-  Chunk& chunk = found->second;
-  if (added) {
-    struct stat info {};
-    const int flags = ::fcntl(handle, F_GETFL);
-    chunk.readAhead = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-    chunk.cached = chunk.readAhead && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-    // Without memory for a chunk, the calls go to the file directly.
-    if (chunk.readAhead) chunk.bytes.reset(new (std::nothrow) char[kTextPieceSize]);
-    if (!chunk.bytes) chunk.readAhead = chunk.cached = false;
-  }
-  lastHandle_ = handle;
-  lastChunk_ = &chunk;
-  return chunk;
-}
-
-void PosixHostFiles::SetRoomAside([[maybe_unused]] FileHandle handle,
-                                  [[maybe_unused]] Chunk& chunk,
-                                  [[maybe_unused]] std::size_t size) {
+// Preallocates for the `size` bytes that go to the file from the handle's
+// position, and for more after them, as `preallocation` decides. Only the
+// writes that reach the file ask, not the close.
+void Preallocate([[maybe_unused]] FileHandle handle,
+                 [[maybe_unused]] Preallocation& preallocation,
+                 [[maybe_unused]] std::size_t size) {
 #if defined(__linux__)
-  if (chunk.roomRefused) return;
+  if (preallocation.Refused()) return;
   const off_t at = ::lseek(handle, 0, SEEK_CUR);
   if (at < 0) return;
-  const std::uint64_t end = static_cast<std::uint64_t>(at) + size;
-  if (end <= chunk.roomEnd || end < kLeastFileForRoom) return;
-  const std::uint64_t ahead = std::min(end, kMostRoomAhead);
-  // The file's size stays that of its bytes; the room is past its end.
-  if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(size + ahead)) != 0) {
-    // A file system that cannot, or a disk without the room: the writes
-    // find their own, and a full disk fails them as before.
-    chunk.roomRefused = true;
+  const PreallocatedRange range = preallocation.Before(static_cast<std::uint64_t>(at), size);
+  if (range.length == 0) return;
+  // The file's size stays that of its bytes; the blocks are past its end.
+  if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
+                  static_cast<off_t>(range.length)) != 0) {
+    preallocation.Refuse();
     return;
   }
-  chunk.roomEnd = end + ahead;
+  preallocation.Granted(range);
 #endif
 }
 
+// A handle's calls beneath its chunk.
+class ChunkCalls final : public DirectFile {
+ public:
+  ChunkCalls(FileHandle handle, Preallocation& preallocation)
+      : handle_(handle), preallocation_(preallocation) {}
+
+  int Read(char* buffer, std::size_t size, std::size_t& got) override {
+    return ReadFully(handle_, buffer, size, got);
+  }
+  int Write(const char* bytes, std::size_t size, std::size_t& put) override {
+    return WriteFully(handle_, bytes, size, put);
+  }
+  int MoveBack(std::size_t count) override {
+    return ::lseek(handle_, -static_cast<off_t>(count), SEEK_CUR) < 0 ? errno : 0;
+  }
+  void WillWrite(std::size_t size) override { Preallocate(handle_, preallocation_, size); }
+
+ private:
+  FileHandle handle_;
+  Preallocation& preallocation_;
+};
+
+}  // namespace
+
+PosixHostFiles::HandleState& PosixHostFiles::StateOf(FileHandle handle) {
+  if (handle == lastHandle_ && lastState_ != nullptr) return *lastState_;
+  const auto [found, added] = handles_.try_emplace(handle);
+  HandleState& state = found->second;
+  if (added) {
+    struct stat info {};
+    const int flags = ::fcntl(handle, F_GETFL);
+    const bool regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+    state.chunk.Start(regular, flags >= 0 && (flags & O_ACCMODE) != O_RDONLY);
+  }
+  lastHandle_ = handle;
+  lastState_ = &state;
+  return state;
+}
+
 int PosixHostFiles::Settle(FileHandle handle) {
-  const auto found = chunks_.find(handle);
-  if (found == chunks_.end()) return 0;
-  Chunk& chunk = found->second;
-  if (chunk.waiting > 0) {
-    std::size_t put = 0;
-    const int error = WriteFully(handle, chunk.bytes.get(), chunk.waiting, put);
-    chunk.waiting = 0;
-    if (error != 0) return error;
-  }
-  if (chunk.next < chunk.end) {
-    const auto back = static_cast<off_t>(chunk.end - chunk.next);
-    chunk.next = chunk.end = 0;
-    if (::lseek(handle, -back, SEEK_CUR) < 0) return errno;
-  }
-  chunk.next = chunk.end = 0;
-  return 0;
+  const auto found = handles_.find(handle);
+  if (found == handles_.end()) return 0;
+  HandleState& state = found->second;
+  ChunkCalls calls(handle, state.preallocation);
+  return state.chunk.Settle(calls);
 }
 
 int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  Chunk& chunk = ChunkOf(handle);
-  if (!chunk.readAhead) return ReadFully(handle, buffer, size, got);
-  if (chunk.waiting > 0) {
-    if (const int error = Settle(handle)) return error;
-  }
-  while (got < size) {
-    if (chunk.next == chunk.end) {
-      // What fills half a chunk or more goes straight to the caller.
-      if (size - got >= kTextPieceSize / 2) {
-        std::size_t direct = 0;
-        const int error = ReadFully(handle, buffer + got, size - got, direct);
-        got += direct;
-        return error;
-      }
-      chunk.next = chunk.end = 0;
-      if (const int error = ReadFully(handle, chunk.bytes.get(), kTextPieceSize, chunk.end)) {
-        chunk.end = 0;
-        return error;
-      }
-      if (chunk.end == 0) break;  // the end of the file
-    }
-    const std::size_t n = std::min(size - got, chunk.end - chunk.next);
-    std::memcpy(buffer + got, chunk.bytes.get() + chunk.next, n);
-    chunk.next += n;
-    got += n;
-  }
-  return 0;
+  HandleState& state = StateOf(handle);
+  ChunkCalls calls(handle, state.preallocation);
+  return state.chunk.Read(calls, buffer, size, got);
 }
 
 int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
                           std::size_t& put) {
-  put = 0;
-  Chunk& chunk = ChunkOf(handle);
-  if (!chunk.cached) {
-    if (const int error = Settle(handle)) return error;
-    return WriteFully(handle, bytes, size, put);
-  }
-  if (chunk.next < chunk.end) {
-    if (const int error = Settle(handle)) return error;
-  }
-  // A caller's piece of half a chunk or more gains nothing from being
-  // gathered, and goes to the file from where it stands.
-  if (size >= kTextPieceSize / 2 || size > kTextPieceSize - chunk.waiting) {
-    // What waits goes to the file now, and maybe this piece after it.
-    SetRoomAside(handle, chunk, chunk.waiting + size);
-    if (const int error = Settle(handle)) return error;
-    if (size >= kTextPieceSize / 2) return WriteFully(handle, bytes, size, put);
-  }
-  std::memcpy(chunk.bytes.get() + chunk.waiting, bytes, size);
-  chunk.waiting += size;
-  put = size;
-  return 0;
+  HandleState& state = StateOf(handle);
+  ChunkCalls calls(handle, state.preallocation);
+  return state.chunk.Write(calls, bytes, size, put);
 }
 
 bool PosixHostFiles::ReadsAtPositions(FileHandle handle) {
   // Only a regular file reads ahead. What it read ahead of the position is
   // given back, and what waits to be written goes to the file, so that
   // nothing stands between the file and its positions.
-  return ChunkOf(handle).readAhead && Settle(handle) == 0;
+  return StateOf(handle).chunk.ReadsAhead() && Settle(handle) == 0;
 }
 
 int PosixHostFiles::ReadAt(FileHandle handle, std::uint64_t position, char* buffer,
                            std::size_t size, std::size_t& got) {
-  // A regular file: no waits, so no slices of them. The chunks are not
+  // A regular file: no waits, so no slices of them. The chunk is not
   // touched, as other threads read beside this one.
   got = 0;
   while (got < size) {
@@ -292,18 +254,18 @@ int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
 int PosixHostFiles::Close(FileHandle handle) {
   // Bytes waiting are written first; their failure is the close's.
   const int settled = Settle(handle);
-  const auto found = chunks_.find(handle);
-  if (found != chunks_.end() && found->second.RoomAsked()) {
-    // The room set aside past the last byte is given back. The bytes are
-    // all in the file by now, so a failure here loses none of them.
+  const auto found = handles_.find(handle);
+  if (found != handles_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
+    // The blocks preallocated past the last byte are given back. The bytes
+    // are all in the file by now, so a failure here loses none of them.
     struct stat info {};
     if (::fstat(handle, &info) == 0) {
       const int trimmed = ::ftruncate(handle, info.st_size);
       static_cast<void>(trimmed);
     }
   }
-  chunks_.erase(handle);
-  if (handle == lastHandle_) lastChunk_ = nullptr;
+  handles_.erase(handle);
+  if (handle == lastHandle_) lastState_ = nullptr;
   // On EINTR the descriptor is gone all the same; closing again could hit
   // another file's.
   if (::close(handle) != 0 && errno != EINTR) return settled != 0 ? settled : errno;
@@ -332,5 +294,7 @@ int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::stri
 }
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+std::string RefusalText(int error) { return ErrorText(error); }
 
 }  // namespace ostrel::platform

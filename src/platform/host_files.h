@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/host_chunk.h"
+#include "platform/preallocation.h"
 
 namespace ostrel::platform {
 
@@ -24,9 +26,17 @@ inline constexpr FileHandle kNoHandle = -1;
 // the program never holds the other end of a FIFO itself.
 enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 
+// What a name stands for before it is opened.
+enum class FileKind { kUnknown, kMissing, kRegular, kOther };
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
+
+  // What the name stands for: a FIFO or a device (kOther) may do something
+  // at its open alone, such as end its reader's wait. kUnknown where the
+  // host does not tell.
+  virtual FileKind KindOf(const std::string&) { return FileKind::kUnknown; }
 
   // Opens an existing file at its first byte. A directory is refused (EISDIR).
   // A FIFO waits for its other end, as any program's open of it does.
@@ -61,19 +71,20 @@ class HostFiles {
   virtual bool IgnoresCase() const { return false; }
 };
 
-// On regular files, reads ahead and writes behind in large chunks, as a
-// disk cache would, so the system sees few large calls however small the
-// caller's blocks are. A file that grows large has its room on the disk
-// set aside ahead of its writes; what it did not fill is given back at the
-// close, so that the file takes the room of its bytes, as ever. Every call
-// still answers as though it had gone to the file at once, with one
-// exception: a write that the system fails later (a full disk) is answered
-// by the next call on the handle that must reach the file (a read, write,
-// seek, size, cut or close), at the latest by the close. Devices, pipes
-// and handles that may only read are not cached, so their refusals come at
-// once.
+// The POSIX system's calls for files: the only code that makes them. On a
+// regular file each handle reads ahead and writes behind through a chunk of
+// its own (host_chunk.h), and a file that grows large is preallocated ahead
+// of its writes (preallocation.h); what the writes did not fill is given
+// back at the close, so that the file takes the blocks of its bytes, as
+// ever. Every call still answers as though it had gone to the file at
+// once, with one exception: a write that the system fails later (a full
+// disk) is answered by the next call on the handle that must reach the
+// file (a read, write, seek, size, cut or close), at the latest by the
+// close. Devices, pipes and handles that may only read are not written
+// behind, so their refusals come at once.
 class PosixHostFiles final : public HostFiles {
  public:
+  FileKind KindOf(const std::string& name) override;
   int Open(const std::string& name, Access access, FileHandle& handle) override;
   int Create(const std::string& name, FileHandle& handle) override;
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
@@ -88,35 +99,28 @@ class PosixHostFiles final : public HostFiles {
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
 
  private:
-  struct Chunk {
-    bool cached = false;  // a regular file, and writing behind would be allowed
-    bool readAhead = false;
-    std::unique_ptr<char[]> bytes;  // left uninitialised: a small file touches little of it
-    std::size_t next = 0;     // reading ahead: bytes[next, end) are not yet delivered
-    std::size_t end = 0;
-    std::size_t waiting = 0;  // writing behind: bytes[0, waiting) are not yet written
-    std::uint64_t roomEnd = 0;  // the disk's room for the file is set aside up to here
-    bool roomRefused = false;   // the system set none aside, or only some, for this file
-    // Room may have been set aside: what is left over goes at the close.
-    bool RoomAsked() const { return roomEnd > 0 || roomRefused; }
+  // What the host keeps for a handle from its first read or write on.
+  struct HandleState {
+    HostChunk chunk;
+    Preallocation preallocation;
   };
-  // Sets room on the disk aside for the `size` bytes that go to the file
-  // from the handle's position and for more after them, when the file
-  // grows large. Only the writes that reach the file ask, not the close.
-  void SetRoomAside(FileHandle handle, Chunk& chunk, std::size_t size);
-  // Brings the system's file to where the caller stands: bytes waiting are
-  // written and bytes read ahead are given back.
+  // The handle's state, set up at its first read or write.
+  HandleState& StateOf(FileHandle handle);
+  // Settles the handle's chunk, if it has one (HostChunk::Settle).
   int Settle(FileHandle handle);
-  // The handle's chunk, set up at its first read or write.
-  Chunk& ChunkOf(FileHandle handle);
 
-  std::map<FileHandle, Chunk> chunks_;
-  // The chunk asked for last: a file takes many calls in a row, one a block.
+  std::map<FileHandle, HandleState> handles_;
+  // The state asked for last: a file takes many calls in a row, one a block.
   FileHandle lastHandle_ = kNoHandle;
-  Chunk* lastChunk_ = nullptr;
+  HandleState* lastState_ = nullptr;
 };
 
 // The system's text for an errno value ("No space left on device").
 std::string ErrorText(int error);
+
+// Why an open was refused, for the user: ErrorText, but in the user's
+// words where the host has its own reasons (a device name, a file that
+// another program holds on Windows).
+std::string RefusalText(int error);
 
 }  // namespace ostrel::platform

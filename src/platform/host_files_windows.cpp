@@ -324,4 +324,13 @@ std::string ErrorText(int error) {
   return result;
 }
 
+std::string RefusalText(int error) {
+  if (error == ErrorFromSystem(kDeviceRefused)) return "a device name on Windows";
+  if (error == ErrorFromSystem(ERROR_SHARING_VIOLATION) ||
+      error == ErrorFromSystem(ERROR_LOCK_VIOLATION)) {
+    return "in use by another program";
+  }
+  return ErrorText(error);
+}
+
 }  // namespace ostrel::platform

@@ -34,7 +34,7 @@ void AdviseFilledOnce(void* block, std::size_t size) {
 #endif
 }
 
-bool BackForWriting(void* block, std::size_t size) {
+bool PreFault(void* block, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
   // A system older than the advice refuses it.
   return AdviseWholePages(block, size, MADV_POPULATE_WRITE) == 0;
@@ -45,7 +45,7 @@ bool BackForWriting(void* block, std::size_t size) {
 #endif
 }
 
-void AllocateBesideBacking() {
+void AllocateBesidePreFaulting() {
 #if defined(__GLIBC__)
   // The helpers allocate little: they share the main heap rather than each
   // map one of its own. Blocks below 32 MiB come from the heap too, which

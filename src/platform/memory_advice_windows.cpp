@@ -6,11 +6,11 @@ namespace ostrel::platform {
 // to lock memory, and only at allocation; there is no advice to give.
 void AdviseFilledOnce(void*, std::size_t) {}
 
-// Committed memory is backed as it is first touched, and no call backs it
-// ahead without touching it.
-bool BackForWriting(void*, std::size_t) { return false; }
+// Committed memory is faulted in as it is first touched, and no call
+// pre-faults it without touching it.
+bool PreFault(void*, std::size_t) { return false; }
 
-// Nothing is backed ahead, so allocating waits for nothing.
-void AllocateBesideBacking() {}
+// Nothing is pre-faulted, so allocating waits for nothing.
+void AllocateBesidePreFaulting() {}
 
 }  // namespace ostrel::platform

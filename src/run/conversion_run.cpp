@@ -2,26 +2,23 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <memory>
+#include <functional>
 #include <new>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/terminal.h"
 #include "conversion/record_rewriting.h"
-#include "interfaces/text_piece.h"
 #include "platform/memory_advice.h"
 #include "platform/signals.h"
 #include "run/checking_threads.h"
+#include "run/input_text.h"
 #include "run/large_chars.h"
-#include "run/page_backing.h"
 #include "run/part_threads.h"
 #include "run/rewriting_threads.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -52,105 +49,6 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
   return true;
 }
 
-// The whole input, each line end one EolChar, held once: the converted text
-// is written as it is made, never kept.
-class InputText {
- public:
-  // False when no memory can be had for `capacity` characters. With
-  // `helpers`, they pre-fault the memory while the reading fills it, and
-  // then `after`, which is filled after the reading; they start once the
-  // first piece was read and not refused.
-  bool Reserve(std::size_t capacity, WorkerPool* pool = nullptr, int helpers = 0,
-               std::span<char> after = {}) {
-    backing_.reset();  // before the memory goes
-    try {
-      LargeChars larger = AllocateLargeChars(capacity);
-      if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
-      chars_ = std::move(larger);
-      capacity_ = capacity;
-      backingPool_ = pool;
-      backingHelpers_ = pool != nullptr ? helpers : 0;
-      backingAfter_ = after;
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-  // Reads until the end of the input, a piece at a time, and lets `checking`
-  // follow, so that it has little left when the reading ends; false when the
-  // text outgrew the memory. The reading stops early once the text holds
-  // what refuses the input: the rest cannot change the verdict, and an
-  // endless input such as /dev/zero would otherwise take all the memory.
-  // The warnings that `checking` found before the text had to move are
-  // added to `warnings`. With threads in `parts`, they share the turning of
-  // each piece's bytes into characters.
-  bool ReadFrom(CharStreams& streams, PartRunner& parts, CheckingThreads& checking,
-                std::vector<Warning>& warnings) {
-    const bool sharing = parts.Width() > 1;
-    for (;;) {
-      if (length_ == capacity_) {
-        // The text is about to move, so the threads must let go of it.
-        if (checking.Threaded()) {
-          for (Warning& warning : checking.Stop()) warnings.push_back(std::move(warning));
-        }
-        if (!Reserve(capacity_ + std::max(capacity_ / 2, kMinGrowth))) return false;
-      }
-      char* const to = chars_.get() + length_;
-      // Toward the end the shared pieces shrink to a MiB, so that the check
-      // has little of the last one left to follow when the reading ends.
-      // The first is a MiB, so that an input refused at its first lines is
-      // not read much further.
-      const std::size_t left = capacity_ - length_;
-      const std::size_t piece =
-          sharing ? (length_ == 0 ? kLeastSharedPiece
-                                  : std::clamp(left / 4, kLeastSharedPiece, kSharedReadPieceSize))
-                  : kTextPieceSize;
-      const std::size_t room = std::min(piece, left);
-      const std::size_t from = length_;
-      length_ += streams.ReadCharsSharing(to, room, parts);
-      checking.Advance(View());
-      if (!streams.ioOk() || checking.Refused() || UnendedLineRefused(from)) {
-        backing_.reset();
-        return true;
-      }
-      if (backingHelpers_ > 0) StartBacking();
-    }
-  }
-  std::size_t Capacity() const { return capacity_; }
-  std::string_view View() const { return {chars_.get(), length_}; }
-
- private:
-  // Whether the line still coming in, which no check has seen, holds a
-  // byte that refuses it; only what arrived since `from` is searched.
-  void StartBacking() {
-    try {
-      backing_ = std::make_unique<PageBacking>(
-          std::vector<std::span<char>>{{chars_.get() + length_, capacity_ - length_},
-                                       backingAfter_},
-          *backingPool_, backingHelpers_);
-    } catch (const std::bad_alloc&) {
-      // The reading then faults its pages in itself.
-    }
-    backingHelpers_ = 0;
-  }
-  bool UnendedLineRefused(std::size_t from) {
-    const std::size_t lastEnd = View().substr(from).rfind(kEolChar);
-    if (lastEnd != std::string_view::npos) unendedLine_ = from + lastEnd + 1;
-    return HoldsRefusedByte(View().substr(std::max(from, unendedLine_)));
-  }
-
-  static constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
-  static constexpr std::size_t kLeastSharedPiece = 4 * kTextPieceSize;
-  LargeChars chars_;
-  std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
-  std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
-  WorkerPool* backingPool_ = nullptr;
-  int backingHelpers_ = 0;       // to pre-fault with, once the first piece is in
-  std::span<char> backingAfter_;
-  std::unique_ptr<PageBacking> backing_;  // after chars_: it ends before they go
-};
-
 // Helpers cost more to wake than they save on a small text, and a pool on
 // a single processor has none. Four survey a large file faster than it is
 // read; more only add to the time the system spends on them.
@@ -174,82 +72,82 @@ Error OutOfMemory(const std::string& inputName, std::size_t size) {
           "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
 }
 
-std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings,
-                                  WorkerPool& pool) {
-  if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
-    return streams.Failure();
+// The memory the rewriting helpers fill, had before the reading so that
+// the reading's helpers pre-fault it as well. Empty when there is none:
+// the rewriting then has its memory as it goes, or fails itself.
+struct ShareMemory {
+  LargeChars chars;
+  std::size_t size = 0;
+  std::span<char> Span() const { return {chars.get(), size}; }
+};
+ShareMemory MakeShareMemory(std::size_t inputSize, const WorkerPool& pool) {
+  ShareMemory memory;
+  try {
+    const std::size_t size = RewriteMemorySize(RewritingHelpersFor(inputSize, pool));
+    memory.chars = AllocateLargeChars(size);
+    memory.size = size;
+  } catch (const std::bad_alloc&) {
   }
+  return memory;
+}
 
-  // The memory the rewriting helpers fill, had now so that the reading's
-  // helpers back it as well. Without it they have memory as they go.
-  const std::size_t size = streams.InputSize();
-  const int helpers = HelperThreadsFor(size, pool);
-  LargeChars shareMemory;
-  std::span<char> shares;
-  if (helpers > 0) {
-    pool.MakeWorkers(pool.Most());
-    platform::AllocateBesideBacking();
-    try {
-      const std::size_t shareMemorySize = RewriteMemorySize(RewritingHelpersFor(size, pool));
-      shareMemory = AllocateLargeChars(shareMemorySize);
-      shares = {shareMemory.get(), shareMemorySize};
-    } catch (const std::bad_alloc&) {
-      // The rewriting then has its memory as it goes, or fails itself.
-    }
-  }
-  // A file's text is never longer than the file, so one allocation holds
-  // it. The one character to spare lets the end be met without growing;
-  // the text grows only when the host could not tell the size or the file
-  // grew meanwhile.
+// What the read stage leaves: the whole input, each line end one EolChar,
+// and what the check found while it followed the reading.
+struct ReadText {
   InputText text;
-  RecordChecker checker;
-  std::vector<Warning> warningsHeld;
+  std::vector<Warning> warnings;   // held until the reading has ended well
+  bool checkStoppedShort = false;  // the check after the reading shows its own
+};
+
+// Read: the input whole, while the check follows it, a piece at a time. A
+// file's text is never longer than the file, so one allocation holds it;
+// the one character to spare lets the end be met without growing. The
+// text grows only when the host could not tell the size or the file grew
+// meanwhile.
+std::optional<Error> Read(CharStreams& streams, WorkerPool& pool, int helpers,
+                          std::span<char> shares, RecordChecker& checker, ReadText& read) {
+  const std::size_t size = streams.InputSize();
   bool held = false;
-  bool stoppedShort = false;
   {
     CheckingThreads checking(checker, pool, helpers);
     PartThreads parts(pool, helpers);
-    held = (size < SIZE_MAX && text.Reserve(size + 1, &pool, helpers, shares)) &&
-           text.ReadFrom(streams, parts, checking, warningsHeld);
-    for (Warning& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
-    stoppedShort = checking.StoppedShort();
+    held = (size < SIZE_MAX && read.text.Reserve(size + 1, &pool, helpers, shares)) &&
+           read.text.ReadFrom(streams, parts, checking, read.warnings);
+    for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
+    read.checkStoppedShort = checking.StoppedShort();
   }
   streams.CloseInput();
-  const std::string inputName = streams.InputName();
-  if (!held) return OutOfMemory(inputName, std::max(size, text.Capacity()));
-  if (auto failure = streams.Failure()) return failure;
+  if (!held) return OutOfMemory(streams.InputName(), std::max(size, read.text.Capacity()));
+  return streams.Failure();
+}
 
-  auto warn = [&](const Warning& fault) {
-    Warning named = fault;
-    named.file = inputName;
-    warnings.Report(named);
-  };
+// Check: what the reading left of it, the warnings held first; the form
+// of the output, or the fault that refuses the input.
+Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& pool,
+                         const std::function<void(const Warning&)>& warn) {
+  const std::string_view text = read.text.View();
   // What the threads did not follow, when the text outgrew its first memory
   // or came without a size: on threads still, when it is large.
-  if (!stoppedShort) {
-    const std::size_t left = text.View().size() - std::min(text.View().size(), checker.LookedAt());
+  if (!read.checkStoppedShort) {
+    const std::size_t left = text.size() - std::min(text.size(), checker.LookedAt());
     const int helpers = HelperThreadsFor(left, pool);
     if (helpers > 0) {
       CheckingThreads checking(checker, pool, helpers);
-      checking.Advance(text.View());
-      for (Warning& warning : checking.Stop()) warningsHeld.push_back(std::move(warning));
+      checking.Advance(text);
+      for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
     }
   }
-  for (const Warning& warning : warningsHeld) warn(warning);
+  for (const Warning& warning : read.warnings) warn(warning);
   // What the threads left, or all of it when there were none.
-  checker.Examine(text.View(), true, warn);
-  const RecordsChecked checked = checker.Result();
-  if (const auto& fault = checked.fault) {
-    return Error{ErrorKind::kFailed, inputName, fault->line, fault->message};
-  }
+  checker.Examine(text, true, warn);
+  RecordsChecked checked = checker.Result();
+  if (checked.fault) return std::move(*checked.fault);
+  return checked.form;
+}
 
-  // The helpers start on the first shares while the output is chosen.
-  RewritingThreads rewriting(text.View(), checker.ResumePoints(), checked.form, LineEnds::kDisk,
-                             pool, RewritingHelpersFor(text.View().size(), pool),
-                             kRewriteShareSize, shares);
-  if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
-    return streams.Failure();
-  }
+// Write: the rewritten text to the output as the rewriting makes it, and
+// the close, which ends the file with the end mark.
+std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting) {
   StreamSink sink(streams);
   if (!rewriting.WriteTo(sink)) {
     // The output stays open, and is abandoned at the end of the run.
@@ -260,10 +158,48 @@ std::optional<Error> Convert(CharStreams& streams, WarningSink& warnings,
   return streams.Failure();
 }
 
+// The stages, read, check, rewrite and write, with the dialogue around
+// them: the rewriting starts on its helpers while the output is chosen.
+std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, WorkerPool& pool) {
+  if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
+    return streams.Failure();
+  }
+  const int helpers = HelperThreadsFor(streams.InputSize(), pool);
+  ShareMemory shares;
+  if (helpers > 0) {
+    pool.MakeWorkers(pool.Most());
+    platform::AllocateBesidePreFaulting();
+    shares = MakeShareMemory(streams.InputSize(), pool);
+  }
+  RecordChecker checker;
+  ReadText read;
+  if (auto failure = Read(streams, pool, helpers, shares.Span(), checker, read)) return failure;
+
+  const std::string inputName = streams.InputName();
+  const auto form = Check(read, checker, pool, [&](const Warning& warning) {
+    Warning named = warning;
+    named.file = inputName;
+    warnings.Report(named);
+  });
+  if (!form) {
+    Error refusal = form.error();
+    refusal.file = inputName;
+    return refusal;
+  }
+
+  const std::string_view text = read.text.View();
+  RewritingThreads rewriting(text, checker.ResumePoints(), *form, LineEnds::kDisk, pool,
+                             RewritingHelpersFor(text.size(), pool), kRewriteShareSize,
+                             shares.Span());
+  if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
+    return streams.Failure();
+  }
+  return Write(streams, rewriting);
+}
+
 }  // namespace
 
-std::optional<Error> RunConversion(CharStreams& streams, WarningSink& warnings,
-                                        WorkerPool& pool) {
+std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool) {
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {

@@ -20,7 +20,7 @@ inline constexpr std::size_t kLeastTextForHelpers = std::size_t{4} << 20;
 // created or changed. Returns the error that ended the run, if any;
 // warnings go to `warnings` as they are found. A large text is read,
 // checked and rewritten with the help of `pool`'s workers.
-std::optional<Error> RunConversion(CharStreams& streams, WarningSink& warnings,
+std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings,
                                         WorkerPool& pool);
 
 }  // namespace ostrel

@@ -27,27 +27,6 @@ inline std::size_t FindByte(const char* data, std::size_t size, char byte) {
   return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
 }
 
-// Copies the bytes before the first `byte` in [from, from + size) to `to`
-// and returns how many there were. Sixteen bytes move at a time and are
-// looked at after they moved, so up to 15 bytes past the copied ones may be
-// written, never past `to + size`.
-inline std::size_t CopyUntilByte(const char* from, std::size_t size, char* to, char byte) {
-  std::size_t at = 0;
-#if OSTREL_SSE2
-  const __m128i wanted = _mm_set1_epi8(byte);
-  for (; at + 16 <= size; at += 16) {
-    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), group);
-    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(group, wanted))) {
-      return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-  }
-#endif
-  const std::size_t run = at + FindByte(from + at, size - at, byte);
-  std::memcpy(to + at, from + at, run - at);
-  return run;
-}
-
 // Copies the `size` bytes, at least 16, at `from` to `to`, in 16-byte
 // moves that may overlap; false when `byte` is among them. A record is
 // copied and searched for an early line end in one pass.

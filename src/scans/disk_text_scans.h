@@ -199,47 +199,4 @@ inline InPlaceText ApplyDiskTextInPlace(char* text, std::size_t start, std::size
   return {in - start, out};
 }
 
-// The writing's fast part: while the block and the text have room for two
-// groups and a line end, it stores the characters at `at` into `block` at
-// `valid`, each line end as CR LF, and moves both on. The portable form
-// leaves it all to the loop after it.
-inline void StoreGroupsWithLineEnds(std::string_view chars, std::size_t& at, char* block,
-                                    std::size_t& valid, std::size_t blockSize) {
-#if OSTREL_SSE2
-  // Sixteen characters at a time while the block and the text have room
-  // for two groups and a line end: the group is stored as it is. A line
-  // end in it is written as CR LF over it, and the characters after the
-  // line end are stored again one place further on. The next group is
-  // then the one sixteen characters on, whatever the group held, so
-  // that each group can be looked at before the one before is done.
-  const __m128i eol = _mm_set1_epi8(kEolChar);
-  while (valid + 34 <= blockSize && at + 32 <= chars.size()) {
-    const char* const from = chars.data() + at;
-    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + valid), group);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, eol)));
-    if (mask == 0) {
-      valid += 16;
-      at += 16;
-      continue;
-    }
-    const auto plain = static_cast<std::size_t>(__builtin_ctz(mask));
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + plain + 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + valid + plain + 2), after);
-    block[valid + plain] = kCarriageReturn;
-    block[valid + plain + 1] = kLineFeed;
-    if ((mask & (mask - 1)) == 0) {
-      valid += 17;
-      at += 16;
-    } else {
-      // Another line end in the group: on from the first one.
-      valid += plain + 2;
-      at += plain + 1;
-    }
-  }
-#else
-  (void)chars, (void)at, (void)block, (void)valid, (void)blockSize;
-#endif
-}
-
 }  // namespace ostrel

@@ -72,7 +72,9 @@ TEST(FaultsE2E, ADirectoryAsTheInputEndsWithAnError) {
   std::filesystem::create_directory(dir.File("IN.OBJ"));
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "ostrel: console input ended before the dialogue was done\n");
+  EXPECT_EQ(result.err,
+            "ostrel: IN.OBJ: cannot read: Is a directory\n"
+            "ostrel: console input ended before the dialogue was done\n");
   EXPECT_NE(result.out.find("in> IN.OBJ not found\r\n"), std::string::npos) << result.out;
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }
@@ -89,8 +91,14 @@ TEST(FaultsE2E, ALargeFileRefusedAtItsStartTakesLittleMemory) {
   const ProgramResult result = RunPrepared(dir, {"IN", "OUT"}, [] {}, &peakKiB);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "ostrel: IN.OBJ:1: byte with code 0 in the text\n");
-  // Under the sanitizers too, far below the GiB it took before.
-  EXPECT_LT(peakKiB, 128 << 10);
+  // Far below the GiB it took before. AddressSanitizer marks the whole
+  // input's memory in its shadow, an eighth of its size, when it is had.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long kShadowKiB = (1 << 30) / 8 / 1024;
+#else
+  constexpr long kShadowKiB = 0;
+#endif
+  EXPECT_LT(peakKiB, (128 << 10) + kShadowKiB);
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }
 

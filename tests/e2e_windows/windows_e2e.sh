@@ -73,6 +73,17 @@ case "$case_name" in
     expect_equal "diagnostics" "" "$(cat err)"
     same_file OUT.MOT || fail "OUT.MOT: $(od -c OUT.MOT | head)"
     ;;
+  large_file)
+    # A file large enough for the helpers: every stage runs on the pool's
+    # workers, and the output loads the same bytes.
+    head -c 2M /dev/urandom > image.bin
+    objcopy -I binary -O ihex image.bin LARGE.OBJ
+    run_piped '' LARGE LARGE
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    objcopy -I srec -O binary LARGE.MOT loaded.bin 2> objcopy.err || fail "objcopy: $(cat objcopy.err)"
+    cmp -s image.bin loaded.bin || fail "LARGE.MOT does not load the image's bytes"
+    ;;
   command_line)
     # The words after the program's name are typed into the dialogue.
     run_piped '' IN OUT

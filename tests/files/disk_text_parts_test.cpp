@@ -74,7 +74,7 @@ std::vector<std::size_t> StretchEdges(const std::vector<std::size_t>& cuts, std:
   std::vector<std::size_t> edges;
   for (std::size_t j = 0; j < cuts.size(); ++j) {
     const std::size_t end = j + 1 < cuts.size() ? cuts[j + 1] : size;
-    for (std::size_t at = cuts[j] + kTurnStretch; at + BlockSize < end; at += kTurnStretch) {
+    for (std::size_t at = cuts[j] + kDecodeStretch; at + BlockSize < end; at += kDecodeStretch) {
       edges.push_back(at);
     }
   }
@@ -130,7 +130,7 @@ TEST(DiskTextParts, PartsGiveWhatOnePassGives) {
                      AtCuts(base, StretchEdges(cuts, size), around), true});
   }
   cases.push_back(
-      {"an end mark at a stretch's first byte", DiskText(size, 9, size / 4 + kTurnStretch), true});
+      {"an end mark at a stretch's first byte", DiskText(size, 9, size / 4 + kDecodeStretch), true});
   cases.push_back(
       {"an end mark in a part's last stretch", DiskText(size, 10, size / 2 - 1000), true});
   PartRunner* const runners[] = {&backwards, &threads};
@@ -266,9 +266,9 @@ TEST(DiskTextParts, ReadingInPartsGivesWhatReadingInOrderGives) {
                      AtCuts(base, StretchEdges({cut(0), cut(1), cut(2), cut(3)}, wanted), around)});
   }
   cases.push_back(
-      {"an end mark at a stretch's first byte", DiskText(size, 18, cut(1) + kTurnStretch)});
+      {"an end mark at a stretch's first byte", DiskText(size, 18, cut(1) + kDecodeStretch)});
   cases.push_back(
-      {"ending just past a stretch's first byte", DiskText(cut(3) + kTurnStretch + 100, 19)});
+      {"ending just past a stretch's first byte", DiskText(cut(3) + kDecodeStretch + 100, 19)});
   std::string lastCr = DiskText(size, 17);
   lastCr[wanted - 1] = '\r';  // the piece's last byte
   cases.push_back({"a CR at the piece's end", lastCr});

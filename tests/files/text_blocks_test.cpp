@@ -192,7 +192,7 @@ WriteOutcome WriteFile(const std::string& text, const std::vector<std::size_t>& 
       if (pieces == Pieces::kDiskTextAndChars && i % 2 == 0) {
         FileWriteDiskText(f, WithDiskLineEnds(piece));
       } else {
-        FileWriteChars(f, piece);
+        for (const char ch : piece) FileWriteChar(f, ch);
       }
       at += size;
     }
@@ -203,18 +203,6 @@ WriteOutcome WriteFile(const std::string& text, const std::vector<std::size_t>& 
   outcome.result = f.result;
   outcome.hostError = f.hostError;
   return outcome;
-}
-
-TEST(TextBlocks, WritingAgreesWithTheCharacterForm) {
-  std::mt19937 random(9);
-  const char alphabet[] = {'S', '1', kEolChar, '\r', '\0', '\x1A'};
-  for (int round = 0; round < 200; ++round) {
-    const std::string text = SprinkledText(random, random() % 3000, 6, alphabet);
-    const std::vector<std::size_t> splits = RandomSplits(random, 3, 1, 800);
-    // Now and then the disk fills up on the way.
-    const std::size_t space = round % 3 == 0 ? random() % 3000 : std::string::npos;
-    EXPECT_EQ(WriteFile(text, splits, space), WriteFile(text, {}, space)) << round;
-  }
 }
 
 TEST(TextBlocks, TextInTheDisksFormIsWrittenAsTheCharactersWouldBe) {
@@ -242,7 +230,7 @@ TEST(TextBlocks, WritingToAFileOpenForReadingIsRefusedAlike) {
   FileLookup(f, "DK:IN.OBJ", false);
   char ch;
   FileReadChar(f, ch);
-  FileWriteChars(f, "xyz");
+  FileWriteChar(f, 'x');
   EXPECT_EQ(f.result, resWrongState);
   f.result = resOk;
   FileWriteDiskText(f, "xyz\r\n");

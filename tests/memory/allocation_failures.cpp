@@ -68,7 +68,7 @@ using testing::FakeConsole;
 using testing::ScopedHost;
 using testing::TempDir;
 
-class NoWarnings final : public WarningSink {
+class NoWarnings final : public MessageSink {
  public:
   void Report(const Warning&) override {}
 };

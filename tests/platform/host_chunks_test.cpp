@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "interfaces/text_piece.h"
+#include "platform/host_chunk.h"
 #include "platform/host_files.h"
 #include "support/temp_dir.h"
 
@@ -86,10 +90,10 @@ TEST(HostChunks, ReadsAtPositionsSideBySideLeaveThePositionAlone) {
   EXPECT_EQ(host.Close(handle), 0);
 }
 
-// A file written in large pieces has room set aside ahead of them, but its
-// size is always that of its bytes, and after the close it takes the room
-// of its bytes and no more.
-TEST(HostChunks, TheRoomSetAsideAheadIsGivenBackAtTheClose) {
+// A file written in large pieces is preallocated ahead of them, but its
+// size is always that of its bytes, and after the close it takes the
+// blocks of its bytes and no more.
+TEST(HostChunks, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
   TempDir dir;
   PosixHostFiles host;
   FileHandle handle = kNoHandle;
@@ -119,6 +123,68 @@ TEST(HostChunks, OnlyARegularFileReadsAtPositions) {
   EXPECT_FALSE(host.ReadsAtPositions(ends[0]));
   ::close(ends[0]);
   ::close(ends[1]);
+}
+
+// The file beneath a chunk, in memory, noting each call the chunk makes.
+class NotedFile final : public DirectFile {
+ public:
+  explicit NotedFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  int Read(char* buffer, std::size_t size, std::size_t& got) override {
+    got = std::min(size, bytes_.size() - at_);
+    bytes_.copy(buffer, got, at_);
+    at_ += got;
+    calls.push_back("read " + std::to_string(size));
+    return 0;
+  }
+  int Write(const char*, std::size_t size, std::size_t& put) override {
+    put = size;
+    calls.push_back("write " + std::to_string(size));
+    return 0;
+  }
+  int MoveBack(std::size_t count) override {
+    at_ -= count;
+    calls.push_back("back " + std::to_string(count));
+    return 0;
+  }
+  void WillWrite(std::size_t size) override { calls.push_back("will " + std::to_string(size)); }
+
+  std::vector<std::string> calls;
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// What was read ahead is given back before a write; the file is told of
+// the chunk's writes before they go out, and a handle that does not write
+// behind writes straight through, untold.
+TEST(HostChunks, TheFileBeneathIsToldBeforeTheChunksWritesGoOut) {
+  NotedFile file(std::string(1000, 'x'));
+  HostChunk chunk;
+  chunk.Start(true, true);
+  char block[100];
+  std::size_t got = 0;
+  ASSERT_EQ(chunk.Read(file, block, sizeof block, got), 0);
+  EXPECT_EQ(got, sizeof block);
+  std::size_t put = 0;
+  ASSERT_EQ(chunk.Write(file, "0123456789", 10, put), 0);
+  EXPECT_EQ(put, 10u);
+  const std::string large(kTextPieceSize / 2, 'y');
+  ASSERT_EQ(chunk.Write(file, large.data(), large.size(), put), 0);
+  EXPECT_EQ(put, large.size());
+  EXPECT_EQ(chunk.Settle(file), 0);
+  const std::string chunkSize = std::to_string(kTextPieceSize);
+  const std::string half = std::to_string(kTextPieceSize / 2);
+  const std::string halfAnd10 = std::to_string(kTextPieceSize / 2 + 10);
+  EXPECT_EQ(file.calls, (std::vector<std::string>{"read " + chunkSize, "back 900",
+                                                  "will " + halfAnd10, "write 10", "write " + half}));
+
+  NotedFile readOnly(std::string(1000, 'x'));
+  HostChunk reading;
+  reading.Start(true, false);
+  EXPECT_TRUE(reading.ReadsAhead());
+  ASSERT_EQ(reading.Write(readOnly, "0123456789", 10, put), 0);
+  EXPECT_EQ(readOnly.calls, (std::vector<std::string>{"write 10"}));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ class FakeStreams final : public CharStreams {
   std::size_t at_ = 0;
 };
 
-class CollectedWarnings final : public WarningSink {
+class CollectedWarnings final : public MessageSink {
  public:
   void Report(const Warning& w) override { reported.push_back(w); }
   std::vector<Warning> reported;

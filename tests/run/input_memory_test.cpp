@@ -34,7 +34,7 @@ class HugeInput final : public CharStreams {
   bool ioOk_ = true;
 };
 
-class NoWarnings final : public WarningSink {
+class NoWarnings final : public MessageSink {
  public:
   void Report(const Warning&) override {}
 };

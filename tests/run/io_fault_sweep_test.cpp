@@ -59,7 +59,7 @@ const char* const kOutputs[] = {"OUT.MOT", "Y.MOT"};
 // An output from an earlier, longer conversion, to be written over.
 const std::string kOlderOutput = std::string(5000, 'o') + "\r\nS9030000FC\r\n\x1A";
 
-class NoWarnings final : public WarningSink {
+class NoWarnings final : public MessageSink {
  public:
   void Report(const Warning&) override {}
 };

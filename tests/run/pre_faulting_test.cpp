@@ -1,6 +1,6 @@
-// The memory is backed ahead of the reading without a byte of it changed,
+// The memory is pre-faulted ahead of the reading without a byte of it changed,
 // whatever the reading wrote there meanwhile.
-#include "run/page_backing.h"
+#include "run/pre_faulting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace ostrel {
 namespace {
 
-TEST(PageBacking, LeavesWhatTheBlockHoldsAsItWas) {
+TEST(PreFaulting, LeavesWhatTheBlockHoldsAsItWas) {
   constexpr std::size_t kSize = std::size_t{9} << 20;
   constexpr std::size_t kAlign = platform::kLargePageSize;
   char* block = static_cast<char*>(::operator new[](kSize, std::align_val_t{kAlign}));
@@ -23,7 +23,7 @@ TEST(PageBacking, LeavesWhatTheBlockHoldsAsItWas) {
   {
     constexpr std::size_t kFirst = (std::size_t{4} << 20) + 1000;
     WorkerPool pool(3);
-    PageBacking backing({{block, kFirst}, {block + kFirst + 3000, kSize - kFirst - 3000}}, pool, 3);
+    PreFaulting preFaulting({{block, kFirst}, {block + kFirst + 3000, kSize - kFirst - 3000}}, pool, 3);
     for (std::size_t at = std::size_t{1} << 20; at < kSize; ++at) block[at] = static_cast<char>(at * 7);
   }
   std::size_t wrong = 0;
