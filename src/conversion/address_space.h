@@ -40,9 +40,18 @@ class AddressBase {
   }
   std::uint32_t Base() const { return base_; }
 
+  // LastAddress for a record that it places, into `last`; false, leaving
+  // the reason to LastAddress, for one that it refuses. Looked at for every
+  // data record, so it stays inline.
+  bool Places(std::uint16_t address, unsigned byteCount, std::uint32_t& last) const {
+    const std::uint32_t span = byteCount == 0 ? 0 : byteCount - 1;
+    const std::uint64_t end = std::uint64_t{base_} + address + span;
+    last = static_cast<std::uint32_t>(end);
+    return !(segmented_ && address + span > 0xFFFF) && end <= 0xFFFFFFFF;
+  }
+
   // The address of a data record's last byte (its first when it has none),
   // or the reason it cannot be placed, for the record's line.
-  // Looked at for every data record, so it stays inline.
   Result<std::uint32_t> LastAddress(std::uint16_t address, unsigned byteCount) const {
     const std::uint32_t span = byteCount == 0 ? 0 : byteCount - 1;
     // Under a segment base some readers wrap the offset at 64 KiB and others

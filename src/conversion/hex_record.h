@@ -67,24 +67,27 @@ inline std::uint16_t RecordAddress(std::string_view line) {
 // number, from digits checked already.
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record);
 
+// Whether LocateHexRecord would take a record of this type and byte count.
+inline bool AcceptedKind(const HexRecord& record) {
+  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
+  if (record.type > kLinearStartRecord) return false;
+  return record.type == kDataRecord ? record.byteCount <= kMaxS1DataBytes
+                                    : record.type == kEndRecord ||
+                                          record.byteCount == kAddressBytes[record.type - 2];
+}
+
 // The two layers at once, for the common case of a record that is right:
 // true when LocateHexRecord and VerifyHexDigits would both accept it, with
 // what they would give. When false, they say what is wrong.
 // Looked at for every record, so it stays inline.
 inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8_t& expectedChecksum) {
-  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
   if (line.size() < 11) return false;
   const unsigned countHigh = Nibble(line[1]), countLow = Nibble(line[2]);
   const unsigned typeHigh = Nibble(line[7]), typeLow = Nibble(line[8]);
   if ((countHigh | countLow | typeHigh | typeLow) > 15) return false;
   record.byteCount = countHigh << 4 | countLow;
   record.type = typeHigh << 4 | typeLow;
-  if (record.type > kLinearStartRecord) return false;
-  if (record.type == kDataRecord ? record.byteCount > kMaxS1DataBytes
-                                 : record.type != kEndRecord &&
-                                       record.byteCount != kAddressBytes[record.type - 2]) {
-    return false;
-  }
+  if (!AcceptedKind(record)) return false;
   if (line.size() < record.Length()) return false;
   // Every digit from the count to the checksum, summed as bytes: the
   // checksum itself included, the sum of a right record is 0.
@@ -92,6 +95,26 @@ inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8
   if (!SumDigitPairs(line.data() + 1, record.Length() - 1, sum)) return false;
   expectedChecksum = static_cast<std::uint8_t>(HexPairValue(line, record.ChecksumAt()) - sum);
   return true;
+}
+
+// AcceptHexRecord for a line that starts at `start` of `text` with its
+// record and ends right after it, at an EolChar, which it finds: true with
+// the line's end, the record's address, and the sum of its bytes, its
+// checksum included, which is 0 when the checksum is right. The line's
+// digits are read once. When false, the line is to be read by its parts.
+// Scan is ScanDigitPairs or one of its forms.
+template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&) = ScanDigitPairs>
+[[gnu::always_inline]] inline bool AcceptRecordLine(std::string_view text, std::size_t start,
+                                                    HexRecord& record, std::uint16_t& address,
+                                                    std::uint8_t& sum, std::size_t& end) {
+  if (text[start] != ':') return false;
+  const std::size_t digits = Scan(text.data() + start + 1, text.size() - start - 1, sum);
+  end = start + 1 + digits;
+  if (digits < 10 || end == text.size() || text[end] != kEolChar) return false;
+  record.byteCount = HexPairValue(text, start + 1);
+  record.type = HexPairValue(text, start + 7);
+  address = RecordAddress(std::string_view(text.data() + start, end - start));
+  return AcceptedKind(record) && record.Length() == end - start;
 }
 
 // A byte as two upper-case hexadecimal digits, for messages.

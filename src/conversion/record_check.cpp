@@ -177,11 +177,12 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 // A data record: where its bytes go, whether it is too long for an S2 or
 // S3 record, and whether it came in address order.
 [[gnu::always_inline]] inline bool RecordChecker::TakeDataRecord(
-    State& s, const HexRecord& record, std::string_view recordText, std::string_view before,
+    State& s, const HexRecord& record, std::uint16_t address, std::string_view before,
     const std::function<void(const Warning&)>& warn) {
-  const std::uint16_t address = RecordAddress(recordText);
-  auto last = s.base.LastAddress(address, record.byteCount);
-  if (!last) [[unlikely]] return Refuse(s.lineNumber, std::move(last.error().message));
+  std::uint32_t last = 0;
+  if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
+    return RefusePlacing(s, address, record.byteCount);
+  }
   if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
     s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
     s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
@@ -191,9 +192,9 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   // address, which costs at most a look at the set later.
   const std::uint32_t first = s.base.Base() + address;
   if (first >= s.order.inOrderEnd) [[likely]] {
-    s.order.inOrderEnd = std::uint64_t{*last} + 1;
+    s.order.inOrderEnd = std::uint64_t{last} + 1;
   } else {
-    s.order = GoneBack(s.order, before, s.lineNumber, first, *last, record.byteCount, warn);
+    s.order = GoneBack(s.order, before, s.lineNumber, first, last, record.byteCount, warn);
   }
   return true;
 }
@@ -210,16 +211,25 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   s.base.Set(record.type, AddressRecordValue(recordText, record));
 }
 
+// What a message is made of stays out of the loops over the lines.
+void RecordChecker::WarnOfStart(const State& s, std::uint32_t start,
+                                const std::function<void(const Warning&)>& warn) {
+  warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                       AddressText(s.start) + " of line " +
+                                       std::to_string(s.startLine) + "; the last one counts"));
+}
+
+bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
+  auto refused = s.base.LastAddress(address, byteCount);
+  return Refuse(s.lineNumber, std::move(refused.error().message));
+}
+
 // The last start record counts; one that gives another address is warned about.
 [[gnu::always_inline]] inline void RecordChecker::TakeStartRecord(
     State& s, const HexRecord& record, std::string_view recordText,
     const std::function<void(const Warning&)>& warn) {
   const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
-  if (s.startLine != 0 && start != s.start) {
-    warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
-                                         AddressText(s.start) + " of line " +
-                                         std::to_string(s.startLine) + "; the last one counts"));
-  }
+  if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
   s.start = start;
   s.startLine = s.lineNumber;
 }
@@ -234,32 +244,101 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   LineRead read = ReadLine(lines, line, colon);
   if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
   if (colon == std::string_view::npos) return true;
-  const HexRecord& record = read.record;
-  const std::uint8_t carried = HexPairValue(read.text, record.ChecksumAt());
-  if (carried != read.expected) {
-    warn(WarningAtLine(s.lineNumber, "checksum " + HexByteText(carried) +
-                                         " does not match the record (" +
-                                         HexByteText(read.expected) + " expected)"));
-  }
+  return TakeRecord(s, read.record, read.text, read.expected,
+                    std::string_view(lines.data(), line.start), warn);
+}
+
+// The checksum a record carries, when it is not the one its bytes call for.
+void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
+                                   const std::function<void(const Warning&)>& warn) {
+  warn(WarningAtLine(s.lineNumber, "checksum " + HexByteText(carried) +
+                                       " does not match the record (" + HexByteText(expected) +
+                                       " expected)"));
+}
+
+// What a record that was read does, the checksum warned about first.
+[[gnu::always_inline]] inline bool RecordChecker::TakeRecord(
+    State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
+    std::string_view before, const std::function<void(const Warning&)>& warn) {
+  const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
+  if (carried != expected) [[unlikely]] WarnOfChecksum(s, carried, expected, warn);
+  return TakeKind(s, record, RecordAddress(recordText), recordText, before, warn);
+}
+
+[[gnu::always_inline]] inline bool RecordChecker::TakeKind(
+    State& s, const HexRecord& record, std::uint16_t address, std::string_view recordText,
+    std::string_view before, const std::function<void(const Warning&)>& warn) {
   switch (record.type) {
     case kDataRecord:
-      return TakeDataRecord(s, record, read.text, std::string_view(lines.data(), line.start), warn);
+      return TakeDataRecord(s, record, address, before, warn);
     case kEndRecord:
       TakeEndRecord(s);
       return false;
     case kSegmentBaseRecord:
     case kLinearBaseRecord:
-      TakeBaseRecord(s, record, read.text);
+      TakeBaseRecord(s, record, recordText);
       break;
     case kSegmentStartRecord:
     case kLinearStartRecord:
-      TakeStartRecord(s, record, read.text, warn);
+      TakeStartRecord(s, record, recordText, warn);
       break;
     default:
       break;
   }
   return true;
 }
+
+// The lines before the end record, from s.next. A line that is its record
+// alone is read in one pass that finds its end too; any other line is
+// found first, then read by its parts.
+template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
+[[gnu::always_inline]] inline void RecordChecker::LookAtLines(
+    State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
+  while (s.next < lines.size()) {
+    const std::size_t start = s.next;
+    HexRecord record;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (AcceptRecordLine<Scan>(lines, start, record, address, sum, end)) [[likely]] {
+      s.next = end + 1;
+      ++s.lineNumber;
+      const std::string_view recordText = lines.substr(start, end - start);
+      if (sum != 0) [[unlikely]] {
+        const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
+        WarnOfChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn);
+      }
+      if (!TakeKind(s, record, address, recordText, std::string_view(lines.data(), start), warn)) {
+        return;
+      }
+      continue;
+    }
+    if (!LookAtLineByParts(s, lines, warn)) return;
+  }
+}
+
+// A line that AcceptRecordLine did not take.
+bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
+                                      const std::function<void(const Warning&)>& warn) {
+  bool more = true;
+  ForEachLine(
+      lines,
+      [&](Line line, std::size_t colon) __attribute__((always_inline)) {
+        more = LookAtLine(s, lines, line, colon, warn);
+        return false;
+      },
+      s.next);
+  return more;
+}
+
+#if OSTREL_AVX2
+// The whole loop compiled for AVX2, the scan inlined into it, so that the
+// scan's constants are made once, not for every line.
+[[gnu::target("avx2"), gnu::flatten]] void RecordChecker::LookAtLinesAvx2(
+    State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
+  LookAtLines<ScanDigitPairsAvx2>(s, lines, warn);
+}
+#endif
 
 // After the end record a line is only looked at for the bytes the text
 // cannot hold, and for whether it holds a record.
@@ -292,12 +371,16 @@ void RecordChecker::Examine(std::string_view text, bool complete,
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.
-  if (s.endLine == 0) ForEachLine(
-      lines,
-      [&](Line line, std::size_t colon) __attribute__((always_inline)) {
-        return LookAtLine(s, lines, line, colon, warn);
-      },
-      s.next);
+  if (s.endLine == 0) {
+#if OSTREL_AVX2
+    if (kHaveAvx2) {
+      LookAtLinesAvx2(s, lines, warn);
+    } else
+#endif
+    {
+      LookAtLines<ScanDigitPairs>(s, lines, warn);
+    }
+  }
   if (s.endLine != 0 && !fault_) ForEachLine(
       lines,
       [&](Line line, std::size_t) __attribute__((always_inline)) {

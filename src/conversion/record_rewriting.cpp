@@ -150,7 +150,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   auto endLine = [&](Line line) {
     pending = line.end < text.size() ? line.end + 1 : line.end;
   };
-  ForEachLine(text, [&](Line line, std::size_t colon) {
+  auto rewriteLine = [&](Line line, std::size_t colon) {
     HexRecord record;
     if (out.Stopped()) return false;
     if (colon == std::string_view::npos) return true;
@@ -186,7 +186,42 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     out.CommitLine(room, dataRecords.Write(recordText.substr(0, length), room.data()));
     endLine(line);
     return true;
-  });
+  };
+  std::size_t start = 0;
+  bool more = true;
+  while (more && start < text.size()) {
+    // Mostly a data record alone on its line: the line end is where its
+    // count puts it, and the copy finds an earlier one. Anything else is
+    // found line by line.
+    const char* const chars = text.data();
+    if (chars[start] == ':' && text.size() - start >= 11 && !out.Stopped()) {
+      HexRecord record;
+      record.byteCount = HexPairValue(text, start + 1);
+      record.type = HexPairValue(text, start + 7);
+      const std::size_t end = start + record.Length();
+      if (record.type == kDataRecord && end < text.size() && chars[end] == kEolChar) {
+        if (pending < start) {
+          out.Append(text.substr(pending, start - pending));
+          pending = start;
+        }
+        const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 3);
+        std::size_t written = 0;
+        if (dataRecords.WriteWhole(chars + start, record.byteCount, room.data(), written)) {
+          out.CommitLine(room, written);
+          start = pending = end + 1;
+          continue;
+        }
+      }
+    }
+    ForEachLine(
+        text,
+        [&](Line line, std::size_t colon) {
+          more = rewriteLine(line, colon);
+          start = line.end + 1;
+          return false;
+        },
+        start);
+  }
   out.Append(text.substr(pending));
   out.Flush();
 }

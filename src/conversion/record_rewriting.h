@@ -129,7 +129,7 @@ class RecordChecker {
   // whether its bytes were given already, warned about once. `before` is
   // the text before its line; the set of addresses is built from it for the
   // first such record. By value, so that the state stays in registers.
-  DataOrder GoneBack(DataOrder order, std::string_view before, std::size_t lineNumber,
+  [[gnu::noinline]] DataOrder GoneBack(DataOrder order, std::string_view before, std::size_t lineNumber,
                      std::uint32_t first, std::uint32_t last, unsigned byteCount,
                      const std::function<void(const Warning&)>& warn);
   // The warnings about the whole text, once it was looked at complete.
@@ -141,17 +141,39 @@ class RecordChecker {
   bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
                   const std::function<void(const Warning&)>& warn);
   bool LookAfterEnd(State& s, std::string_view lines, Line line);
+  // The lines before the end record, each found by Scan, a ScanDigitPairs.
+  template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
+  void LookAtLines(State& s, std::string_view lines,
+                   const std::function<void(const Warning&)>& warn);
+  void LookAtLinesAvx2(State& s, std::string_view lines,
+                       const std::function<void(const Warning&)>& warn);
+  bool TakeRecord(State& s, const HexRecord& record, std::string_view recordText,
+                  std::uint8_t expected, std::string_view before,
+                  const std::function<void(const Warning&)>& warn);
+  bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
+                std::string_view recordText, std::string_view before,
+                const std::function<void(const Warning&)>& warn);
+  [[gnu::noinline]] bool LookAtLineByParts(State& s, std::string_view lines,
+                         const std::function<void(const Warning&)>& warn);
+  // Out of line, and never inlined into the loops over the lines: they
+  // make messages.
+  [[gnu::noinline]] static void WarnOfChecksum(const State& s, std::uint8_t carried,
+                                               std::uint8_t expected,
+                                               const std::function<void(const Warning&)>& warn);
+  [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
+                                            const std::function<void(const Warning&)>& warn);
+  [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount);
   // What a record does to the state; `recordText` runs from its colon to
   // its line end, and `before` is the text before its line. A data record
   // may be refused: false then.
-  bool TakeDataRecord(State& s, const HexRecord& record, std::string_view recordText,
+  bool TakeDataRecord(State& s, const HexRecord& record, std::uint16_t address,
                       std::string_view before, const std::function<void(const Warning&)>& warn);
   static void TakeEndRecord(State& s);
   static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
   static void TakeStartRecord(State& s, const HexRecord& record, std::string_view recordText,
                               const std::function<void(const Warning&)>& warn);
   // The fault at a line, which stops the looking: always false.
-  bool Refuse(std::size_t lineNumber, std::string message);
+  [[gnu::noinline]] bool Refuse(std::size_t lineNumber, std::string message);
   void NoteResumePoint();
 
   State state_;

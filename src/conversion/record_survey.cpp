@@ -2,8 +2,6 @@
 
 #include "conversion/address_space.h"
 #include "conversion/hex_record.h"
-#include "scans/byte_search.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 
@@ -12,19 +10,18 @@ std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines) {
   AddressBase base;
   const char* const text = lines.data();
   for (std::size_t start = 0; start < lines.size();) {
-    const std::size_t length = FindByte(text + start, lines.size() - start, kEolChar);
-    if (start + length == lines.size()) return std::nullopt;  // a line not ended
-    const std::string_view line(text + start, length);
-    start += length + 1;
-    ++run.lines;
-    HexRecord record;
-    std::uint8_t expected = 0;
     // Only what the check pass would take without a word: anything else,
-    // even a warning, is left to it.
-    if (line.empty() || line[0] != ':' || !AcceptHexRecord(line, record, expected) ||
-        record.Length() != line.size() || HexPairValue(line, record.ChecksumAt()) != expected) {
+    // even a warning or a line not ended, is left to it.
+    HexRecord record;
+    std::uint16_t recordAddress = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (!AcceptRecordLine(lines, start, record, recordAddress, sum, end) || sum != 0) {
       return std::nullopt;
     }
+    const std::string_view line(text + start, end - start);
+    start = end + 1;
+    ++run.lines;
     if (record.type == kSegmentBaseRecord || record.type == kLinearBaseRecord) {
       base.Set(record.type, AddressRecordValue(line, record));
       run.lastBase = base;
@@ -33,7 +30,7 @@ std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines) {
     if (record.type != kDataRecord || record.byteCount > MaxDataBytes(AddressWidth::kS3)) {
       return std::nullopt;
     }
-    const std::uint32_t offset = RecordAddress(line);
+    const std::uint32_t offset = recordAddress;
     const std::uint32_t offsetEnd = offset + (record.byteCount == 0 ? 1 : record.byteCount);
     // Past its window: under a segment base the check refuses it, and under
     // a linear one it is rare enough to be left to the check.

@@ -10,13 +10,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Each byte value's two digits, for the fields filled in record by record.
-constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
-  std::array<std::array<char, 2>, 256> table{};
-  for (unsigned value = 0; value < 256; ++value) table[value] = {kHex[value >> 4], kHex[value & 15]};
-  return table;
-}();
-
 void PutByteDigits(char* at, unsigned value) { std::memcpy(at, kByteDigits[value & 0xFF].data(), 2); }
 
 // Copies `size` characters, at least 2, in a few fixed-size moves that may
@@ -97,6 +90,7 @@ void AdjustChecksum(std::span<char> text, std::size_t at, const DataHead& form) 
 void DataRecordWriter::SetBase(std::uint32_t base) {
   base_ = base;
   sharedHead_ = (base & 0xFFFF) == 0;
+  countAdded_ = CountAdded(width_);
   if (!sharedHead_) return;
   // The head of a record of no bytes at address 0 under this base; its
   // count and its last four digits are each record's own.

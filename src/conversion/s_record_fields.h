@@ -6,12 +6,25 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 #include "conversion/address_space.h"
+#include "conversion/hex_record.h"
+#include "scans/byte_search.h"
+#include "text/line_end.h"
 
 namespace ostrel {
+
+// Each byte value's two upper-case digits, for the fields filled in record
+// by record.
+inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) table[value] = {kDigits[value >> 4], kDigits[value & 15]};
+  return table;
+}();
 
 // ":LLAAAATT"
 inline constexpr std::size_t kHexHeadLength = 9;
@@ -53,6 +66,26 @@ class DataRecordWriter {
   // record.size() + kHeadGrowth + 1 characters, and returns its length.
   std::size_t Write(std::string_view record, char* out) const;
 
+  // Write for a data record, from its colon, whose line end is not known
+  // yet: false, with `out` left to be written over, when an EolChar ends
+  // its line early, when it holds fewer than 16 characters after its colon,
+  // or when its head is not shared. Inline: it runs for every record.
+  bool WriteWhole(const char* record, unsigned byteCount, char* out, std::size_t& written) const {
+    const std::size_t size = 11 + 2 * std::size_t{byteCount};
+    if (!sharedHead_ || size < 17) return false;
+    // The record from its count on lands so that its data digits are where
+    // they go; the head is written over what comes before them.
+    if (!CopyWithoutByte(record + 1, size - 1, out + ownAddressAt_ - 4, kEolChar)) return false;
+    std::memcpy(out, head_.data(), 8);
+    std::memcpy(out + 2, kByteDigits[(byteCount + countAdded_) & 0xFF].data(), 2);
+    std::memcpy(out + ownAddressAt_, record + 3, 4);
+    const std::size_t checksumAt = ownAddressAt_ + size - 7;
+    const unsigned checksum = Nibble(record[size - 2]) << 4 | Nibble(record[size - 1]);
+    std::memcpy(out + checksumAt, kByteDigits[(checksum + checksumDelta_) & 0xFF].data(), 2);
+    written = checksumAt + 2;
+    return true;
+  }
+
  private:
   AddressWidth width_;
   std::uint32_t base_ = 0;
@@ -60,6 +93,7 @@ class DataRecordWriter {
   std::array<char, kSHeadCapacity> head_{};  // "S3", the count, the upper digits
   std::size_t ownAddressAt_ = 0;             // where the record's own digits go
   unsigned checksumDelta_ = 0;
+  unsigned countAdded_ = 0;
 };
 
 // "S9030000FC" and its wider kin, S8 and S7, with the start address.

@@ -9,3 +9,12 @@
 #else
 #define OSTREL_SSE2 0
 #endif
+
+// Some scans have a 32-byte form too, compiled for AVX2 alone and chosen
+// when the processor has it; the 16-byte form stays for one without.
+#if OSTREL_SSE2 && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define OSTREL_AVX2 1
+#include <immintrin.h>
+#else
+#define OSTREL_AVX2 0
+#endif
