@@ -1,4 +1,4 @@
-// Throughput of the conversion as the run does it: CheckRecords, then
+// Throughput of the conversion as the run does it: ExamineRecords, then
 // RewriteRecords, on a text held in memory with EolChar line ends.
 #include <benchmark/benchmark.h>
 
@@ -91,7 +91,7 @@ struct WarnCounter {
 };
 
 bool CheckOnce(benchmark::State& state, std::string_view text, WarnCounter& warnings) {
-  auto fault = ostrel::CheckRecords(text, [&](const ostrel::Warning& f) { warnings(f); });
+  auto fault = ostrel::ExamineRecords(text, [&](const ostrel::Warning& f) { warnings(f); }).fault;
   benchmark::DoNotOptimize(fault);
   if (fault) {
     state.SkipWithError(("input refused: " + fault->message).c_str());
@@ -180,8 +180,9 @@ void BM_RewriteOnThreads(benchmark::State& state) {
   ostrel::WorkerPool pool(kHelpers);
   for (auto _ : state) {
     sink.Clear();
-    ostrel::RewriteOnThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kInside,
-                             sink, pool, kHelpers);
+    ostrel::RewritingThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kInside,
+                             pool, kHelpers)
+        .WriteTo(sink);
     benchmark::DoNotOptimize(sink.Text().data());
     benchmark::ClobberMemory();
   }

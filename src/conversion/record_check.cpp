@@ -446,9 +446,4 @@ bool HoldsRefusedByte(std::string_view text) {
   return ForbiddenByteIn(text.data(), text.size()) != nullptr;
 }
 
-std::optional<Error> CheckRecords(std::string_view text,
-                                  const std::function<void(const Warning&)>& warn) {
-  return ExamineRecords(text, warn).fault;
-}
-
 }  // namespace ostrel

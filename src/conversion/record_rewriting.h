@@ -197,10 +197,6 @@ RecordsChecked ExamineRecords(std::string_view text,
 // else the line holds: code 0, or the stand-in for a 0x1E from the file.
 bool HoldsRefusedByte(std::string_view text);
 
-// ExamineRecords for a caller that needs only the verdict.
-std::optional<Error> CheckRecords(std::string_view text,
-                                  const std::function<void(const Warning&)>& warn);
-
 // Converts `text` into `out` in the form ExamineRecords chose, up to and
 // including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant
 // for text that ExamineRecords accepted, whose records it does not check

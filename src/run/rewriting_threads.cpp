@@ -216,10 +216,4 @@ bool RewritingThreads::WriteTo(TextSink& sink) {
   return !sink.Stopped();
 }
 
-bool RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
-                      const OutputForm& form, LineEnds lineEnds, TextSink& sink, WorkerPool& pool,
-                      int threads, std::size_t shareSize) {
-  return RewritingThreads(text, points, form, lineEnds, pool, threads, shareSize).WriteTo(sink);
-}
-
 }  // namespace ostrel

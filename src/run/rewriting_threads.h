@@ -56,9 +56,4 @@ class RewritingThreads {
   std::unique_ptr<Rewriting> rewriting_;  // null without helpers
 };
 
-// RewritingThreads and its WriteTo at once.
-bool RewriteOnThreads(std::string_view text, std::span<const ResumePoint> points,
-                      const OutputForm& form, LineEnds lineEnds, TextSink& sink, WorkerPool& pool,
-                      int threads, std::size_t shareSize = kRewriteShareSize);
-
 }  // namespace ostrel

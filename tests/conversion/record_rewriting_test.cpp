@@ -45,7 +45,7 @@ struct Outcome {
 // What the run does with a text: check it, then convert it.
 Outcome Convert(std::string_view text) {
   Outcome outcome;
-  outcome.fault = CheckRecords(text, [&](const Warning& w) { outcome.warnings.push_back(w); });
+  outcome.fault = ExamineRecords(text, [&](const Warning& w) { outcome.warnings.push_back(w); }).fault;
   if (!outcome.fault) {
     StringSink sink;
     RewriteRecords(text, sink);

@@ -105,7 +105,7 @@ TEST(RewritingThreads, WithoutThreadsTheTextIsRewrittenHere) {
   const std::vector<ResumePoint> points = PointsOf(text, 100, checked);
   StringSink sink;
   WorkerPool pool(0);
-  RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, pool, 0);
+  RewritingThreads(text, points, checked.form, LineEnds::kDisk, pool, 0).WriteTo(sink);
   EXPECT_EQ(sink.text, RewrittenWhole(text, checked.form, LineEnds::kDisk));
 }
 
@@ -125,7 +125,8 @@ TEST(RewritingThreads, WhatTheSinkThrowsReachesTheCaller) {
   const std::vector<ResumePoint> points = PointsOf(text, 1000, checked);
   FailingSink sink;
   WorkerPool pool(3);
-  EXPECT_THROW(RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, pool, 3, 2000),
+  EXPECT_THROW(RewritingThreads(text, points, checked.form, LineEnds::kDisk, pool, 3, 2000)
+                   .WriteTo(sink),
                std::bad_alloc);
   // Nothing after the failure was handed over.
   EXPECT_EQ(sink.writes, 2);
@@ -150,7 +151,8 @@ TEST(RewritingThreads, AStoppedSinkIsHandedNoMore) {
     StoppingSink sink;
     WorkerPool pool(threads);
     EXPECT_FALSE(
-        RewriteOnThreads(text, points, checked.form, LineEnds::kDisk, sink, pool, threads, 2000));
+        RewritingThreads(text, points, checked.form, LineEnds::kDisk, pool, threads, 2000)
+            .WriteTo(sink));
     EXPECT_EQ(sink.writes, 2);
   }
 }
