@@ -28,8 +28,9 @@ bool InOut::SignalArrived() {
 
 void InOut::NoteReadFailure() {
   // A read that waited on a FIFO gave up for a signal.
-  if (files_.ReadFailed() && SignalArrived()) return;
-  Fail(files_.ReadFailure());
+  std::optional<Error> failure = files_.ReadFailure();
+  if (failure && SignalArrived()) return;
+  Fail(failure);
 }
 
 void InOut::ReadChar(char& ch) {

@@ -59,7 +59,6 @@ class TextFiles {
   // say than that it was (see RefusalReason).
   std::optional<Error> InputRefusal() const;
   std::optional<Error> OutputRefusal() const;
-  bool ReadFailed() const { return input_.hostError != 0; }
   std::optional<Error> WriteFailure() const;
 
  private:
