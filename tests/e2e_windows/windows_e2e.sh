@@ -105,6 +105,16 @@ await_screen() {
   fail "the screen never showed $(printf %q "$1"): $(screen)"
   return 1
 }
+# Waits until the screen no longer shows $1 (up to 30 s).
+await_gone() {
+  local i
+  for i in $(seq 300); do
+    [[ "$(screen)" != *"$1"* ]] && return 0
+    sleep 0.1
+  done
+  fail "the screen still shows $(printf %q "$1"): $(screen)"
+  return 1
+}
 keys() { tmux send-keys -t "$session" "$@"; sleep 0.3; }
 
 case "$case_name" in
@@ -276,8 +286,10 @@ case "$case_name" in
   console_dialogue)
     start_console
     keys I N X BSpace
+    # "in> IN" shows while the X is still there: the erase may come later
+    # under a busy wine, so what is waited for is the X gone.
     await_screen "in> IN"
-    [[ "$(screen)" != *"INX"* ]] || fail "the erased X is still shown: $(screen)"
+    await_gone "INX"
     keys Enter
     await_screen "out>"
     keys O U T Enter
