@@ -199,7 +199,9 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
 
 }  // namespace
 
-std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool) {
+std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
+                                   const OutputOptions& options) {
+  (void)options;
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "conversion/output_options.h"
 #include "interfaces/char_streams.h"
 #include "interfaces/error.h"
 #include "run/worker_pool.h"
@@ -19,8 +20,9 @@ inline constexpr std::size_t kLeastTextForHelpers = std::size_t{4} << 20;
 // converted is refused before the output dialogue, so no output file is
 // created or changed. Returns the error that ended the run, if any;
 // warnings go to `warnings` as they are found. A large text is read,
-// checked and rewritten with the help of `pool`'s workers.
-std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings,
-                                        WorkerPool& pool);
+// checked and rewritten with the help of `pool`'s workers. `options` shape
+// the output; the defaults give the program's own form.
+std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
+                                   const OutputOptions& options = {});
 
 }  // namespace ostrel
