@@ -124,6 +124,26 @@ std::size_t DataRecordWriter::Write(std::string_view record, char* out) const {
   return checksumAt + 2;
 }
 
+std::size_t FormatSRecord(char type, std::uint32_t address, unsigned addressBytes,
+                          std::span<const std::uint8_t> data, char* out) {
+  const unsigned count = addressBytes + static_cast<unsigned>(data.size()) + 1;
+  const std::size_t length = 4 + 2 * std::size_t{count};
+  std::span<char> chars(out, length);
+  chars[0] = 'S';
+  chars[1] = type;
+  PutHexDigits(chars, 2, count, 2);
+  PutHexDigits(chars, 4, address, 2 * addressBytes);
+  unsigned sum = count + ByteSum(address, addressBytes);
+  char* at = out + 4 + 2 * addressBytes;
+  for (const std::uint8_t byte : data) {
+    PutByteDigits(at, byte);
+    at += 2;
+    sum += byte;
+  }
+  PutByteDigits(at, ~sum & 0xFF);
+  return length;
+}
+
 EndRecordText MakeEndRecord(const OutputForm& form) {
   static constexpr char kEndTypes[] = {'9', '8', '7'};
   const unsigned bytes = AddressBytes(form.width);

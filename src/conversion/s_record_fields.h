@@ -96,6 +96,17 @@ class DataRecordWriter {
   unsigned countAdded_ = 0;
 };
 
+// The longest S-record: type, count, 255 bytes that it counts.
+inline constexpr std::size_t kLongestSRecord = 2 + 2 + 2 * 255;
+
+// Writes a whole S-record of type `type` ('0' to '9') at `out`, which has
+// room for 4 + 2 * (addressBytes + data.size() + 1) characters, at most
+// kLongestSRecord: the count, `address` in `addressBytes` bytes, the data
+// and the checksum, computed, every digit upper case. No line end. Returns
+// its length. At most 255 - addressBytes - 1 data bytes.
+std::size_t FormatSRecord(char type, std::uint32_t address, unsigned addressBytes,
+                          std::span<const std::uint8_t> data, char* out);
+
 // "S9030000FC" and its wider kin, S8 and S7, with the start address.
 struct EndRecordText {
   std::array<char, 14> chars{};
