@@ -189,16 +189,15 @@ void CheckForm(const std::string& output, const OptionsCase& c, const Fixture& f
   }
   if (c.width != 0) {
     const char data = static_cast<char>('0' + c.width);
-    for (std::size_t i = firstData; i <= lastData; ++i) {
-      EXPECT_EQ(types[i], data) << what << ": record " << i;
-    }
+    EXPECT_EQ(types.substr(firstData, lastData + 1 - firstData).find_first_not_of(data), std::string::npos)
+        << what << ": " << types;
     if (end != std::string::npos) {
       EXPECT_EQ(types[end], static_cast<char>('0' + 10 - c.width)) << what;
     }
   }
   if (c.recordBytes != 0) {
     // Ascending, each address once, and a record short of N bytes only at
-    // a gap or at a multiple of N.
+    // a gap or at a multiple of N. The first record that is not is shown.
     const LoadedImage image = testing::ImageOfSRecords(records);
     const std::uint64_t n = c.recordBytes;
     std::uint64_t next = 0;
@@ -206,15 +205,15 @@ void CheckForm(const std::string& output, const OptionsCase& c, const Fixture& f
       if (record.type < '1' || record.type > '3') continue;
       const std::uint64_t from = record.address;
       const std::uint64_t to = from + record.data.size();  // one past the last byte
-      ASSERT_FALSE(record.data.empty()) << what << ": a data record without data";
-      EXPECT_GE(from, next) << what << ": records out of order or overlapping at " << from;
-      EXPECT_LE(record.data.size(), n) << what;
-      EXPECT_EQ(from / n, (to - 1) / n) << what << ": a record across a multiple of N at " << from;
-      if (from % n != 0) {
-        EXPECT_EQ(image.bytes.count(static_cast<std::uint32_t>(from - 1)), 0u) << what << ": short at " << from;
-      }
-      if (to % n != 0) {
-        EXPECT_EQ(image.bytes.count(static_cast<std::uint32_t>(to)), 0u) << what << ": short at " << from;
+      const bool shortAtStart = from % n != 0 && image.bytes.count(static_cast<std::uint32_t>(from - 1)) != 0;
+      const bool shortAtEnd = to % n != 0 && image.bytes.count(static_cast<std::uint32_t>(to)) != 0;
+      if (record.data.empty() || from < next || record.data.size() > n || from / n != (to - 1) / n ||
+          shortAtStart || shortAtEnd) {
+        ADD_FAILURE() << what << ": the record of " << record.data.size() << " bytes at " << std::hex << from
+                      << (from < next ? " is out of order or overlaps"
+                          : shortAtStart || shortAtEnd ? " is short, though no gap or multiple of N comes"
+                                                       : " does not fit N or crosses a multiple of N");
+        break;
       }
       next = to;
     }
@@ -240,17 +239,18 @@ void CheckCase(const OptionsCase& c, const Fixture& fixture) {
   const ReadImage objcopyOut = testing::ReadByObjcopy(dir.File("OUT.MOT"), FileKind::kSRecords);
   ASSERT_TRUE(objcopyIn.ok()) << what << ": " << objcopyIn.error;
   ASSERT_TRUE(objcopyOut.ok()) << what << ": " << objcopyOut.error;
-  EXPECT_TRUE(objcopyOut.image == Expected(objcopyIn.image, c, fixture, 0))
-      << what << ": objcopy loads another image; start " << objcopyOut.image.start.value_or(0) << " for "
-      << Expected(objcopyIn.image, c, fixture, 0).start.value_or(0);
+  const LoadedImage objcopyWant = Expected(objcopyIn.image, c, fixture, 0);
+  EXPECT_TRUE(objcopyOut.image == objcopyWant)
+      << what << ": objcopy loads another image: " << testing::ImageDifference(objcopyWant, objcopyOut.image);
 
   const ReadImage srecCatIn = testing::ReadBySrecCat(dir.File("IN.OBJ"), FileKind::kIntelHex);
   const ReadImage srecCatOut = testing::ReadBySrecCat(dir.File("OUT.MOT"), FileKind::kSRecords);
   ASSERT_TRUE(srecCatIn.ok()) << what << ": " << srecCatIn.error;
   ASSERT_TRUE(srecCatOut.ok()) << what << ": " << srecCatOut.error;
-  EXPECT_TRUE(WithoutStartZero(srecCatOut.image) == Expected(srecCatIn.image, c, fixture, std::nullopt))
-      << what << ": srec_cat loads another image; start " << srecCatOut.image.start.value_or(0) << " for "
-      << Expected(srecCatIn.image, c, fixture, std::nullopt).start.value_or(0);
+  const LoadedImage srecCatWant = Expected(srecCatIn.image, c, fixture, std::nullopt);
+  const LoadedImage srecCatGot = WithoutStartZero(srecCatOut.image);
+  EXPECT_TRUE(srecCatGot == srecCatWant)
+      << what << ": srec_cat loads another image: " << testing::ImageDifference(srecCatWant, srecCatGot);
   // The two readers agree on the input, or the fixture proves nothing.
   EXPECT_TRUE(srecCatIn.image.bytes == objcopyIn.image.bytes) << what;
 }

@@ -119,6 +119,31 @@ inline LoadedImage Moved(const LoadedImage& image, std::int64_t offset) {
   return moved;
 }
 
+// What tells `got` from `want`, for a test's message: the first address
+// where they part, the number of bytes each loads, and the starts.
+inline std::string ImageDifference(const LoadedImage& want, const LoadedImage& got) {
+  std::ostringstream text;
+  text << std::hex << std::uppercase;
+  auto w = want.bytes.begin();
+  auto g = got.bytes.begin();
+  while (w != want.bytes.end() && g != got.bytes.end() && *w == *g) ++w, ++g;
+  if (w != want.bytes.end() || g != got.bytes.end()) {
+    text << "first difference at ";
+    if (w == want.bytes.end() || (g != got.bytes.end() && g->first < w->first)) {
+      text << g->first << ", which only the output loads; ";
+    } else if (g == got.bytes.end() || w->first < g->first) {
+      text << w->first << ", which the output does not load; ";
+    } else {
+      text << w->first << ": " << unsigned{g->second} << " for " << unsigned{w->second} << "; ";
+    }
+  }
+  text << std::dec << got.bytes.size() << " bytes loaded for " << want.bytes.size() << std::hex << "; start ";
+  if (got.start) text << *got.start; else text << "none";
+  text << " for ";
+  if (want.start) text << *want.start; else text << "none";
+  return text.str();
+}
+
 // What a reader made of a file; `error` holds its complaint when it failed.
 struct ReadImage {
   LoadedImage image;
