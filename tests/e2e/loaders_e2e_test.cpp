@@ -42,6 +42,16 @@ struct Fixture {
   // The end record: :00000001FF, one whose address field holds a start
   // (as 8080-era tools wrote it), or none at all.
   enum class End { kPlain, kWithAddress, kNone } end = End::kPlain;
+  // Text after the end record, which every output passes through.
+  std::string after = "";
+
+  bool GivesStart() const {
+    if (end == End::kWithAddress) return true;
+    for (const Piece& piece : pieces) {
+      if (piece.start) return true;
+    }
+    return false;
+  }
 };
 
 // The lines objcopy writes for one piece, without its end record.
@@ -77,7 +87,7 @@ std::string MakeInput(const TempDir& dir, const Fixture& fixture) {
   }
   if (fixture.end == Fixture::End::kPlain) text += ":00000001FF\r\n";
   if (fixture.end == Fixture::End::kWithAddress) text += ":00400001BF\r\n";
-  return text;
+  return text + fixture.after;
 }
 
 // 16-bit addresses within the simulator's memory, a 03 start.
@@ -88,10 +98,15 @@ const Fixture kSegments{"segments", {{0x0200, 64, {}}, {0x1FF80, 300, 0x1FF80}}}
 const Fixture kLinear{"linear", {{0x08020000, 100, {}}, {0x0800FF00, 600, 0x08000123}, {0x08000000, 256, {}}}};
 const Fixture kEndRecordStart{"end record start", {{0x0100, 200, {}}}, Fixture::End::kWithAddress};
 const Fixture kNoEndRecord{"no end record", {{0x2000, 100, {}}, {0x12000, 50, 0x12000}}, Fixture::End::kNone};
+// No start address; notes after the end record, one line ended by a lone CR.
+const Fixture kNoStartWithText{"no start, with text",
+                               {{0x3000, 77, {}}},
+                               Fixture::End::kPlain,
+                               ";built 2024-05-01\r\n;sum 5A3C\r;end\r\n"};
 // Enough bytes for more than 65,535 records of one byte: a three-byte count.
 const Fixture kLarge{"large", {{0x10000, 70000, 0x10000}}};
 
-const std::vector<const Fixture*> kEvery = {&kSmall, &kSegments, &kLinear, &kEndRecordStart};
+const std::vector<const Fixture*> kEvery = {&kSmall, &kSegments, &kLinear, &kEndRecordStart, &kNoStartWithText};
 
 // What the options of a case ask for, said again here so that each claim
 // can be checked on the output.
@@ -115,21 +130,44 @@ std::string Describe(const OptionsCase& c, const Fixture& fixture) {
   return text;
 }
 
-// The image the output must load, from the one its input loads; the start
-// as its reader shows it when the output carries none.
-LoadedImage Expected(const LoadedImage& input, const OptionsCase& c, const Fixture& fixture,
-                     std::optional<std::uint32_t> noStart) {
+// The start address the output must carry, if any.
+std::optional<std::uint32_t> ExpectedStart(const LoadedImage& input, const OptionsCase& c, const Fixture& fixture) {
+  if (c.start) return c.start;
+  if (fixture.end == Fixture::End::kNone) return std::nullopt;  // nor an end record
+  if (!fixture.GivesStart()) return 0;  // not moved by --offset
+  return static_cast<std::uint32_t>(input.start.value_or(0) + c.offset);
+}
+
+// The image the output must load, from the one its input loads, with the
+// start as the reader shows it: objcopy shows none as 0, srec_cat shows a 0
+// as none.
+enum class NoStart { kAsZero, kZeroAsNone };
+
+LoadedImage Expected(const LoadedImage& input, const OptionsCase& c, const Fixture& fixture, NoStart none) {
   LoadedImage want = testing::Moved(input, c.offset);
-  if (c.start) want.start = c.start;
-  else if (fixture.end == Fixture::End::kNone) want.start = noStart;
-  // A start address of 0 and none are the same to the readers.
-  if (want.start == 0 && !noStart) want.start.reset();
+  want.start = ExpectedStart(input, c, fixture);
+  if (none == NoStart::kAsZero && !want.start) want.start = 0;
+  if (none == NoStart::kZeroAsNone && want.start == 0) want.start.reset();
   return want;
 }
 
 LoadedImage WithoutStartZero(LoadedImage image) {
   if (image.start == 0) image.start.reset();
   return image;
+}
+
+// The text after the end record as the output passes it through: each
+// line end (CR LF, a lone CR or LF) is the output's own.
+std::string ExpectedAfter(const Fixture& fixture, bool lf) {
+  const std::string lineEnd = lf ? "\n" : "\r\n";
+  std::string text;
+  for (std::size_t i = 0; i < fixture.after.size(); ++i) {
+    const char c = fixture.after[i];
+    if (c == '\r' && i + 1 < fixture.after.size() && fixture.after[i + 1] == '\n') ++i;
+    if (c == '\r' || c == '\n') text += lineEnd;
+    else text += c;
+  }
+  return text;
 }
 
 // The claims on the output's own text: the line ends, the end mark, each
@@ -143,18 +181,24 @@ void CheckForm(const std::string& output, const OptionsCase& c, const Fixture& f
   ASSERT_EQ(text.back(), '\n') << what;
   if (c.lf) {
     EXPECT_EQ(text.find('\r'), std::string::npos) << what;
-  } else {
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
-      ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << what << ": a line end without its CR at " << at;
-    }
   }
 
+  // The records, up to the end record, and the text after it.
   std::vector<SRecordFields> records;
-  for (const std::string& line : testing::TextLines(text)) {
+  std::size_t at = 0;
+  while (at < text.size() && (records.empty() || records.back().type < '7')) {
+    std::size_t lineEnd = text.find('\n', at);
+    ASSERT_NE(lineEnd, std::string::npos) << what;
+    if (!c.lf) {
+      ASSERT_TRUE(lineEnd > at && text[lineEnd - 1] == '\r') << what << ": a line end without its CR at " << lineEnd;
+    }
+    const std::string line = text.substr(at, lineEnd - at - (c.lf ? 0 : 1));
     const std::optional<SRecordFields> record = DecodeSRecord(line);
     ASSERT_TRUE(record) << what << ": not an S-record with a right checksum: " << line;
     records.push_back(*record);
+    at = lineEnd + 1;
   }
+  EXPECT_EQ(text.substr(at), ExpectedAfter(fixture, c.lf)) << what << ": the text after the end record";
   ASSERT_FALSE(records.empty()) << what;
 
   std::string types;
@@ -239,7 +283,7 @@ void CheckCase(const OptionsCase& c, const Fixture& fixture) {
   const ReadImage objcopyOut = testing::ReadByObjcopy(dir.File("OUT.MOT"), FileKind::kSRecords);
   ASSERT_TRUE(objcopyIn.ok()) << what << ": " << objcopyIn.error;
   ASSERT_TRUE(objcopyOut.ok()) << what << ": " << objcopyOut.error;
-  const LoadedImage objcopyWant = Expected(objcopyIn.image, c, fixture, 0);
+  const LoadedImage objcopyWant = Expected(objcopyIn.image, c, fixture, NoStart::kAsZero);
   EXPECT_TRUE(objcopyOut.image == objcopyWant)
       << what << ": objcopy loads another image: " << testing::ImageDifference(objcopyWant, objcopyOut.image);
 
@@ -247,7 +291,7 @@ void CheckCase(const OptionsCase& c, const Fixture& fixture) {
   const ReadImage srecCatOut = testing::ReadBySrecCat(dir.File("OUT.MOT"), FileKind::kSRecords);
   ASSERT_TRUE(srecCatIn.ok()) << what << ": " << srecCatIn.error;
   ASSERT_TRUE(srecCatOut.ok()) << what << ": " << srecCatOut.error;
-  const LoadedImage srecCatWant = Expected(srecCatIn.image, c, fixture, std::nullopt);
+  const LoadedImage srecCatWant = Expected(srecCatIn.image, c, fixture, NoStart::kZeroAsNone);
   const LoadedImage srecCatGot = WithoutStartZero(srecCatOut.image);
   EXPECT_TRUE(srecCatGot == srecCatWant)
       << what << ": srec_cat loads another image: " << testing::ImageDifference(srecCatWant, srecCatGot);
