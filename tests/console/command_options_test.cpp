@@ -159,7 +159,8 @@ const std::vector<RefusedCase> kRefusedCases = {
      "--header=caf\xC3\xA9: the text holds the character 0xC3; it takes the characters 0x20 "
      "to 0x7E"},
     // a start address too wide for the forced width, in either order
-    {{"--s1", "--start=0x10000"}, "--start=0x10000: too wide for --s1, whose addresses end at 0xFFFF"},
+    {{"--s1", "--start=0x10000"},
+     "--start=0x10000: too wide for --s1, whose addresses end at 0xFFFF"},
     {{"--start=0x1000000", "--s2"},
      "--start=0x1000000: too wide for --s2, whose addresses end at 0xFFFFFF"},
     // the first fault is the one named
