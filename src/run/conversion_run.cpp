@@ -154,7 +154,7 @@ std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting) {
     if (auto failure = streams.Failure()) return failure;
     return SignalEnding(platform::PendingSignal());
   }
-  streams.CloseOutput();
+  streams.CloseOutput(true);
   return streams.Failure();
 }
 

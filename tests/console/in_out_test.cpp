@@ -159,13 +159,13 @@ TEST_F(Dialogue, StreamsUseTheScreenUntilAnOutputIsOpen) {
   console->screen.clear();
   streams->WriteText("AB");
   streams->WriteLineEnd();
-  streams->CloseOutput();
+  streams->CloseOutput(true);
   streams->WriteText("screen");
   streams->WriteLineEnd();
   EXPECT_EQ(console->screen, "screen\r\n");
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
   // Closing twice does nothing more.
-  streams->CloseOutput();
+  streams->CloseOutput(true);
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
 }
 

@@ -26,6 +26,8 @@ class FakeStreams final : public CharStreams {
 
   std::vector<std::string> log;
   std::string written;  // what reached the output file
+  std::string disk;     // the bytes of it that came in the disk text format
+  std::string outputName = "OUT.MOT";
 
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view ext) override {
@@ -58,11 +60,16 @@ class FakeStreams final : public CharStreams {
     log.push_back("close input");
     inputOpen_ = false;
   }
-  void CloseOutput() override {
-    log.push_back("close output");
+  void WriteDiskText(std::string_view bytes) override {
+    disk += bytes;
+    CharStreams::WriteDiskText(bytes);
+  }
+  void CloseOutput(bool endMark) override {
+    log.push_back(endMark ? "close output" : "close output without end mark");
     outputOpen_ = false;
   }
   std::string InputName() const override { return "IN.OBJ"; }
+  std::string OutputName() const override { return outputName; }
   std::size_t InputSize() const override { return input.size(); }
   std::optional<Error> Failure() const override { return failure; }
 
