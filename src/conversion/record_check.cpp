@@ -157,7 +157,12 @@ RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_vi
 void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
-  if (s.endLine == 0) {
+  if (s.endLine == 0 && s.startLine != 0) {
+    warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01), so the output has "
+                                     "none and cannot carry the start address " +
+                                         AddressText(s.start) + " of line " +
+                                         std::to_string(s.startLine)));
+  } else if (s.endLine == 0) {
     warn(WarningAtLine(s.lineNumber,
                        "the input has no end record (type 01), so the output has none"));
   } else if (s.recordsAfterEnd > 0) {
@@ -200,9 +205,15 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 }
 
 // A type 01 record ends the records; the lines after it are looked at only
-// for the bytes the text cannot hold, and for records.
-[[gnu::always_inline]] inline void RecordChecker::TakeEndRecord(State& s) {
+// for the bytes the text cannot hold, and for records. Without a type 03 or
+// 05 record its own address, when not 0, is the start address, as old
+// tools wrote it; no base applies to it.
+[[gnu::always_inline]] inline void RecordChecker::TakeEndRecord(State& s, std::uint16_t address) {
   s.endLine = s.lineNumber;
+  if (s.startLine == 0 && address != 0) {
+    s.start = address;
+    s.startLine = s.lineNumber;
+  }
 }
 
 // A type 02 or 04 record sets the base of the data records after it.
@@ -272,7 +283,7 @@ void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::ui
     case kDataRecord:
       return TakeDataRecord(s, record, address, before, warn);
     case kEndRecord:
-      TakeEndRecord(s);
+      TakeEndRecord(s, address);
       return false;
     case kSegmentBaseRecord:
     case kLinearBaseRecord:

@@ -168,7 +168,7 @@ class RecordChecker {
   // may be refused: false then.
   bool TakeDataRecord(State& s, const HexRecord& record, std::uint16_t address,
                       std::string_view before, const std::function<void(const Warning&)>& warn);
-  static void TakeEndRecord(State& s);
+  static void TakeEndRecord(State& s, std::uint16_t address);
   static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
   static void TakeStartRecord(State& s, const HexRecord& record, std::string_view recordText,
                               const std::function<void(const Warning&)>& warn);
