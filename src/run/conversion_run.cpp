@@ -153,10 +153,11 @@ Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& poo
   return checked.form;
 }
 
-// The header's text: the option's own, or the output's name.
+// The header's text: the option's own, or the output's name; HeaderLine
+// cuts it to its length.
 std::string HeaderText(const CharStreams& streams, const OutputOptions& options) {
   if (!options.headerText.empty()) return options.headerText;
-  return streams.OutputName().substr(0, kMostHeaderChars);
+  return streams.OutputName();
 }
 
 // Write: the rewritten text to the output as the rewriting makes it, with
