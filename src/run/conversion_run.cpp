@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "conversion/added_records.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
 #include "platform/signals.h"
@@ -28,13 +29,20 @@ namespace {
 class StreamSink final : public TextSink {
  public:
   explicit StreamSink(CharStreams& streams) : streams_(streams) {}
-  void Write(std::string_view chars) override { streams_.WriteDiskText(chars); }
+  void Write(std::string_view chars) override {
+    if (chars.empty()) return;
+    streams_.WriteDiskText(chars);
+    lineEnded_ = chars.back() == '\n';
+  }
   // Only a signal fails the streams while they write; the rest of the text
   // is then not made at all.
   bool Stopped() const override { return streams_.Failure().has_value(); }
+  // Nothing was written yet, or the last line written is ended.
+  bool LineEnded() const { return lineEnded_; }
 
  private:
   CharStreams& streams_;
+  bool lineEnded_ = true;
 };
 
 // Repeats heading and dialogue until a file is chosen, or the streams fail.
@@ -145,22 +153,46 @@ Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& poo
   return checked.form;
 }
 
-// Write: the rewritten text to the output as the rewriting makes it, and
-// the close, which ends the file with the end mark.
-std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting) {
+// The header's text: the option's own, or the output's name; HeaderLine
+// cuts it to its length.
+std::string HeaderText(const CharStreams& streams, const OutputOptions& options) {
+  if (!options.headerText.empty()) return options.headerText;
+  return streams.OutputName();
+}
+
+// Write: the rewritten text to the output as the rewriting makes it, with
+// the records the options add around it, and the close, which ends the
+// file with the end mark unless the options leave it out. The output
+// holds [S0] [the text up to the end record] [S5/S6] [end record] [the
+// text after it]; the count and the end record come after the text when
+// it has no end record.
+std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting,
+                           const OutputForm& form, const OutputOptions& options,
+                           LineEnds lineEnds) {
   StreamSink sink(streams);
-  if (!rewriting.WriteTo(sink)) {
+  auto stopped = [&]() -> std::optional<Error> {
     // The output stays open, and is abandoned at the end of the run.
     if (auto failure = streams.Failure()) return failure;
     return SignalEnding(platform::PendingSignal());
+  };
+  if (options.header) {
+    sink.Write(HeaderLine(HeaderText(streams, options), lineEnds));
+    if (sink.Stopped()) return stopped();
   }
-  streams.CloseOutput();
+  if (!rewriting.WriteTo(sink)) return stopped();
+  const std::string closing = ClosingLines(form, lineEnds, sink.LineEnded());
+  if (!closing.empty()) {
+    sink.Write(closing);
+    if (sink.Stopped()) return stopped();
+  }
+  streams.CloseOutput(options.endMark);
   return streams.Failure();
 }
 
 // The stages, read, check, rewrite and write, with the dialogue around
 // them: the rewriting starts on its helpers while the output is chosen.
-std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, WorkerPool& pool) {
+std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
+                             const OutputOptions& options) {
   if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
     return streams.Failure();
   }
@@ -171,7 +203,7 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
     platform::AllocateBesidePreFaulting();
     shares = MakeShareMemory(streams.InputSize(), pool);
   }
-  RecordChecker checker;
+  RecordChecker checker(options);
   ReadText read;
   if (auto failure = Read(streams, pool, helpers, shares.Span(), checker, read)) return failure;
 
@@ -188,24 +220,26 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
   }
 
   const std::string_view text = read.text.View();
-  RewritingThreads rewriting(text, checker.ResumePoints(), *form, LineEnds::kDisk, pool,
+  const LineEnds lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
+  // With --record-bytes the data records are laid out anew: their records
+  // take the place of the text's data records here.
+  RewritingThreads rewriting(text, checker.ResumePoints(), *form, lineEnds, pool,
                              RewritingHelpersFor(text.size(), pool), kRewriteShareSize,
                              shares.Span());
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
-  return Write(streams, rewriting);
+  return Write(streams, rewriting, *form, options, lineEnds);
 }
 
 }  // namespace
 
 std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options) {
-  (void)options;
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {
-    return Convert(streams, warnings, pool);
+    return Convert(streams, warnings, pool, options);
   } catch (const std::bad_alloc&) {
     return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
   }
