@@ -447,7 +447,9 @@ TEST(LoadersE2E, TheSimulatorLoadsTheSameMemoryFromOutputsWithoutTheEndMark) {
       {{"--no-end-mark", "--lf"}},
       {{"--s3", "--record-bytes=16", "--lf", "--no-end-mark"}},
       {{"--no-end-mark", "--s2", "--header", "--count"}},
-      {{"--no-end-mark", "--record-bytes=250", "--start=0x8000"}},
+      // Its lines hold at most 127 characters with their line end: S3
+      // records of 55 bytes with CR LF are the longest it takes.
+      {{"--no-end-mark", "--s3", "--record-bytes=55", "--start=0x8000"}},
       {{"--no-end-mark", "--offset=-0x7000", "--record-bytes=7"}, -0x7000},
   };
   for (const SimulatorCase& c : cases) {
