@@ -34,27 +34,14 @@ bool MayReadStraight(const FileRec& f, std::size_t room) {
          !f.errorState && f.next == f.valid && (!f.blockLoaded || f.valid == BlockSize);
 }
 
-// One read of the piece, in order, and its bytes decoded into characters
-// where they lie: by `parts`' threads side by side when there are any.
-StraightPiece ReadPieceInOrder(FileRec& f, char* chars, std::size_t wanted, PartRunner* parts) {
-  StraightPiece piece;
-  char* const bytes = chars + kStraightReadLead;
-  piece.error = f.host->Read(f.handle, bytes, wanted, piece.read);
-  if (piece.error != 0) return piece;
-  piece.more = piece.read == wanted;
-  // Kept before the characters go over them.
-  piece.lastSize = std::min(piece.read, BlockSize);
-  std::memcpy(piece.last.data(), bytes + piece.read - piece.lastSize, piece.lastSize);
-  piece.text = parts != nullptr
-                   ? ApplyDiskTextInParts(chars, kStraightReadLead, piece.read, piece.more, *parts)
-                   : ApplyDiskTextInPlace(chars, kStraightReadLead, piece.read, piece.more);
-  const std::size_t stop = piece.text.consumed;
-  piece.endMark = stop < piece.read && bytes[stop] == kEndMark;
-  if (piece.endMark) {
-    piece.fromEndMarkSize = std::min(piece.read - stop, BlockSize);
-    std::memcpy(piece.fromEndMark.data(), bytes + stop, piece.fromEndMarkSize);
+// Reads the piece's bytes into `bytes`: by `parts`' threads side by side
+// at their positions when the file can be read so, or in one read.
+int ReadPiece(FileRec& f, std::uint64_t position, char* bytes, std::size_t wanted,
+              std::size_t& read, PartRunner* parts) {
+  if (parts != nullptr && parts->Width() > 1 && f.host->ReadsAtPositions(f.handle)) {
+    return ReadBytesInParts(*f.host, f.handle, position, bytes, wanted, read, *parts);
   }
-  return piece;
+  return f.host->Read(f.handle, bytes, wanted, read);
 }
 
 // Reads up to `room` bytes of the file into `chars` and decodes them into
@@ -66,40 +53,42 @@ std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room, PartRunner* 
   f.mode = FileMode::kReading;
   const std::uint64_t position = f.blockLoaded ? f.blockStart + f.valid : 0;
   const std::size_t wanted = room - kStraightReadLead;
-  // A regular file is read in parts side by side as well, and the rest of
-  // a piece at its position too, so that nothing is read ahead of it.
-  const StraightPiece piece =
-      parts != nullptr && parts->Width() > 1 && f.host->ReadsAtPositions(f.handle)
-          ? ReadDiskTextInParts(*f.host, f.handle, position, chars, kStraightReadLead, wanted, *parts)
-          : ReadPieceInOrder(f, chars, wanted, parts);
+  char* const bytes = chars + kStraightReadLead;
+  std::size_t read = 0;
+  const int error = ReadPiece(f, position, bytes, wanted, read, parts);
   f.blockLoaded = true;
-  if (piece.error != 0) {
+  if (error != 0) {
     // Nothing of a piece that failed is delivered, as nothing of a block is.
     f.blockStart = position;
     f.valid = f.next = 0;
-    EnterErrorState(f, resFailed, piece.error);
+    EnterErrorState(f, resFailed, error);
     f.eof = true;
     return 0;
   }
   f.result = resOk;
+  const bool more = read == wanted;
   // A short read is the end of the file: its block is kept short, so that
-  // nothing more is read.
-  const std::size_t kept = piece.more ? BlockSize : std::min(piece.read, BlockSize - 1);
-  std::memcpy(f.block.data(), piece.last.data() + piece.lastSize - kept, kept);
-  f.blockStart = position + piece.read - kept;
+  // nothing more is read. Kept before the characters go over the bytes.
+  const std::size_t kept = more ? BlockSize : std::min(read, BlockSize - 1);
+  std::memcpy(f.block.data(), bytes + read - kept, kept);
+  f.blockStart = position + read - kept;
   f.valid = kept;
-  if (piece.endMark) {
+  const InPlaceText text =
+      parts != nullptr ? ApplyDiskTextInParts(chars, kStraightReadLead, read, more, *parts)
+                       : ApplyDiskTextInPlace(chars, kStraightReadLead, read, more);
+  if (text.consumed < read && bytes[text.consumed] == kEndMark) {
     // The stream stays on the end mark, so nothing after it is ever read.
-    std::memcpy(f.block.data(), piece.fromEndMark.data(), piece.fromEndMarkSize);
-    f.blockStart = position + piece.text.consumed;
-    f.valid = piece.fromEndMarkSize;
+    // The decoding left the bytes from it as they were.
+    f.valid = std::min(read - text.consumed, BlockSize);
+    std::memmove(f.block.data(), bytes + text.consumed, f.valid);
+    f.blockStart = position + text.consumed;
     f.next = 0;
     f.eof = true;
   } else {
     // Everything but a CR at the end of a piece that may go on.
-    f.next = kept - (piece.read - piece.text.consumed);
+    f.next = kept - (read - text.consumed);
   }
-  return piece.text.produced;
+  return text.produced;
 }
 
 }  // namespace

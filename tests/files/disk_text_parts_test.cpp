@@ -1,6 +1,7 @@
-// A large piece turned into characters in parts gives what one pass over it
-// gives, to the byte: the characters, how far it went, and the bytes left
-// after an end mark.
+// A large piece decoded into characters in parts gives what one pass over
+// it gives, to the byte: the characters, how far it went, and the bytes left
+// from an end mark on; and a file read in parts at positions reads as it
+// does in order.
 #include "files/disk_text_parts.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ class BackwardsParts final : public PartRunner {
 };
 
 constexpr std::size_t kLead = 32;  // as the reading leaves before the bytes
+// Steps inside each part where the cases put line ends and end marks too.
+constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
 
 // Record lines with CR LF, and here and there a lone CR, a lone LF and a
 // 0x1E; `endMarkAt` puts an end mark there.
