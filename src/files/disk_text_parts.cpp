@@ -98,25 +98,102 @@ InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size
   return {from[last] + skipped[last] + decoded[last].consumed, produced};
 }
 
-int ReadBytesInParts(platform::HostFiles& host, platform::FileHandle handle,
-                     std::uint64_t position, char* bytes, std::size_t wanted, std::size_t& got,
-                     PartRunner& runner) {
+namespace {
+
+// One part of a piece read at positions: how reading it went, and what its
+// bytes became.
+struct Part {
+  int error = 0;
+  std::size_t got = 0;
+  std::size_t skipped = 0;  // an LF that ends the CR LF of the part before
+  InPlaceText text;         // counted from after what was skipped
+};
+
+// Reads part j of the parts that start at `from` (offsets from chars +
+// lead) and decodes its bytes into characters at the front of its own
+// place, part 0's at the front of `chars`: a stretch at a time, each
+// decoded while it is in the cache. What follows an end mark is read, but
+// not decoded.
+void ReadPart(Part& part, std::size_t j, std::size_t count, char* chars, std::size_t lead,
+              const std::vector<std::size_t>& from, platform::HostFiles& host,
+              platform::FileHandle handle, std::uint64_t position) {
+  const std::size_t length = from[j + 1] - from[j];
+  char* const own = chars + lead + from[j];
+  // The part's byte i stands at to[offset + i], and its characters go to
+  // the front of `to`.
+  char* const to = j == 0 ? chars : own;
+  const std::size_t offset = j == 0 ? lead : 0;
+  std::size_t taken = 0;  // bytes decoded, or skipped
+  bool stopped = false;   // at an end mark
+  while (part.got < length) {
+    std::size_t stretch = std::min(kDecodeStretch, length - part.got);
+    if (length - part.got - stretch < kDecodeStretch / 4) stretch = length - part.got;
+    std::size_t got = 0;
+    part.error = host.ReadAt(handle, position + from[j] + part.got, own + part.got, stretch, got);
+    if (part.error != 0) return;
+    const bool first = part.got == 0;
+    part.got += got;
+    if (first && j > 0 && got > 0 && own[0] == kLineFeed) {
+      // The part before decodes a CR at its end into a line end on its own.
+      char before = '\0';
+      std::size_t one = 0;
+      part.error = host.ReadAt(handle, position + from[j] - 1, &before, 1, one);
+      if (part.error != 0) return;
+      if (before == kCarriageReturn) part.skipped = taken = 1;
+    }
+    const bool ended = part.got == length || got < stretch;
+    if (!stopped) {
+      // A CR at a part's end is a lone one, unless the next part skips its
+      // LF; only the piece's last byte may wait for more. Inside the part
+      // the next stretch decides.
+      const bool goesOn = !ended || (j + 1 == count && part.got == length);
+      const std::size_t produced = part.text.produced;
+      const InPlaceText decoded =
+          ApplyDiskTextInPlace(to + produced, offset + taken - produced, part.got - taken, goesOn);
+      taken += decoded.consumed;
+      part.text.produced += decoded.produced;
+      stopped = taken < part.got && own[taken] == kEndMark;
+    }
+    if (ended) break;
+  }
+  part.text.consumed = taken - part.skipped;
+}
+
+}  // namespace
+
+PieceInParts ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
+                                 std::uint64_t position, char* chars, std::size_t lead,
+                                 std::size_t wanted, PartRunner& runner) {
   const std::vector<std::size_t> from = Cuts(wanted, runner);
   const std::size_t count = from.size() - 1;
-  std::vector<std::size_t> gots(count, 0);
-  std::vector<int> errors(count, 0);
+  std::vector<Part> parts(count);
   runner.RunParts(count, [&](std::size_t j) {
-    errors[j] = host.ReadAt(handle, position + from[j], bytes + from[j], from[j + 1] - from[j], gots[j]);
+    ReadPart(parts[j], j, count, chars, lead, from, host, handle, position);
   });
+  PieceInParts piece;
   // The bytes run up to the first part that came short, the end of the
   // file; a failure up to there fails the piece, as it fails one read.
-  got = 0;
+  std::size_t partsGot = 0;
   for (std::size_t j = 0; j < count; ++j) {
-    if (errors[j] != 0) return errors[j];
-    got = from[j] + gots[j];
-    if (gots[j] < from[j + 1] - from[j]) break;
+    if (parts[j].error != 0) return {parts[j].error, 0, {}};
+    piece.read = from[j] + parts[j].got;
+    partsGot = j + 1;
+    if (parts[j].got < from[j + 1] - from[j]) break;
   }
-  return host.Seek(handle, position + got);
+  // The characters up to the first part that stopped before its end: at
+  // an end mark, or at a CR at the piece's end that waits for the byte
+  // after it.
+  std::vector<PartChars> used;
+  for (std::size_t j = 0; j < partsGot; ++j) {
+    const Part& part = parts[j];
+    used.push_back({j == 0 ? 0 : lead + from[j], part.text.produced});
+    const std::size_t taken = part.skipped + part.text.consumed;
+    piece.text.consumed = from[j] + taken;
+    if (taken < part.got) break;
+  }
+  piece.text.produced = CloseUp(chars, used, runner);
+  if (const int error = host.Seek(handle, position + piece.read)) return {error, 0, {}};
+  return piece;
 }
 
 }  // namespace ostrel

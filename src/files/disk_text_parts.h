@@ -1,5 +1,6 @@
 // A large piece of the input in parts side by side: its bytes read at
-// their positions, and decoded into characters where they lie.
+// their positions, or there already, decoded into characters where they
+// lie.
 #pragma once
 
 #include <cstddef>
@@ -20,13 +21,28 @@ namespace ostrel {
 InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size, bool more,
                                  PartRunner& runner);
 
+// Each part is read and decoded a stretch of this many bytes at a time, so
+// that its bytes are still in the processor's cache when they are decoded:
+// on the 16 MiB image, reading whole parts first and decoding them after
+// took a tenth more time and processor time.
+inline constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
+
+// How a piece read in parts went: nothing of one that failed is delivered.
+struct PieceInParts {
+  int error = 0;
+  std::size_t read = 0;  // bytes of the file read
+  InPlaceText text;      // what they became, at the front of the memory
+};
+
 // Reads `wanted` bytes at `position` of a file that `host` reads at
-// positions into bytes[0, wanted), each part by one of `runner`'s threads,
-// as one read from there would: all of them, or up to the end of the file.
-// The host's position is then past the bytes read. 0 or the errno of the
-// first part that failed; a failure ends what `got` counts before it.
-int ReadBytesInParts(platform::HostFiles& host, platform::FileHandle handle,
-                     std::uint64_t position, char* bytes, std::size_t wanted, std::size_t& got,
-                     PartRunner& runner);
+// positions into chars[lead, lead + wanted), each part read and decoded by
+// one of `runner`'s threads, and the characters moved together at the front
+// of `chars`: what one read of the piece and ApplyDiskTextInPlace over it
+// give, to the byte, the file going on after a piece read whole. Nothing
+// from an end mark on is written to. The host's position is then past the
+// bytes read.
+PieceInParts ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
+                                 std::uint64_t position, char* chars, std::size_t lead,
+                                 std::size_t wanted, PartRunner& runner);
 
 }  // namespace ostrel

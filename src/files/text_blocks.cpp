@@ -10,7 +10,6 @@
 #include "files/disk_text_parts.h"
 #include "files/file_blocks.h"
 #include "files/file_system.h"
-#include "scans/byte_search.h"
 #include "scans/disk_text_scans.h"
 #include "text/line_end.h"
 
@@ -31,64 +30,60 @@ constexpr std::size_t kStraightReadLead = 32;
 // and that block was a whole one, as a short block is the last.
 bool MayReadStraight(const FileRec& f, std::size_t room) {
   return room >= kStraightReadFrom && f.isOpen && f.mode != FileMode::kWriting && !f.eof &&
-         !f.errorState && f.next == f.valid && (!f.blockLoaded || f.valid == BlockSize);
-}
-
-// Reads the piece's bytes into `bytes`: by `parts`' threads side by side
-// at their positions when the file can be read so, or in one read.
-int ReadPiece(FileRec& f, std::uint64_t position, char* bytes, std::size_t wanted,
-              std::size_t& read, PartRunner* parts) {
-  if (parts != nullptr && parts->Width() > 1 && f.host->ReadsAtPositions(f.handle)) {
-    return ReadBytesInParts(*f.host, f.handle, position, bytes, wanted, read, *parts);
-  }
-  return f.host->Read(f.handle, bytes, wanted, read);
+         !f.errorState && f.next == f.valid && !f.lastBlock;
 }
 
 // Reads up to `room` bytes of the file into `chars` and decodes them into
-// characters there; returns how many characters they became. Afterwards the
-// record's block holds the last bytes read, as though the character
-// operations had loaded it, so that a CR at the end of the piece, and the
-// end of the file, are taken by their rules.
+// characters there; returns how many characters they became. A regular
+// file is read in parts side by side when `parts` has threads, each part
+// decoded as it comes; otherwise in one read, then decoded. Afterwards the
+// record stands where the decoding stopped, holding only a CR that waits
+// for the byte after it, so that the end mark and the end of the file are
+// taken by the character operations' rules.
 std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room, PartRunner* parts) {
   f.mode = FileMode::kReading;
   const std::uint64_t position = f.blockLoaded ? f.blockStart + f.valid : 0;
   const std::size_t wanted = room - kStraightReadLead;
   char* const bytes = chars + kStraightReadLead;
-  std::size_t read = 0;
-  const int error = ReadPiece(f, position, bytes, wanted, read, parts);
+  PieceInParts piece;
+  if (parts != nullptr && parts->Width() > 1 && f.host->ReadsAtPositions(f.handle)) {
+    piece = ReadDiskTextInParts(*f.host, f.handle, position, chars, kStraightReadLead, wanted, *parts);
+  } else {
+    piece.error = f.host->Read(f.handle, bytes, wanted, piece.read);
+    const bool more = piece.read == wanted;
+    if (piece.error == 0) {
+      piece.text = parts != nullptr
+                       ? ApplyDiskTextInParts(chars, kStraightReadLead, piece.read, more, *parts)
+                       : ApplyDiskTextInPlace(chars, kStraightReadLead, piece.read, more);
+    }
+  }
   f.blockLoaded = true;
-  if (error != 0) {
+  f.valid = f.next = 0;
+  if (piece.error != 0) {
     // Nothing of a piece that failed is delivered, as nothing of a block is.
     f.blockStart = position;
-    f.valid = f.next = 0;
-    EnterErrorState(f, resFailed, error);
+    EnterErrorState(f, resFailed, piece.error);
     f.eof = true;
     return 0;
   }
   f.result = resOk;
-  const bool more = read == wanted;
-  // A short read is the end of the file: its block is kept short, so that
-  // nothing more is read. Kept before the characters go over the bytes.
-  const std::size_t kept = more ? BlockSize : std::min(read, BlockSize - 1);
-  std::memcpy(f.block.data(), bytes + read - kept, kept);
-  f.blockStart = position + read - kept;
-  f.valid = kept;
-  const InPlaceText text =
-      parts != nullptr ? ApplyDiskTextInParts(chars, kStraightReadLead, read, more, *parts)
-                       : ApplyDiskTextInPlace(chars, kStraightReadLead, read, more);
-  if (text.consumed < read && bytes[text.consumed] == kEndMark) {
-    // The stream stays on the end mark, so nothing after it is ever read.
-    // The decoding left the bytes from it as they were.
-    f.valid = std::min(read - text.consumed, BlockSize);
-    std::memmove(f.block.data(), bytes + text.consumed, f.valid);
-    f.blockStart = position + text.consumed;
-    f.next = 0;
-    f.eof = true;
-  } else {
-    // Everything but a CR at the end of a piece that may go on.
-    f.next = kept - (read - text.consumed);
+  f.blockStart = position + piece.text.consumed;
+  // A short read is the end of the file, as a short block is: nothing more
+  // is read.
+  f.lastBlock = piece.read < wanted;
+  if (piece.text.consumed < piece.read) {
+    const char stop = bytes[piece.text.consumed];
+    if (stop == kEndMark) {
+      // The stream stays on the end mark, so nothing after it is ever read.
+      f.eof = true;
+    } else {
+      // A CR that is the piece's last byte: the byte after it, which the
+      // next read brings, decides.
+      f.block[0] = stop;
+      f.valid = 1;
+    }
   }
-  return text.produced;
+  return piece.text.produced;
 }
 
 }  // namespace
