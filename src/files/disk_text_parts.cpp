@@ -61,6 +61,7 @@ std::size_t CloseUp(char* chars, const std::vector<PartChars>& parts, PartRunner
 
 InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size, bool more,
                                  PartRunner& runner) {
+  if (Cuts(size, runner).size() < 3) return ApplyDiskTextInPlace(text, start, size, more);
   // The decoding stops at the first end mark: only what is before it is
   // shared out, and a CR just before it waits for nothing.
   const char* const bytes = text + start;
