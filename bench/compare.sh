@@ -140,6 +140,7 @@ for image in BIG SMALL TINY; do
 done
 if command -v taskset >/dev/null; then
   ratio_to_copy BIG "cat BIG.OBJ > copy" "1 cpu: cat" "taskset -c 0"
+  ratio_to_copy BIG "cat BIG.OBJ > copy" "2 cpus: cat" "taskset -c 0,1"
 fi
 if ((${HUGE:-0})); then
   ratio_to_copy HUGE "dd if=HUGE.OBJ of=copy bs=1M status=none" "dd bs=1M"
@@ -151,21 +152,25 @@ echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processo
 # against one on a single processor (the median of each), and the peak
 # memory against the input's size. Wanted: at most 1.25x the time, and at
 # most the input and 16 MiB.
-cpu_ms() {  # PREFIX: the median user and system time of $runs runs, in ms
-  local i
+cpu_ms() {  # PREFIX: the user and system time of $runs runs, in ms, one a line
+  local i TIMEFORMAT='%3U %3S'
   for ((i = 0; i < runs; i++)); do
     rm -f BIG.MOT
-    /usr/bin/time -f '%U %S' -o "$work/cpu" bash -c "exec $1 '$program' BIG BIG >/dev/null" 2>/dev/null
+    # bash's own timing has milliseconds; /usr/bin/time has only tens of them.
+    { time $1 "$program" BIG BIG >/dev/null 2>&1; } 2>"$work/cpu"
     awk '{printf "%d\n", ($1 + $2) * 1000}' "$work/cpu"
-  done | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+  done >"$work/cpu_runs"
 }
 echo
-echo "== processor time and memory at 16 MiB"
-all=$(cpu_ms "")
+echo "== processor time and memory at 16 MiB (median ms, quartiles)"
+cpu_ms ""
+all=$(nth 1 0.5 "$work/cpu_runs")
+echo "all processors: $all ms ($(nth 1 0.25 "$work/cpu_runs") to $(nth 1 0.75 "$work/cpu_runs"))"
 if command -v taskset >/dev/null; then
-  one=$(cpu_ms "taskset -c 0")
-  echo "processor time: $all ms on all processors, $one ms on one:" \
-    "$(awk -v a="$all" -v b="$one" 'BEGIN {printf "%.2f", a / b}')x"
+  cpu_ms "taskset -c 0"
+  one=$(nth 1 0.5 "$work/cpu_runs")
+  echo "one processor:  $one ms ($(nth 1 0.25 "$work/cpu_runs") to $(nth 1 0.75 "$work/cpu_runs"))"
+  echo "processor time on all processors against one: $(awk -v a="$all" -v b="$one" 'BEGIN {printf "%.2f", a / b}')x (wanted: at most 1.25x)"
 fi
 rm -f BIG.MOT
 input_mib=$(stat -c %s BIG.OBJ | awk '{printf "%.1f", $1 / 1048576}')
