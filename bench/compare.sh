@@ -149,28 +149,34 @@ echo "Wanted: within 1.5x at 16 MiB on all processors and at 256 MiB, 1.3x at 64
 echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processor."
 
 # What the helpers cost: the processor time of a run on all processors
-# against one on a single processor (the median of each), and the peak
-# memory against the input's size. Wanted: at most 1.25x the time, and at
+# against one on a single processor, and the peak memory against the
+# input's size. Wanted: at most 1.25x the time, and at
 # most the input and 16 MiB.
-cpu_ms() {  # PREFIX: the user and system time of $runs runs, in ms, one a line
-  local i TIMEFORMAT='%3U %3S'
-  for ((i = 0; i < runs; i++)); do
-    rm -f BIG.MOT
-    # bash's own timing has milliseconds; /usr/bin/time has only tens of them.
-    { time $1 "$program" BIG BIG >/dev/null 2>&1; } 2>"$work/cpu"
-    awk '{printf "%d\n", ($1 + $2) * 1000}' "$work/cpu"
-  done >"$work/cpu_runs"
+cpu_ms() {  # PREFIX: the user and system time of one run, in ms
+  local TIMEFORMAT='%3U %3S'
+  rm -f BIG.MOT
+  # bash's own timing has milliseconds; /usr/bin/time has only tens of them.
+  { time $1 "$program" BIG BIG >/dev/null 2>&1; } 2>"$work/cpu"
+  awk '{printf "%d\n", ($1 + $2) * 1000}' "$work/cpu"
 }
 echo
-echo "== processor time and memory at 16 MiB (median ms, quartiles)"
-cpu_ms ""
-all=$(nth 1 0.5 "$work/cpu_runs")
-echo "all processors: $all ms ($(nth 1 0.25 "$work/cpu_runs") to $(nth 1 0.75 "$work/cpu_runs"))"
+echo "== processor time and memory at 16 MiB"
 if command -v taskset >/dev/null; then
-  cpu_ms "taskset -c 0"
-  one=$(nth 1 0.5 "$work/cpu_runs")
-  echo "one processor:  $one ms ($(nth 1 0.25 "$work/cpu_runs") to $(nth 1 0.75 "$work/cpu_runs"))"
-  echo "processor time on all processors against one: $(awk -v a="$all" -v b="$one" 'BEGIN {printf "%.2f", a / b}')x (wanted: at most 1.25x)"
+  # A run on all processors and one on a single processor in turn, so that
+  # both meet the same moments of a shared machine (the system's clearing
+  # of fresh memory alone can take from 3 to over 100 ms): the medians,
+  # and the median of the pairs' ratios with its quartiles.
+  for ((i = 0; i < runs; i++)); do
+    all=$(cpu_ms "")
+    one=$(cpu_ms "taskset -c 0")
+    echo "$all $one" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
+  done >"$work/cpu_pairs"
+  echo "processor time: $(nth 1 0.5 "$work/cpu_pairs") ms on all processors," \
+    "$(nth 2 0.5 "$work/cpu_pairs") ms on one: $(nth 3 0.5 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x" \
+    "($(nth 3 0.25 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x to" \
+    "$(nth 3 0.75 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x; wanted: at most 1.25x)"
+else
+  echo "processor time: $(cpu_ms "") ms on all processors (taskset is needed for one)"
 fi
 rm -f BIG.MOT
 input_mib=$(stat -c %s BIG.OBJ | awk '{printf "%.1f", $1 / 1048576}')
