@@ -162,7 +162,7 @@ void ReadPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
 
 }  // namespace
 
-PieceInParts ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
+PieceRead ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
                                  std::uint64_t position, char* chars, std::size_t lead,
                                  std::size_t wanted, PartRunner& runner) {
   const std::vector<std::size_t> from = Cuts(wanted, runner);
@@ -171,7 +171,7 @@ PieceInParts ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle
   runner.RunParts(count, [&](std::size_t j) {
     ReadPart(parts[j], j, count, chars, lead, from, host, handle, position);
   });
-  PieceInParts piece;
+  PieceRead piece;
   // The bytes run up to the first part that came short, the end of the
   // file; a failure up to there fails the piece, as it fails one read.
   std::size_t partsGot = 0;

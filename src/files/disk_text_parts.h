@@ -27,8 +27,8 @@ InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size
 // took a tenth more time and processor time.
 inline constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
 
-// How a piece read in parts went: nothing of one that failed is delivered.
-struct PieceInParts {
+// How the reading of a piece went: nothing of one that failed is delivered.
+struct PieceRead {
   int error = 0;
   std::size_t read = 0;  // bytes of the file read
   InPlaceText text;      // what they became, at the front of the memory
@@ -41,7 +41,7 @@ struct PieceInParts {
 // give, to the byte, the file going on after a piece read whole. Nothing
 // from an end mark on is written to. The host's position is then past the
 // bytes read.
-PieceInParts ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
+PieceRead ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
                                  std::uint64_t position, char* chars, std::size_t lead,
                                  std::size_t wanted, PartRunner& runner);
 

@@ -45,7 +45,7 @@ std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room, PartRunner* 
   const std::uint64_t position = f.blockLoaded ? f.blockStart + f.valid : 0;
   const std::size_t wanted = room - kStraightReadLead;
   char* const bytes = chars + kStraightReadLead;
-  PieceInParts piece;
+  PieceRead piece;
   if (parts != nullptr && parts->Width() > 1 && f.host->ReadsAtPositions(f.handle)) {
     piece = ReadDiskTextInParts(*f.host, f.handle, position, chars, kStraightReadLead, wanted, *parts);
   } else {
