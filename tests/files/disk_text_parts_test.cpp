@@ -34,8 +34,6 @@ class BackwardsParts final : public PartRunner {
 };
 
 constexpr std::size_t kLead = 32;  // as the reading leaves before the bytes
-// Steps inside each part where the cases put line ends and end marks too.
-constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
 
 // Record lines with CR LF, and here and there a lone CR, a lone LF and a
 // 0x1E; `endMarkAt` puts an end mark there.

@@ -216,7 +216,7 @@ inline Place ChoosePlace(FuzzInput& in, std::size_t total, double bytesPerChar) 
   Place place;
   switch (anchor & 7) {
     case 0: place.bytes = BlockSize * (index % (total / BlockSize)); break;
-    case 1: place.bytes = kTextPieceSize / 2 * nth(kTextPieceSize / 2); break;
+    case 1: place.bytes = kDecodeStretch * nth(kDecodeStretch); break;
     case 2: place.chars = kTextPieceSize * nth(kTextPieceSize); break;
     case 3: place.bytes = kTextPieceSize * nth(kTextPieceSize); break;
     case 4: place.chars = kRewriteShareSize * nth(kRewriteShareSize); break;
