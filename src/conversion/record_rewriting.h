@@ -18,6 +18,7 @@
 
 #include "conversion/address_space.h"
 #include "conversion/data_coverage.h"
+#include "conversion/output_options.h"
 #include "conversion/record_survey.h"
 #include "interfaces/error.h"
 
@@ -63,6 +64,8 @@ struct RecordsChecked {
 // stand elsewhere in memory. Nothing is looked at after the first fault.
 class RecordChecker {
  public:
+  explicit RecordChecker(const OutputOptions& options = {}) : options_(options) {}
+
   void Examine(std::string_view text, bool complete,
                const std::function<void(const Warning&)>& warn);
 
@@ -176,6 +179,7 @@ class RecordChecker {
   [[gnu::noinline]] bool Refuse(std::size_t lineNumber, std::string message);
   void NoteResumePoint();
 
+  OutputOptions options_;
   State state_;
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
