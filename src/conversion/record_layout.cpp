@@ -1,0 +1,281 @@
+// The data written again in records of a chosen length.
+#include "conversion/record_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <queue>
+#include <span>
+
+#include "conversion/hex_record.h"
+#include "conversion/s_record_fields.h"
+#include "conversion/text_lines.h"
+#include "interfaces/text_piece.h"
+#include "scans/byte_search.h"
+#include "scans/hex_digits.h"
+#include "text/line_end.h"
+
+namespace ostrel {
+namespace {
+
+using Piece = RecordLayout::Piece;
+
+// Calls data(piece) for each data record that holds bytes, under the base
+// in force at it, in the text's order, up to the first type 01 record.
+// Returns where that record's line starts, or the text's end without one.
+// Meant for text the check accepted; on any other it stays inside `text`.
+template <typename Data>
+std::size_t WalkDataRecords(std::string_view text, Data&& data) {
+  const char* const chars = text.data();
+  const std::size_t size = text.size();
+  AddressBase base;
+  // What a record does; false at the end record.
+  auto take = [&](const HexRecord& record, std::size_t colon) {
+    switch (record.type) {
+      case kDataRecord:
+        if (record.byteCount > 0) {
+          const std::uint16_t own = RecordAddress(text.substr(colon, 7));
+          data(Piece{base.Base() + own, record.byteCount, colon + 9});
+        }
+        return true;
+      case kEndRecord:
+        return false;
+      case kSegmentBaseRecord:
+      case kLinearBaseRecord:
+        base.Set(record.type, AddressRecordValue(text.substr(colon, record.Length()), record));
+        return true;
+      default:
+        return true;
+    }
+  };
+  std::size_t start = 0;
+  while (start < size) {
+    // Mostly a record alone on its line: its count says where the line ends.
+    if (chars[start] == ':' && size - start >= 11) {
+      HexRecord record;
+      record.byteCount = HexPairValue(text, start + 1);
+      record.type = HexPairValue(text, start + 7);
+      const std::size_t end = start + record.Length();
+      if (end < size && chars[end] == kEolChar && record.type <= kLinearStartRecord) {
+        if (!take(record, start)) return start;
+        start = end + 1;
+        continue;
+      }
+    }
+    const std::size_t end = start + FindByte(chars + start, size - start, kEolChar);
+    const void* colon = std::memchr(chars + start, ':', end - start);
+    if (colon != nullptr) {
+      const std::size_t colonAt = static_cast<std::size_t>(static_cast<const char*>(colon) - chars);
+      HexRecord record;
+      if (PlaceCheckedRecord(text.substr(colonAt, end - colonAt), record) && !take(record, colonAt)) {
+        return start;
+      }
+    }
+    start = end + 1;
+  }
+  return size;
+}
+
+// The records that runs of contiguous output addresses make, one record
+// for each multiple of the length that a run touches.
+class RecordCounter {
+ public:
+  explicit RecordCounter(unsigned recordBytes) : recordBytes_(recordBytes) {}
+  void Add(std::uint64_t first, std::uint64_t end) {
+    if (first != runEnd_) {
+      Close();
+      runFirst_ = first;
+    }
+    runEnd_ = end;
+  }
+  std::uint64_t Count() {
+    Close();
+    return count_;
+  }
+
+ private:
+  void Close() {
+    if (runEnd_ > runFirst_) count_ += (runEnd_ - 1) / recordBytes_ - runFirst_ / recordBytes_ + 1;
+    runFirst_ = runEnd_ = 0;
+  }
+  const unsigned recordBytes_;
+  std::uint64_t runFirst_ = 0;
+  std::uint64_t runEnd_ = 0;
+  std::uint64_t count_ = 0;
+};
+
+// Gathers the bytes of one record at a time and writes each record as it
+// is complete into pieces of kTextPieceSize characters, handed to the sink
+// whole: the sink's own memory when it lends some.
+class RecordWriter {
+ public:
+  RecordWriter(TextSink& sink, AddressWidth width, LineEnds lineEnds, unsigned recordBytes)
+      : sink_(sink),
+        type_(static_cast<char>('0' + AddressBytes(width) - 1)),
+        addressBytes_(AddressBytes(width)),
+        recordBytes_(recordBytes) {
+    switch (lineEnds) {
+      case LineEnds::kInside:
+        lineEnd_ = {kEolChar, 0};
+        break;
+      case LineEnds::kDisk:
+        lineEnd_ = {'\r', '\n'};
+        lineEndLength_ = 2;
+        break;
+      case LineEnds::kLf:
+        lineEnd_ = {'\n', 0};
+        break;
+    }
+  }
+
+  bool Stopped() const { return stopped_; }
+
+  // `length` bytes from the output address `first`, their digits at `digits`.
+  void Add(std::uint64_t first, const char* digits, std::uint32_t length) {
+    if (held_ > 0 && first != heldFirst_ + held_) WriteHeld();
+    while (length > 0 && !stopped_) {
+      if (held_ == 0) heldFirst_ = first;
+      const std::uint64_t blockEnd = (first / recordBytes_ + 1) * recordBytes_;
+      const std::uint32_t take =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(length, blockEnd - first));
+      std::uint8_t* to = bytes_.data() + held_;
+      for (std::uint32_t i = 0; i < take; ++i) {
+        to[i] = static_cast<std::uint8_t>(Nibble(digits[2 * i]) << 4 | Nibble(digits[2 * i + 1]));
+      }
+      held_ += take;
+      first += take;
+      digits += 2 * std::size_t{take};
+      length -= take;
+      if (first == blockEnd) WriteHeld();
+    }
+  }
+
+  void Finish() {
+    if (held_ > 0) WriteHeld();
+    if (used_ > 0 && !stopped_) sink_.Write({piece_.data(), used_});
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRoom = kLongestSRecord + 2;
+
+  void WriteHeld() {
+    if (piece_.size() - used_ < kRoom) NewPiece();
+    char* const out = piece_.data() + used_;
+    std::size_t length = FormatSRecord(type_, static_cast<std::uint32_t>(heldFirst_), addressBytes_,
+                                       std::span<const std::uint8_t>(bytes_.data(), held_), out);
+    out[length++] = lineEnd_[0];
+    out[length] = lineEnd_[1];
+    used_ += length + lineEndLength_ - 1;
+    held_ = 0;
+  }
+
+  void NewPiece() {
+    if (used_ > 0 && !stopped_) {
+      sink_.Write({piece_.data(), used_});
+      stopped_ = sink_.Stopped();
+    }
+    used_ = 0;
+    piece_ = sink_.LendPiece();
+    if (piece_.size() >= kRoom) return;
+    if (!own_) own_.reset(new char[kTextPieceSize]);
+    piece_ = {own_.get(), kTextPieceSize};
+  }
+
+  TextSink& sink_;
+  const char type_;
+  const unsigned addressBytes_;
+  const unsigned recordBytes_;
+  std::array<char, 2> lineEnd_{};
+  std::size_t lineEndLength_ = 1;
+  std::array<std::uint8_t, kMostRecordBytes> bytes_{};
+  std::uint64_t heldFirst_ = 0;  // the output address of bytes_[0]
+  std::uint32_t held_ = 0;
+  std::span<char> piece_;
+  std::unique_ptr<char[]> own_;
+  std::size_t used_ = 0;
+  bool stopped_ = false;
+};
+
+// Where a record's bytes were first in the sweep: the one found later in
+// the text wins.
+struct Covering {
+  std::size_t digitsAt;
+  std::uint64_t end;
+  std::uint32_t address;
+  bool operator<(const Covering& other) const { return digitsAt < other.digitsAt; }
+};
+
+}  // namespace
+
+RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset)
+    : text_(text), recordBytes_(std::clamp(recordBytes, 1u, kMostRecordBytes)), offset_(offset) {
+  RecordCounter counter(recordBytes_);
+  std::uint64_t inOrderEnd = 0;
+  std::size_t records = 0;
+  dataEnd_ = WalkDataRecords(text, [&](const Piece& piece) {
+    ++records;
+    if (piece.address < inOrderEnd) inAddressOrder_ = false;
+    inOrderEnd = std::uint64_t{piece.address} + piece.length;
+    const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
+    if (inAddressOrder_) counter.Add(first, first + piece.length);
+  });
+  if (inAddressOrder_) {
+    recordCount_ = counter.Count();
+    return;
+  }
+  records_.reserve(records);
+  WalkDataRecords(text, [&](const Piece& piece) { records_.push_back(piece); });
+  std::sort(records_.begin(), records_.end(), [](const Piece& a, const Piece& b) {
+    return a.address != b.address ? a.address < b.address : a.digitsAt < b.digitsAt;
+  });
+  RecordCounter sorted(recordBytes_);
+  ForEachPiece([&](const Piece& piece) {
+    const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
+    sorted.Add(first, first + piece.length);
+  });
+  recordCount_ = sorted.Count();
+}
+
+template <typename Visit>
+void RecordLayout::ForEachPiece(Visit&& visit) const {
+  if (inAddressOrder_) {
+    WalkDataRecords(text_, visit);
+    return;
+  }
+  // A sweep up the addresses: of the records that hold the address
+  // reached, the one latest in the text gives its bytes, up to where it
+  // ends or a record starts.
+  std::priority_queue<Covering> covering;
+  std::size_t next = 0;
+  std::uint64_t at = 0;
+  while (next < records_.size() || !covering.empty()) {
+    if (covering.empty()) at = records_[next].address;
+    while (next < records_.size() && records_[next].address <= at) {
+      const Piece& record = records_[next++];
+      covering.push({record.digitsAt, std::uint64_t{record.address} + record.length, record.address});
+    }
+    while (!covering.empty() && covering.top().end <= at) covering.pop();
+    if (covering.empty()) continue;
+    const Covering& top = covering.top();
+    std::uint64_t to = top.end;
+    if (next < records_.size()) to = std::min<std::uint64_t>(to, records_[next].address);
+    visit(Piece{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at),
+                top.digitsAt + 2 * static_cast<std::size_t>(at - top.address)});
+    at = to;
+  }
+}
+
+void RecordLayout::Write(TextSink& sink, AddressWidth width, LineEnds lineEnds) const {
+  RecordWriter writer(sink, width, lineEnds, recordBytes_);
+  const char* const chars = text_.data();
+  ForEachPiece([&](const Piece& piece) {
+    if (writer.Stopped()) return;
+    writer.Add(static_cast<std::uint64_t>(piece.address + offset_), chars + piece.digitsAt,
+               piece.length);
+  });
+  writer.Finish();
+}
+
+}  // namespace ostrel
