@@ -157,6 +157,15 @@ RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_vi
 void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
+  if (s.linesLeftOut > 0) {
+    const std::string why = " left out, as the data is written again in records of " +
+                            std::to_string(options_.recordBytes) + " bytes";
+    const std::string what = s.linesLeftOut == 1
+                                 ? "a line that holds no record is"
+                                 : std::to_string(s.linesLeftOut) +
+                                       " lines that hold no record (the first here) are";
+    warn(WarningAtLine(s.firstLeftOut, what + why));
+  }
   if (s.endLine == 0) {
     warn(WarningAtLine(s.lineNumber,
                        "the input has no end record (type 01), so the output has none"));
@@ -243,7 +252,10 @@ bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigne
   ++s.lineNumber;
   LineRead read = ReadLine(lines, line, colon);
   if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
-  if (colon == std::string_view::npos) return true;
+  if (colon == std::string_view::npos) {
+    if (options_.recordBytes != 0) NoteLineWithoutRecord(s);
+    return true;
+  }
   return TakeRecord(s, read.record, read.text, read.expected,
                     std::string_view(lines.data(), line.start), warn);
 }
@@ -256,12 +268,34 @@ void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::ui
                                        " expected)"));
 }
 
+bool RecordChecker::TakeWrongChecksum(const State& s, const HexRecord& record,
+                                      std::uint8_t carried, std::uint8_t expected,
+                                      const std::function<void(const Warning&)>& warn) {
+  if (options_.recordBytes == 0 || record.type != kDataRecord) {
+    WarnOfChecksum(s, carried, expected, warn);
+    return true;
+  }
+  // The bytes go into records whose checksums are computed afresh: the
+  // fault would not reach the loader.
+  return Refuse(s.lineNumber, "checksum " + HexByteText(carried) + " does not match the record (" +
+                                  HexByteText(expected) +
+                                  " expected); the data is written again in records of " +
+                                  std::to_string(options_.recordBytes) +
+                                  " bytes, which would hide it");
+}
+
+void RecordChecker::NoteLineWithoutRecord(State& s) const {
+  if (s.linesLeftOut++ == 0) s.firstLeftOut = s.lineNumber;
+}
+
 // What a record that was read does, the checksum warned about first.
 [[gnu::always_inline]] inline bool RecordChecker::TakeRecord(
     State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
     std::string_view before, const std::function<void(const Warning&)>& warn) {
   const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-  if (carried != expected) [[unlikely]] WarnOfChecksum(s, carried, expected, warn);
+  if (carried != expected && !TakeWrongChecksum(s, record, carried, expected, warn)) [[unlikely]] {
+    return false;
+  }
   return TakeKind(s, record, RecordAddress(recordText), recordText, before, warn);
 }
 
@@ -306,7 +340,9 @@ template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
       const std::string_view recordText = lines.substr(start, end - start);
       if (sum != 0) [[unlikely]] {
         const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-        WarnOfChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn);
+        if (!TakeWrongChecksum(s, record, carried, static_cast<std::uint8_t>(carried - sum), warn)) {
+          return;
+        }
       }
       if (!TakeKind(s, record, address, recordText, std::string_view(lines.data(), start), warn)) {
         return;

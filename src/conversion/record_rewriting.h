@@ -123,6 +123,10 @@ class RecordChecker {
     std::size_t endLine = 0;        // of the first type 01 record; 0 while none
     std::size_t recordsAfterEnd = 0;
     std::size_t firstAfterEnd = 0;  // the line of the first of them
+    // Lines before the end record that hold no record, which the records
+    // laid out again leave out, and the first of them.
+    std::size_t linesLeftOut = 0;
+    std::size_t firstLeftOut = 0;
     bool finished = false;          // the text was looked at complete
   };
   std::optional<Error> TooLong(AddressWidth width) const;
@@ -163,6 +167,13 @@ class RecordChecker {
   [[gnu::noinline]] static void WarnOfChecksum(const State& s, std::uint8_t carried,
                                                std::uint8_t expected,
                                                const std::function<void(const Warning&)>& warn);
+  // A wrong checksum: warned about, or for a data record whose bytes are
+  // laid out again, which would hide it, refused. False when refused.
+  [[gnu::noinline]] bool TakeWrongChecksum(const State& s, const HexRecord& record,
+                                           std::uint8_t carried, std::uint8_t expected,
+                                           const std::function<void(const Warning&)>& warn);
+  // A line before the end record that holds no record.
+  [[gnu::noinline]] void NoteLineWithoutRecord(State& s) const;
   [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
                                             const std::function<void(const Warning&)>& warn);
   [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount);
