@@ -31,7 +31,7 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data) {
   const std::size_t size = text.size();
   AddressBase base;
   // What a record does; false at the end record.
-  auto take = [&](const HexRecord& record, std::size_t colon) {
+  auto take = [&](const HexRecord& record, std::size_t colon) __attribute__((always_inline)) {
     switch (record.type) {
       case kDataRecord:
         if (record.byteCount > 0) {
@@ -105,9 +105,10 @@ class RecordCounter {
   std::uint64_t count_ = 0;
 };
 
-// Gathers the bytes of one record at a time and writes each record as it
-// is complete into pieces of kTextPieceSize characters, handed to the sink
-// whole: the sink's own memory when it lends some.
+// Writes each record where it goes, into pieces of kTextPieceSize
+// characters handed to the sink whole (the sink's own memory when it lends
+// some): the head once a record starts, the data digits as they come,
+// copied in upper case, and the count and checksum once it is complete.
 class RecordWriter {
  public:
   RecordWriter(TextSink& sink, AddressWidth width, LineEnds lineEnds, unsigned recordBytes)
@@ -131,23 +132,29 @@ class RecordWriter {
 
   bool Stopped() const { return stopped_; }
 
-  // `length` bytes from the output address `first`, their digits at `digits`.
-  void Add(std::uint64_t first, const char* digits, std::uint32_t length) {
-    if (held_ > 0 && first != heldFirst_ + held_) WriteHeld();
-    while (length > 0 && !stopped_) {
-      if (held_ == 0) heldFirst_ = first;
-      const std::uint64_t blockEnd = (first / recordBytes_ + 1) * recordBytes_;
+  // `length` bytes from the output address `first`, their digits at
+  // `digits`. `wholeSum` is the sum of those bytes when a whole record's
+  // checksum gives it, negative when they must be summed.
+  void Add(std::uint64_t first, const char* digits, std::uint32_t length, int wholeSum) {
+    if (held_ > 0 && first != next_) WriteHeld();
+    while (length > 0) {
+      if (held_ == 0 && !Start(first)) return;
       const std::uint32_t take =
-          static_cast<std::uint32_t>(std::min<std::uint64_t>(length, blockEnd - first));
-      std::uint8_t* to = bytes_.data() + held_;
-      for (std::uint32_t i = 0; i < take; ++i) {
-        to[i] = static_cast<std::uint8_t>(Nibble(digits[2 * i]) << 4 | Nibble(digits[2 * i + 1]));
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(length, blockEnd_ - first));
+      const std::size_t size = 2 * std::size_t{take};
+      CopyDigitsUpperCase(record_ + dataAt_ + 2 * std::size_t{held_}, digits, size);
+      if (take == length && wholeSum >= 0) {
+        sum_ += static_cast<unsigned>(wholeSum);
+      } else {
+        SumDigitPairs(digits, size, sum_);
+        wholeSum = -1;  // the rest is a part too
       }
       held_ += take;
       first += take;
-      digits += 2 * std::size_t{take};
+      digits += size;
       length -= take;
-      if (first == blockEnd) WriteHeld();
+      next_ = first;
+      if (first == blockEnd_) WriteHeld();
     }
   }
 
@@ -160,14 +167,37 @@ class RecordWriter {
  private:
   static constexpr std::size_t kRoom = kLongestSRecord + 2;
 
-  void WriteHeld() {
+  // The head of a record at `first`, with room for the rest; false once the
+  // sink stopped.
+  bool Start(std::uint64_t first) {
     if (piece_.size() - used_ < kRoom) NewPiece();
-    char* const out = piece_.data() + used_;
-    std::size_t length = FormatSRecord(type_, static_cast<std::uint32_t>(heldFirst_), addressBytes_,
-                                       std::span<const std::uint8_t>(bytes_.data(), held_), out);
-    out[length++] = lineEnd_[0];
-    out[length] = lineEnd_[1];
-    used_ += length + lineEndLength_ - 1;
+    if (stopped_) return false;
+    // After a full record the next multiple is the length on; only after a
+    // gap is it found by a division.
+    blockEnd_ = first == blockEnd_ ? first + recordBytes_ : (first / recordBytes_ + 1) * recordBytes_;
+    record_ = piece_.data() + used_;
+    // The type and the address; the count and the checksum wait.
+    record_[0] = 'S';
+    record_[1] = type_;
+    sum_ = 0;
+    for (unsigned i = 0; i < addressBytes_; ++i) {
+      const unsigned byte = static_cast<unsigned>(first >> (8 * (addressBytes_ - 1 - i))) & 0xFF;
+      std::memcpy(record_ + 4 + 2 * i, kByteDigits[byte].data(), 2);
+      sum_ += byte;
+    }
+    dataAt_ = 4 + 2 * addressBytes_;
+    return true;
+  }
+
+  void WriteHeld() {
+    const unsigned count = addressBytes_ + held_ + 1;
+    std::memcpy(record_ + 2, kByteDigits[count].data(), 2);
+    std::size_t length = dataAt_ + 2 * std::size_t{held_};
+    std::memcpy(record_ + length, kByteDigits[~(sum_ + count) & 0xFF].data(), 2);
+    length += 2;
+    record_[length] = lineEnd_[0];
+    record_[length + 1] = lineEnd_[1];
+    used_ += length + lineEndLength_;
     held_ = 0;
   }
 
@@ -189,9 +219,12 @@ class RecordWriter {
   const unsigned recordBytes_;
   std::array<char, 2> lineEnd_{};
   std::size_t lineEndLength_ = 1;
-  std::array<std::uint8_t, kMostRecordBytes> bytes_{};
-  std::uint64_t heldFirst_ = 0;  // the output address of bytes_[0]
-  std::uint32_t held_ = 0;
+  char* record_ = nullptr;    // the record being made, in piece_
+  std::size_t dataAt_ = 0;    // where its data digits start
+  std::uint32_t held_ = 0;    // its data bytes so far
+  unsigned sum_ = 0;          // of its address and data bytes
+  std::uint64_t next_ = 0;    // the output address after them
+  std::uint64_t blockEnd_ = 0;  // the multiple of the length it ends before
   std::span<char> piece_;
   std::unique_ptr<char[]> own_;
   std::size_t used_ = 0;
@@ -270,10 +303,22 @@ void RecordLayout::ForEachPiece(Visit&& visit) const {
 void RecordLayout::Write(TextSink& sink, AddressWidth width, LineEnds lineEnds) const {
   RecordWriter writer(sink, width, lineEnds, recordBytes_);
   const char* const chars = text_.data();
-  ForEachPiece([&](const Piece& piece) {
+  ForEachPiece([&](const Piece& piece) __attribute__((always_inline)) {
     if (writer.Stopped()) return;
-    writer.Add(static_cast<std::uint64_t>(piece.address + offset_), chars + piece.digitsAt,
-               piece.length);
+    const char* const digits = chars + piece.digitsAt;
+    // A whole record, which the check found right, carries the sum of its
+    // bytes in its checksum: the count, the address, the type 00 and the
+    // data sum to 0 with it.
+    int wholeSum = -1;
+    const std::string_view head(digits - 9, 9);
+    if (head[0] == ':' && HexPairValue(head, 1) == piece.length) {
+      const std::size_t checksumAt = 2 * std::size_t{piece.length};
+      const unsigned carried = HexPairValue(std::string_view(digits, checksumAt + 2), checksumAt);
+      wholeSum = static_cast<int>(
+          (0x400 - piece.length - HexPairValue(head, 3) - HexPairValue(head, 5) - carried) & 0xFF);
+    }
+    writer.Add(static_cast<std::uint64_t>(piece.address + offset_), digits, piece.length,
+               wholeSum);
   });
   writer.Finish();
 }
