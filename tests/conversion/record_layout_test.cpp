@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -204,7 +205,10 @@ std::vector<std::string> RandomRecords(std::mt19937& random, Shape shape) {
     }
     const unsigned length = 1 + random() % 40;
     if (address + length > 0x10000) address = 0x10000 - length;
-    records.push_back(HexRecord(0, address, Bytes(byte(random), length)));
+    std::string record = HexRecord(0, address, Bytes(byte(random), length));
+    // Some in lower case, which comes out upper case.
+    if (random() % 4 == 0) std::transform(record.begin(), record.end(), record.begin(), ::tolower);
+    records.push_back(record);
     if (shape == Shape::kOverlapping && random() % 3 == 0) {
       address = address > 8 ? address - random() % 8 : address;
     } else {
