@@ -21,35 +21,39 @@ namespace {
 
 using Piece = RecordLayout::Piece;
 
-// Calls data(piece) for each data record that holds bytes, under the base
-// in force at it, in the text's order, up to the first type 01 record.
-// Returns where that record's line starts, or the text's end without one.
-// Meant for text the check accepted; on any other it stays inside `text`.
+// Calls data(piece, base) for each data record that holds bytes, under
+// the base in force at it, in the text's order, from the line or the
+// record at `from`, under `base`, up to the first type 01 record. Returns
+// where that record's line starts, or the text's end without one. Meant
+// for text the check accepted; on any other it stays inside `text`.
 template <typename Data>
-std::size_t WalkDataRecords(std::string_view text, Data&& data) {
+std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from = 0,
+                            std::uint32_t base = 0) {
   const char* const chars = text.data();
   const std::size_t size = text.size();
-  AddressBase base;
   // What a record does; false at the end record.
   auto take = [&](const HexRecord& record, std::size_t colon) __attribute__((always_inline)) {
     switch (record.type) {
       case kDataRecord:
         if (record.byteCount > 0) {
           const std::uint16_t own = RecordAddress(text.substr(colon, 7));
-          data(Piece{base.Base() + own, record.byteCount, colon + 9});
+          data(Piece{base + own, record.byteCount, colon + 9}, base);
         }
         return true;
       case kEndRecord:
         return false;
       case kSegmentBaseRecord:
-      case kLinearBaseRecord:
-        base.Set(record.type, AddressRecordValue(text.substr(colon, record.Length()), record));
+      case kLinearBaseRecord: {
+        // As AddressBase sets it; the check placed every record under it.
+        const std::uint32_t value = AddressRecordValue(text.substr(colon, record.Length()), record);
+        base = record.type == kSegmentBaseRecord ? value << 4 : value << 16;
         return true;
+      }
       default:
         return true;
     }
   };
-  std::size_t start = 0;
+  std::size_t start = from;
   while (start < size) {
     // Mostly a record alone on its line: its count says where the line ends.
     if (chars[start] == ':' && size - start >= 11) {
@@ -242,29 +246,41 @@ struct Covering {
 
 }  // namespace
 
-RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset)
+RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
+                           std::size_t shareSize)
     : text_(text), recordBytes_(std::clamp(recordBytes, 1u, kMostRecordBytes)), offset_(offset) {
   RecordCounter counter(recordBytes_);
   std::uint64_t inOrderEnd = 0;
+  std::uint64_t outputEnd = 0;  // past the last byte so far, at its output address
   std::size_t records = 0;
-  dataEnd_ = WalkDataRecords(text, [&](const Piece& piece) {
+  dataEnd_ = WalkDataRecords(text, [&](const Piece& piece, std::uint32_t base) {
     ++records;
     if (piece.address < inOrderEnd) inAddressOrder_ = false;
     inOrderEnd = std::uint64_t{piece.address} + piece.length;
+    if (!inAddressOrder_) return;
     const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
-    if (inAddressOrder_) counter.Add(first, first + piece.length);
+    counter.Add(first, first + piece.length);
+    // A share may start at a record that starts a record of the output:
+    // after a gap, or at a multiple of the length.
+    const std::size_t colon = piece.digitsAt - 9;
+    if (colon - shares_.back().at >= shareSize &&
+        (first != outputEnd || first % recordBytes_ == 0)) {
+      shares_.push_back({colon, base});
+    }
+    outputEnd = first + piece.length;
   });
   if (inAddressOrder_) {
     recordCount_ = counter.Count();
     return;
   }
+  shares_.resize(1);
   records_.reserve(records);
-  WalkDataRecords(text, [&](const Piece& piece) { records_.push_back(piece); });
+  WalkDataRecords(text, [&](const Piece& piece, std::uint32_t) { records_.push_back(piece); });
   std::sort(records_.begin(), records_.end(), [](const Piece& a, const Piece& b) {
     return a.address != b.address ? a.address < b.address : a.digitsAt < b.digitsAt;
   });
   RecordCounter sorted(recordBytes_);
-  ForEachPiece([&](const Piece& piece) {
+  ForEachPiece(0, [&](const Piece& piece) {
     const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
     sorted.Add(first, first + piece.length);
   });
@@ -272,9 +288,13 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
 }
 
 template <typename Visit>
-void RecordLayout::ForEachPiece(Visit&& visit) const {
+void RecordLayout::ForEachPiece(std::size_t share, Visit&& visit) const {
   if (inAddressOrder_) {
-    WalkDataRecords(text_, visit);
+    const std::size_t end = share + 1 < shares_.size() ? shares_[share + 1].at : dataEnd_;
+    WalkDataRecords(
+        text_.substr(0, end),
+        [&](const Piece& piece, std::uint32_t) __attribute__((always_inline)) { visit(piece); },
+        shares_[share].at, shares_[share].base);
     return;
   }
   // A sweep up the addresses: of the records that hold the address
@@ -300,10 +320,11 @@ void RecordLayout::ForEachPiece(Visit&& visit) const {
   }
 }
 
-void RecordLayout::Write(TextSink& sink, AddressWidth width, LineEnds lineEnds) const {
+void RecordLayout::WriteShare(std::size_t share, TextSink& sink, AddressWidth width,
+                              LineEnds lineEnds) const {
   RecordWriter writer(sink, width, lineEnds, recordBytes_);
   const char* const chars = text_.data();
-  ForEachPiece([&](const Piece& piece) __attribute__((always_inline)) {
+  ForEachPiece(share, [&](const Piece& piece) __attribute__((always_inline)) {
     if (writer.Stopped()) return;
     const char* const digits = chars + piece.digitsAt;
     // A whole record, which the check found right, carries the sum of its
@@ -321,6 +342,12 @@ void RecordLayout::Write(TextSink& sink, AddressWidth width, LineEnds lineEnds) 
                wholeSum);
   });
   writer.Finish();
+}
+
+void RecordLayout::Write(TextSink& sink, AddressWidth width, LineEnds lineEnds) const {
+  for (std::size_t share = 0; share < shares_.size() && !sink.Stopped(); ++share) {
+    WriteShare(share, sink, width, lineEnds);
+  }
 }
 
 }  // namespace ostrel

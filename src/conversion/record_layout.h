@@ -25,8 +25,11 @@ class RecordLayout {
   // 01 record, and plans its records. Records in address order, which most
   // files hold, are planned by one look at their heads and need no memory;
   // otherwise each data record's place is kept and sorted, 16 bytes a
-  // record, never a byte per address.
-  RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset);
+  // record, never a byte per address. Records in address order are cut
+  // into shares of about `shareSize` characters of text or more, which
+  // can be written side by side.
+  RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
+               std::size_t shareSize = SIZE_MAX);
 
   // The number of data records Write writes.
   std::uint64_t RecordCount() const { return recordCount_; }
@@ -41,6 +44,12 @@ class RecordLayout {
   // pieces. Stops once the sink stops.
   void Write(TextSink& sink, AddressWidth width, LineEnds lineEnds) const;
 
+  // The shares, at least one, and Write for one of them: the shares'
+  // texts in order are the text that Write writes. Each is written on its
+  // own, so that threads may write them side by side.
+  std::size_t Shares() const { return shares_.size(); }
+  void WriteShare(std::size_t share, TextSink& sink, AddressWidth width, LineEnds lineEnds) const;
+
   // A stretch of the image, `length` bytes from `address` (before the
   // offset), whose digits stand in the text from `digitsAt`. Public for
   // the walk over them.
@@ -51,10 +60,17 @@ class RecordLayout {
   };
 
  private:
-  // Calls visit(piece) for the image's pieces in ascending address order,
-  // none overlapping another.
+  // Calls visit(piece) for the pieces of the image in a share, in
+  // ascending address order, none overlapping another.
   template <typename Visit>
-  void ForEachPiece(Visit&& visit) const;
+  void ForEachPiece(std::size_t share, Visit&& visit) const;
+
+  // Where a share's walk over the text starts: a data record's colon that
+  // starts a record of the output, and the base in force there.
+  struct Share {
+    std::size_t at;
+    std::uint32_t base;
+  };
 
   std::string_view text_;
   unsigned recordBytes_;
@@ -62,6 +78,7 @@ class RecordLayout {
   std::size_t dataEnd_ = 0;
   std::uint64_t recordCount_ = 0;
   bool inAddressOrder_ = true;
+  std::vector<Share> shares_{Share{0, 0}};
   // Out of address order only: each data record as a piece, sorted by
   // address and then by its place in the text.
   std::vector<Piece> records_;

@@ -238,6 +238,7 @@ std::vector<std::string> RandomRecords(std::mt19937& random, Shape shape) {
 
 TEST(RecordLayout, RandomInputsLoadTheSameImage) {
   std::mt19937 random(22);
+  int inShares = 0;
   for (int round = 0; round < 300; ++round) {
     const Shape shape = static_cast<Shape>(round % 3);
     const std::vector<std::string> records = RandomRecords(random, shape);
@@ -257,7 +258,21 @@ TEST(RecordLayout, RandomInputsLoadTheSameImage) {
     EXPECT_EQ(ReadBack(sink.text, recordBytes, AddressWidth::kS3, written), expected);
     EXPECT_EQ(written, layout.RecordCount());
     EXPECT_FALSE(CutShort(sink.text, expected, recordBytes, AddressWidth::kS3));
+
+    // In shares written one by one, the same text.
+    const RecordLayout shared(text, recordBytes, offset, 1 + random() % 300);
+    if (shared.Shares() > 1) ++inShares;
+    std::string shares;
+    for (std::size_t share = 0; share < shared.Shares(); ++share) {
+      testing::StringSink one;
+      shared.WriteShare(share, one, AddressWidth::kS3, LineEnds::kInside);
+      shares += one.text;
+    }
+    EXPECT_EQ(shares, sink.text);
+    EXPECT_EQ(shared.RecordCount(), layout.RecordCount());
   }
+  // The inputs that came in address order were cut into shares.
+  EXPECT_GT(inShares, 20);
 }
 
 }  // namespace
