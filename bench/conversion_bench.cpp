@@ -159,6 +159,17 @@ void BM_RecordLayout(benchmark::State& state) {
   Finish(state, text.size(), WarnCounter{});
 }
 
+// The plan alone: the walk over the records that counts them and cuts
+// the shares, which the run does on one thread before the writing starts.
+void BM_RecordLayoutPlan(benchmark::State& state) {
+  const std::string& text = Input(state.range(0));
+  for (auto _ : state) {
+    const ostrel::RecordLayout layout(text, 16, 0, ostrel::kRewriteShareSize);
+    benchmark::DoNotOptimize(layout.RecordCount());
+  }
+  Finish(state, text.size(), WarnCounter{});
+}
+
 // The check and the rewrite of the large text on four helper threads, as a
 // run on a machine with more processors does them.
 constexpr int kHelpers = 4;
@@ -210,6 +221,7 @@ BENCHMARK(BM_CheckAndRewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark:
 BENCHMARK(BM_Check)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Rewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordLayout)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordLayoutPlan)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RewriteOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
 #include "platform/signals.h"
@@ -160,7 +162,8 @@ std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting) {
 
 // The stages, read, check, rewrite and write, with the dialogue around
 // them: the rewriting starts on its helpers while the output is chosen.
-std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, WorkerPool& pool) {
+std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
+                             const OutputOptions& options) {
   if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
     return streams.Failure();
   }
@@ -171,7 +174,7 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
     platform::AllocateBesidePreFaulting();
     shares = MakeShareMemory(streams.InputSize(), pool);
   }
-  RecordChecker checker;
+  RecordChecker checker(options);
   ReadText read;
   if (auto failure = Read(streams, pool, helpers, shares.Span(), checker, read)) return failure;
 
@@ -188,24 +191,43 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
   }
 
   const std::string_view text = read.text.View();
-  RewritingThreads rewriting(text, checker.ResumePoints(), *form, LineEnds::kDisk, pool,
-                             RewritingHelpersFor(text.size(), pool), kRewriteShareSize,
-                             shares.Span());
+  const int rewriters = RewritingHelpersFor(text.size(), pool);
+  std::optional<RecordLayout> layout;
+  std::optional<RewritingThreads> rewriting;
+  if (options.recordBytes != 0) {
+    // The data laid out again, in shares; then the end record and the text
+    // after it, as the rewriting makes them.
+    layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize);
+    const AddressWidth width = options.width.value_or(form->width);
+    const std::size_t records = layout->Shares();
+    rewriting.emplace(
+        records + 1,
+        [&, width, records](std::size_t share, TextSink& sink) {
+          if (share < records) {
+            layout->WriteShare(share, sink, width, LineEnds::kDisk);
+          } else {
+            RewriteRecords(text.substr(layout->DataEnd()), sink, *form, LineEnds::kDisk);
+          }
+        },
+        pool, rewriters, shares.Span());
+  } else {
+    rewriting.emplace(text, checker.ResumePoints(), *form, LineEnds::kDisk, pool, rewriters,
+                      kRewriteShareSize, shares.Span());
+  }
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
-  return Write(streams, rewriting);
+  return Write(streams, *rewriting);
 }
 
 }  // namespace
 
 std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options) {
-  (void)options;
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {
-    return Convert(streams, warnings, pool);
+    return Convert(streams, warnings, pool, options);
   } catch (const std::bad_alloc&) {
     return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
   }
