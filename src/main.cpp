@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/command_options.h"
 #include "console/in_out.h"
 #include "console/terminal.h"
 #include "files/file_system.h"
@@ -16,11 +17,31 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: ostrel [INPUT [OUTPUT [Y]]]\n"
+    "usage: ostrel [OPTION]... [INPUT [OUTPUT [Y]]]\n"
     "Converts an Intel HEX file (default extension .OBJ) into a Motorola\n"
     "S-record file (default extension .MOT). The program asks for both\n"
-    "names; words on the command line are typed into its dialogue first.\n"
+    "names; the words on the command line after the options are typed into\n"
+    "its dialogue first.\n"
+    "\n"
+    "Options, before the first name (-- ends them):\n"
+    "  --s1              S1 data records and an S9 end record: 16-bit addresses\n"
+    "  --s2              S2 data records and an S8 end record: 24-bit addresses\n"
+    "  --s3              S3 data records and an S7 end record: 32-bit addresses\n"
+    "  --record-bytes=N  the data in records of at most N bytes (1 to 250), aligned\n"
+    "  --header[=TEXT]   an S0 record first, holding TEXT or the output's name\n"
+    "  --count           an S5 (or S6) record with the number of data records\n"
+    "  --offset=N        N added to the data and start addresses (-N subtracts it)\n"
+    "  --start=ADDR      ADDR as the start address; an end record is always written\n"
+    "  --lf              LF line ends in place of CR LF\n"
+    "  --no-end-mark     no 0x1A at the end of the output\n"
+    "  --help            this text\n"
+    "  --version         the program's version\n"
+    "Numbers are decimal, or hexadecimal after 0x.\n"
     "Exit status: 0 when the output was written, 1 otherwise.\n";
+
+// Follows the message of a command line that cannot be read.
+constexpr std::string_view kUsageHint =
+    "usage: ostrel [OPTION]... [INPUT [OUTPUT [Y]]]; ostrel --help lists the options\n";
 
 void ShowError(const ostrel::Error& error) {
   ostrel::platform::WriteStandardError(ostrel::FormatError(error) + '\n');
@@ -36,12 +57,14 @@ class StandardErrorMessages final : public ostrel::MessageSink {
   void ReportRefusal(const ostrel::Error& reason) override { ShowError(reason); }
 };
 
-// --help, and on Windows the /? that its programs answer with their usage.
-bool AsksForUsage(std::string_view word) {
+// On Windows /?, alone on the command line, asks for the usage, as it does
+// of the system's own programs; among other words it is an answer.
+bool AsksForUsageAlone([[maybe_unused]] const std::vector<std::string>& words) {
 #ifdef _WIN32
-  if (word == "/?") return true;
+  return words.size() == 1 && words[0] == "/?";
+#else
+  return false;
 #endif
-  return word == "--help";
 }
 
 // How a run that did not end normally is shown, and its exit code.
@@ -68,15 +91,34 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
 
 int Run(int argc, char** argv) {
   const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
-  if (words.size() == 1 && (AsksForUsage(words[0]) || words[0] == "--version")) {
-    ostrel::platform::WriteStandardOutput(AsksForUsage(words[0]) ? kUsage
-                                                                 : "ostrel " OSTREL_VERSION "\n");
+  if (AsksForUsageAlone(words)) {
+    ostrel::platform::WriteStandardOutput(kUsage);
     return 0;
   }
+  // Read whole before anything else is done: a fault in the options
+  // ends the run before any file is looked at.
+  const ostrel::Result<ostrel::CommandOptions> command = ostrel::ParseCommandOptions(words);
+  if (!command) {
+    ShowError(command.error());
+    ostrel::platform::WriteStandardError(kUsageHint);
+    return 1;
+  }
+  switch (command->action) {
+    case ostrel::CommandAction::kShowUsage:
+      ostrel::platform::WriteStandardOutput(kUsage);
+      return 0;
+    case ostrel::CommandAction::kShowVersion:
+      ostrel::platform::WriteStandardOutput("ostrel " OSTREL_VERSION "\n");
+      return 0;
+    case ostrel::CommandAction::kConvert:
+      break;
+  }
+  const std::vector<std::string>& answers = command->answers;
 #ifdef _WIN32
   // Quotes group blanks into one word on Windows, but a blank ends an
-  // answer in the dialogue: such a word would be taken for two names.
-  for (const std::string& word : words) {
+  // answer in the dialogue: such a word would be taken for two names. An
+  // option's word may hold blanks (--header="BOOT 1"): it is no answer.
+  for (const std::string& word : answers) {
     if (word.find_first_of(" \t") != std::string::npos) {
       ShowError({ostrel::ErrorKind::kFailed, "", 0,
                  "the answer \"" + word +
@@ -85,7 +127,7 @@ int Run(int argc, char** argv) {
     }
   }
 #endif
-  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(words));
+  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(answers));
   if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
     ShowError({ostrel::ErrorKind::kFailed, "", 0,
                "the answers on the command line take " + std::to_string(typeAhead.size() - 1) +
@@ -106,7 +148,7 @@ int Run(int argc, char** argv) {
   ostrel::InOut streams(terminal, &messages);
   // Made once for the run; its threads come as a large file wants them.
   ostrel::WorkerPool pool(ostrel::WorkerPool::WorkersForThisMachine());
-  const auto end = ostrel::RunConversion(streams, messages, pool);
+  const auto end = ostrel::RunConversion(streams, messages, pool, command->output);
   // However the run ended, no file is left open with bytes waiting. A file
   // still open here was not finished by the run, so it gets no end mark.
   ostrel::AbandonAllFiles();

@@ -45,6 +45,9 @@ TEST(FuzzRegressions, RecordRewriting) {
 TEST(FuzzRegressions, TextReader) { EXPECT_GT(Replay("text_reader", fuzz::CheckTextReader), 0); }
 TEST(FuzzRegressions, NameEntry) { EXPECT_GT(Replay("name_entry", fuzz::CheckNameEntry), 0); }
 TEST(FuzzRegressions, Pipeline) { EXPECT_GT(Replay("pipeline", fuzz::CheckPipeline), 0); }
+TEST(FuzzRegressions, PipelineOptions) {
+  EXPECT_GT(Replay("pipeline_options", fuzz::CheckPipelineWithOptions), 0);
+}
 
 }  // namespace
 }  // namespace ostrel

@@ -69,6 +69,7 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
     name_.erase(0, kMediumPrefix.size());
     nameStart = 2;
   }
+  shownFrom_ = nameStart == kMediumPrefix.size() ? kMediumPrefix.size() : 0;
   // The name as it stands decides: a dot typed and erased again does not
   // count, and a one-letter name behind a medium is a name like any other.
   const std::string_view name = std::string_view(name_).substr(nameStart);

@@ -32,6 +32,10 @@ class FileDialogue {
   // user keeps is never opened for writing.
   DialogueEnd ChooseOutput(std::string_view defaultExt);
 
+  // The name the last dialogue read, as it showed it: what was typed and
+  // the default extension, without the medium "DK:" that it adds itself.
+  std::string ShownName() const { return name_.substr(shownFrom_); }
+
   // Why the last dialogue stopped.
   const std::optional<Error>& StopReason() const { return stopReason_; }
 
@@ -61,6 +65,7 @@ class FileDialogue {
   bool nameTypedAhead_ = false;  // the key that ended the name came from the command line
   bool nameEmpty_ = false;       // nothing was typed but the key that ended it
   std::string name_;
+  std::size_t shownFrom_ = 0;  // where the name as shown starts in name_
   std::optional<Error> stopReason_;
 };
 

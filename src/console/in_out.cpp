@@ -17,6 +17,7 @@ void InOut::ChooseInputFile(std::string_view defaultExt) {
 
 void InOut::ChooseOutputFile(std::string_view defaultExt) {
   outputOpen_ = Chosen(dialogue_.ChooseOutput(defaultExt));
+  if (outputOpen_) outputName_ = dialogue_.ShownName();
 }
 
 bool InOut::SignalArrived() {
@@ -116,11 +117,11 @@ void InOut::CloseInput() {
   inputOpen_ = false;
 }
 
-void InOut::CloseOutput() {
+void InOut::CloseOutput(bool endMark) {
   if (!outputOpen_) return;
   // A signal that came while writing stopped the text short of its end.
   SignalArrived();
-  files_.CloseOutput(!failure_);
+  files_.CloseOutput(!failure_, endMark);
   outputOpen_ = false;
   Fail(files_.WriteFailure());
 }

@@ -30,9 +30,10 @@ class InOut final : public CharStreams {
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;
   void CloseInput() override;
-  void CloseOutput() override;
+  void CloseOutput(bool endMark) override;
   std::string InputName() const override { return files_.InputName(); }
   std::size_t InputSize() const override { return files_.InputSize(); }
+  std::string OutputName() const override { return outputName_; }
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
@@ -52,6 +53,7 @@ class InOut final : public CharStreams {
   bool ioOk_ = false;
   bool inputOpen_ = false;
   bool outputOpen_ = false;
+  std::string outputName_;
   std::optional<Error> failure_;
 };
 

@@ -24,10 +24,24 @@ AddressWidth WidthFor(std::uint32_t highest);
 // A record's count, LL plus the address bytes and the checksum, is two digits.
 inline std::size_t MaxDataBytes(AddressWidth width) { return 254 - AddressBytes(width); }
 
+// The highest address a record of `width` holds.
+inline std::uint32_t HighestAddress(AddressWidth width) {
+  return static_cast<std::uint32_t>((std::uint64_t{1} << (8 * AddressBytes(width))) - 1);
+}
+
 // What the rewriting must know of the whole file before it writes the first record.
 struct OutputForm {
   AddressWidth width = AddressWidth::kS1;
   std::uint32_t start = 0;  // the start address; 0 when the file gives none
+  // Added to every data address, modulo 2^32: the check saw to it that no
+  // address leaves the address space, so that a negative offset is its
+  // complement.
+  std::uint32_t offset = 0;
+  // An S5 or S6 record counting this many data records goes before the
+  // end record, or after the text when it has none.
+  std::optional<std::uint32_t> count;
+  bool hasEndRecord = false;  // the text has an end record (type 01)
+  bool addEndRecord = false;  // it has none, and one goes after it
 };
 
 // The base in force as the records are read in order.

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "conversion/added_records.h"
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/text_lines.h"
@@ -107,7 +108,31 @@ struct LineRead {
   return read;
 }
 
+// "S9", "S8" or "S7": the end record of a width.
+std::string EndRecordType(AddressWidth width) {
+  return width == AddressWidth::kS1 ? "S9" : width == AddressWidth::kS2 ? "S8" : "S7";
+}
+
+std::string WidthType(AddressWidth width) {
+  return width == AddressWidth::kS1 ? "S1" : width == AddressWidth::kS2 ? "S2" : "S3";
+}
+
 }  // namespace
+
+RecordChecker::AddressWindow RecordChecker::WindowFor(const OutputOptions& options) {
+  const std::int64_t highestOut =
+      options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
+  const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
+  const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
+  if (highest < lowest) return {1, 0};
+  return {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest)};
+}
+
+std::size_t RecordChecker::MostDataRecordsFor(const OutputOptions& options) {
+  // Records written again in other lengths are counted where they are made.
+  if (!options.count || options.recordBytes != 0) return SIZE_MAX;
+  return kMostCountedRecords;
+}
 
 std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
   if (inOrderEnd == 0 || inOrderEnd == kEveryRecord) return 0;
@@ -118,9 +143,8 @@ std::optional<Error> RecordChecker::TooLong(AddressWidth width) const {
   const FirstTooLong& first =
       width == AddressWidth::kS2 ? state_.tooLongForS2 : state_.tooLongForS3;
   if (width == AddressWidth::kS1 || first.line == 0) return std::nullopt;
-  const char* type = width == AddressWidth::kS2 ? "S2" : "S3";
   return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
-                                     " bytes does not fit an " + type + " record (" +
+                                     " bytes does not fit an " + WidthType(width) + " record (" +
                                      std::to_string(MaxDataBytes(width)) + " at most)");
 }
 
@@ -154,6 +178,27 @@ RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_vi
   return order;
 }
 
+std::optional<Error> RecordChecker::StartRefusal(const OutputForm& form) const {
+  // Only a start address that an end record carries.
+  if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
+  const State& s = state_;
+  const std::string limit = " does not fit an " + EndRecordType(form.width) + " record (" +
+                            AddressText(HighestAddress(form.width)) + " at most)";
+  if (options_.start) {
+    if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
+    return FaultAtLine(0, "start address " + AddressText(*options_.start) + " of --start" + limit);
+  }
+  if (s.startLine == 0) return std::nullopt;
+  const std::int64_t moved = std::int64_t{s.start} + options_.offset;
+  if (moved < 0 || moved > 0xFFFFFFFF) {
+    return FaultAtLine(s.startLine, "the offset moves start address " + AddressText(s.start) +
+                                        (moved < 0 ? " below address 0"
+                                                   : " past the 32-bit address space"));
+  }
+  if (form.start <= HighestAddress(form.width)) return std::nullopt;
+  return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
+}
+
 void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
@@ -166,7 +211,15 @@ void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
                                        " lines that hold no record (the first here) are";
     warn(WarningAtLine(s.firstLeftOut, what + why));
   }
-  if (s.endLine == 0) {
+  if (s.endLine == 0 && options_.start) {
+    warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01); the output ends "
+                                     "with one for the start address of --start"));
+  } else if (s.endLine == 0 && s.startLine != 0) {
+    warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01), so the output has "
+                                     "none and cannot carry the start address " +
+                                         AddressText(s.start) + " of line " +
+                                         std::to_string(s.startLine)));
+  } else if (s.endLine == 0) {
     warn(WarningAtLine(s.lineNumber,
                        "the input has no end record (type 01), so the output has none"));
   } else if (s.recordsAfterEnd > 0) {
@@ -192,14 +245,18 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
     return RefusePlacing(s, address, record.byteCount);
   }
-  if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
-    s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
-    s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
-  }
   // Where the record starts (a base and an address that LastAddress
   // accepted do not wrap); an empty record moves the end past its
   // address, which costs at most a look at the set later.
   const std::uint32_t first = s.base.Base() + address;
+  if (first < window_.lowest || last > window_.highest) [[unlikely]] {
+    return RefuseOutOfWindow(s, first, last);
+  }
+  if (++s.dataRecords > mostDataRecords_) [[unlikely]] return RefuseCount(s);
+  if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
+    s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
+    s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
+  }
   if (first >= s.order.inOrderEnd) [[likely]] {
     s.order.inOrderEnd = std::uint64_t{last} + 1;
   } else {
@@ -209,9 +266,15 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
 }
 
 // A type 01 record ends the records; the lines after it are looked at only
-// for the bytes the text cannot hold, and for records.
-[[gnu::always_inline]] inline void RecordChecker::TakeEndRecord(State& s) {
+// for the bytes the text cannot hold, and for records. Without a type 03 or
+// 05 record its own address, when not 0, is the start address, as old
+// tools wrote it; no base applies to it.
+[[gnu::always_inline]] inline void RecordChecker::TakeEndRecord(State& s, std::uint16_t address) {
   s.endLine = s.lineNumber;
+  if (s.startLine == 0 && address != 0) {
+    s.start = address;
+    s.startLine = s.lineNumber;
+  }
 }
 
 // A type 02 or 04 record sets the base of the data records after it.
@@ -231,6 +294,26 @@ void RecordChecker::WarnOfStart(const State& s, std::uint32_t start,
 bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
   auto refused = s.base.LastAddress(address, byteCount);
   return Refuse(s.lineNumber, std::move(refused.error().message));
+}
+
+bool RecordChecker::RefuseOutOfWindow(const State& s, std::uint32_t first, std::uint32_t last) {
+  const std::int64_t movedFirst = std::int64_t{first} + options_.offset;
+  const std::int64_t movedLast = std::int64_t{last} + options_.offset;
+  if (movedFirst < 0) return Refuse(s.lineNumber, "the offset moves the data record below address 0");
+  if (movedLast > 0xFFFFFFFF) {
+    return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
+  }
+  const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
+  return Refuse(s.lineNumber, "data record ending at " +
+                                  AddressText(static_cast<std::uint32_t>(movedLast)) +
+                                  " does not fit an " + WidthType(width) + " record (" +
+                                  AddressText(HighestAddress(width)) + " at most)");
+}
+
+bool RecordChecker::RefuseCount(const State& s) {
+  return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
+                                  " is more than an S6 record counts (" +
+                                  std::to_string(kMostCountedRecords) + " at most)");
 }
 
 // The last start record counts; one that gives another address is warned about.
@@ -306,7 +389,7 @@ void RecordChecker::NoteLineWithoutRecord(State& s) const {
     case kDataRecord:
       return TakeDataRecord(s, record, address, before, warn);
     case kEndRecord:
-      TakeEndRecord(s);
+      TakeEndRecord(s, address);
       return false;
     case kSegmentBaseRecord:
     case kLinearBaseRecord:
@@ -436,14 +519,27 @@ bool RecordChecker::TakePlainRun(const PlainDataRun& run, std::size_t from, std:
   // each base is measured against the data before it, as Examine measures
   // each record.
   std::uint64_t inOrderEnd = s.order.inOrderEnd;
+  // In order, so its first record holds its lowest address and its last
+  // one its highest.
+  std::uint64_t lowest = 0;
   if (run.dataUnderBaseBefore) {
-    if (std::uint64_t{s.base.Base()} + run.firstOffset < inOrderEnd) return false;
+    lowest = std::uint64_t{s.base.Base()} + run.firstOffset;
+    if (lowest < inOrderEnd) return false;
     inOrderEnd = std::uint64_t{s.base.Base()} + run.offsetsEnd;
   }
   if (run.dataUnderOwnBases) {
     if (run.firstAddress < inOrderEnd) return false;
+    if (!run.dataUnderBaseBefore) lowest = run.firstAddress;
     inOrderEnd = run.addressesEnd;
   }
+  // A record out of reach, or one more than the count holds, is refused
+  // at its line.
+  if ((run.dataUnderBaseBefore || run.dataUnderOwnBases) &&
+      (lowest < window_.lowest || inOrderEnd - 1 > window_.highest)) {
+    return false;
+  }
+  if (run.dataRecords > mostDataRecords_ - s.dataRecords) return false;
+  s.dataRecords += run.dataRecords;
   s.order.inOrderEnd = inOrderEnd;
   if (run.lastBase) s.base = *run.lastBase;
   s.lineNumber += run.lines;
@@ -463,11 +559,33 @@ RecordsChecked RecordChecker::Result() const {
     checked.fault = fault_;
     return checked;
   }
-  const std::uint32_t highest =
-      std::max(state_.order.highestOther, HighestInOrder(state_.order.inOrderEnd));
-  checked.form.width = WidthFor(std::max(highest, state_.start));
-  checked.form.start = state_.start;
-  checked.fault = TooLong(checked.form.width);
+  const State& s = state_;
+  OutputForm& form = checked.form;
+  form.offset = static_cast<std::uint32_t>(options_.offset);  // modulo 2^32
+  form.hasEndRecord = s.endLine != 0;
+  form.addEndRecord = s.endLine == 0 && options_.start.has_value();
+  if (options_.count) form.count = static_cast<std::uint32_t>(s.dataRecords);
+  // The offset moves the start the input gives, when it stays in reach;
+  // StartRefusal tells when it does not.
+  if (options_.start) {
+    form.start = *options_.start;
+  } else if (s.startLine != 0) {
+    const std::int64_t moved = std::int64_t{s.start} + options_.offset;
+    if (moved >= 0 && moved <= 0xFFFFFFFF) form.start = static_cast<std::uint32_t>(moved);
+  }
+  std::uint32_t highest = std::max(s.order.highestOther, HighestInOrder(s.order.inOrderEnd));
+  if (s.dataRecords > 0) highest += form.offset;
+  form.width = options_.width.value_or(WidthFor(std::max(highest, form.start)));
+  // The fault at the earlier line counts; one at no line comes first.
+  // Records laid out again hold at most 250 bytes, which every width takes.
+  std::optional<Error> tooLong =
+      options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
+  std::optional<Error> start = StartRefusal(form);
+  if (start && (!tooLong || start->line < tooLong->line)) {
+    checked.fault = std::move(start);
+  } else {
+    checked.fault = std::move(tooLong);
+  }
   return checked;
 }
 

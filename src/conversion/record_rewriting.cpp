@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "conversion/added_records.h"
 #include "conversion/hex_record.h"
 #include "conversion/s_record_fields.h"
 #include "conversion/text_lines.h"
@@ -35,6 +36,10 @@ class PieceWriter {
     if (chars.empty() || stopped_) return;  // most records have nothing before their colon
     if (lineEnds_ == LineEnds::kDisk) {
       AppendWithDiskLineEnds(chars);
+      return;
+    }
+    if (lineEnds_ == LineEnds::kLf) {
+      AppendWithLfLineEnds(chars);
       return;
     }
     if (chars.size() > piece_.size() - used_) {
@@ -65,6 +70,8 @@ class PieceWriter {
   void CommitLine(std::span<char> room, std::size_t at) {
     if (lineEnds_ == LineEnds::kDisk) {
       room[at++] = '\r';
+      room[at++] = '\n';
+    } else if (lineEnds_ == LineEnds::kLf) {
       room[at++] = '\n';
     } else {
       room[at++] = kEolChar;
@@ -109,6 +116,25 @@ class PieceWriter {
     }
   }
 
+  // Each EolChar becomes LF on its way into the pieces, one for one.
+  void AppendWithLfLineEnds(std::string_view chars) {
+    while (!chars.empty()) {
+      if (piece_.size() == used_) {
+        Flush();
+        Hold();
+      }
+      const std::size_t run = std::min(chars.size(), piece_.size() - used_);
+      char* const to = piece_.data() + used_;
+      std::memcpy(to, chars.data(), run);
+      for (std::size_t at = FindByte(to, run, kEolChar); at < run;
+           at += 1 + FindByte(to + at + 1, run - at - 1, kEolChar)) {
+        to[at] = '\n';
+      }
+      used_ += run;
+      chars.remove_prefix(run);
+    }
+  }
+
   // A piece to fill: the sink's, or else the writer's own.
   void Hold() {
     if (!piece_.empty()) return;
@@ -140,7 +166,8 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   const EndRecordText endRecord = MakeEndRecord(form);
   AddressBase base = from.base;
   DataRecordWriter dataRecords(form.width);
-  dataRecords.SetBase(base.Base());
+  // The offset moves each record's address, and so is part of its base.
+  dataRecords.SetBase(base.Base() + form.offset);
   // Text that passes through is gathered and written in one piece.
   std::size_t pending = 0;
   // A record's line ends after the record: what followed its checksum, and
@@ -162,6 +189,11 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
       case kDataRecord:
         break;
       case kEndRecord: {
+        if (form.count) {
+          // The count comes after the last data record, on a line of its own.
+          const std::span<char> countRoom = out.Room(kLongestCountRecord + 2);
+          out.CommitLine(countRoom, FormatCountRecord(*form.count, countRoom.data()));
+        }
         const std::span<char> room = out.Room(std::max(length, endRecord.size()) + 3);
         std::memcpy(room.data(), recordText.data(), length);
         room[length] = '\0';
@@ -173,7 +205,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
       case kSegmentBaseRecord:
       case kLinearBaseRecord:
         base.Set(record.type, AddressRecordValue(recordText, record));
-        dataRecords.SetBase(base.Base());
+        dataRecords.SetBase(base.Base() + form.offset);
         [[fallthrough]];
       default:
         // No line of its own.

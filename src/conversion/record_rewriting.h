@@ -64,6 +64,8 @@ struct RecordsChecked {
 // stand elsewhere in memory. Nothing is looked at after the first fault.
 class RecordChecker {
  public:
+  // `options` add their own refusals: an address that a forced width or
+  // the offset puts out of reach, a count too large for its record.
   explicit RecordChecker(const OutputOptions& options = {}) : options_(options) {}
 
   void Examine(std::string_view text, bool complete,
@@ -121,6 +123,7 @@ class RecordChecker {
     FirstTooLong tooLongForS3;
     DataOrder order;
     std::size_t endLine = 0;        // of the first type 01 record; 0 while none
+    std::size_t dataRecords = 0;    // before the end record
     std::size_t recordsAfterEnd = 0;
     std::size_t firstAfterEnd = 0;  // the line of the first of them
     // Lines before the end record that hold no record, which the records
@@ -129,7 +132,19 @@ class RecordChecker {
     std::size_t firstLeftOut = 0;
     bool finished = false;          // the text was looked at complete
   };
+  // The data addresses that the options leave within reach: the first and
+  // last byte of every data record lie in [lowest, highest] before the
+  // offset moves them. Empty (lowest above highest) when none are.
+  struct AddressWindow {
+    std::uint32_t lowest = 0;
+    std::uint32_t highest = 0xFFFFFFFF;
+  };
+  static AddressWindow WindowFor(const OutputOptions& options);
+  // The most data records the output may count, when it counts them.
+  static std::size_t MostDataRecordsFor(const OutputOptions& options);
   std::optional<Error> TooLong(AddressWidth width) const;
+  // What the start address of the output cannot be, at its line.
+  std::optional<Error> StartRefusal(const OutputForm& form) const;
   // The highest data address of the records that came in order.
   static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd);
   // For a data record that starts below the end of the data before it:
@@ -177,12 +192,14 @@ class RecordChecker {
   [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
                                             const std::function<void(const Warning&)>& warn);
   [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount);
+  [[gnu::noinline]] bool RefuseOutOfWindow(const State& s, std::uint32_t first, std::uint32_t last);
+  [[gnu::noinline]] bool RefuseCount(const State& s);
   // What a record does to the state; `recordText` runs from its colon to
   // its line end, and `before` is the text before its line. A data record
   // may be refused: false then.
   bool TakeDataRecord(State& s, const HexRecord& record, std::uint16_t address,
                       std::string_view before, const std::function<void(const Warning&)>& warn);
-  static void TakeEndRecord(State& s);
+  static void TakeEndRecord(State& s, std::uint16_t address);
   static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
   static void TakeStartRecord(State& s, const HexRecord& record, std::string_view recordText,
                               const std::function<void(const Warning&)>& warn);
@@ -191,6 +208,9 @@ class RecordChecker {
   void NoteResumePoint();
 
   OutputOptions options_;
+  // Made from options_, which comes before them.
+  AddressWindow window_ = WindowFor(options_);
+  std::size_t mostDataRecords_ = MostDataRecordsFor(options_);
   State state_;
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
@@ -218,13 +238,17 @@ bool HoldsRefusedByte(std::string_view text);
 // again; on any other text it still stays inside its buffers, and a line
 // too short for the record its count claims passes through unchanged.
 //
-// The line ends it writes are EolChar, as in `text`, or with kDisk CR LF,
-// the form a disk text file stores, so that the text can go to the file as
-// it stands.
+// The form moves every data address by its offset, and puts its count
+// record right before the end record's line. The line ends it writes are
+// EolChar, as in `text`, or with kDisk CR LF, the form a disk text file
+// stores, so that the text can go to the file as it stands, or with kLf a
+// LF alone, those of the lines that pass through included.
 //
 // A text cut at a ResumePoint converts in parts: the part from it, given
 // the point's state, converts to what the whole text converts to from
 // there.
+// With kLf, each line end is a LF alone, as Unix tools and some loaders
+// want it.
 enum class LineEnds : std::uint8_t { kInside, kDisk, kLf };
 void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {},
                     LineEnds lineEnds = LineEnds::kInside, const RewriteState& from = {});

@@ -30,6 +30,7 @@ std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines) {
     if (record.type != kDataRecord || record.byteCount > MaxDataBytes(AddressWidth::kS3)) {
       return std::nullopt;
     }
+    ++run.dataRecords;
     const std::uint32_t offset = recordAddress;
     const std::uint32_t offsetEnd = offset + (record.byteCount == 0 ? 1 : record.byteCount);
     // Past its window: under a segment base the check refuses it, and under

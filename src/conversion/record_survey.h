@@ -23,6 +23,7 @@ namespace ostrel {
 // measured inside their window, and those after it at their addresses.
 struct PlainDataRun {
   std::size_t lines = 0;
+  std::size_t dataRecords = 0;
   // The data records before the first base record, if any.
   bool dataUnderBaseBefore = false;
   std::uint16_t firstOffset = 0;  // of the first of them

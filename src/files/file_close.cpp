@@ -24,8 +24,8 @@ void DropEndMark(const FileRec& f) {
   f.host->Close(handle);
 }
 
-// `finished`: the text is whole, and gets its end mark.
-void CloseFile(FileRec& f, bool finished) {
+// `endMark`: the text is whole, and gets its end mark.
+void CloseFile(FileRec& f, bool endMark) {
   if (!f.isOpen) {
     f.result = resWrongState;
     return;
@@ -33,10 +33,10 @@ void CloseFile(FileRec& f, bool finished) {
   const bool written = f.mode == FileMode::kWriting;
   bool marked = false;
   if (written && !f.errorState) {
-    if (finished) PutByte(f, kEndMark);
+    if (endMark) PutByte(f, kEndMark);
     // An older file was emptied when the writing began, so nothing of it
     // is left behind the end.
-    marked = FlushBlock(f) && finished;
+    marked = FlushBlock(f) && endMark;
   }
   // Some hosts (network file systems) report lost data only at the close, so
   // for a written file it counts as a write; for another only a bad handle does.
@@ -58,7 +58,7 @@ void FileEmptyIfUnwritten(FileRec& f) {
   if (const int error = StartWriting(f)) EnterErrorState(f, WriteFailure(error), error);
 }
 
-void FileClose(FileRec& f) { CloseFile(f, true); }
+void FileClose(FileRec& f, bool endMark) { CloseFile(f, endMark); }
 
 void FileAbandon(FileRec& f) { CloseFile(f, false); }
 

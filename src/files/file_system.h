@@ -41,10 +41,10 @@ std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner*
 // FileWriteChar would have written these same bytes.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
-// Writes what is waiting, ends a written file with the end mark, and
-// releases the file. An older file was emptied at the first character
-// written, so nothing of it is left behind the end.
-void FileClose(FileRec& f);
+// Writes what is waiting, ends a written file with the end mark (unless
+// `endMark` is false), and releases the file. An older file was emptied at
+// the first character written, so nothing of it is left behind the end.
+void FileClose(FileRec& f, bool endMark = true);
 
 // An older file that was looked up for writing but not written to is
 // emptied, as a file the lookup created is empty; nothing happens to a

@@ -42,13 +42,13 @@ void TextFiles::WriteChar(char ch) { FileWriteChar(output_, ch); }
 
 void TextFiles::WriteDiskText(std::string_view bytes) { FileWriteDiskText(output_, bytes); }
 
-void TextFiles::CloseOutput(bool finished) {
+void TextFiles::CloseOutput(bool finished, bool endMark) {
   if (!output_.isOpen) return;
   if (finished) {
     // The user agreed to have an older file written over: it holds the new
     // text, even an empty one.
     FileEmptyIfUnwritten(output_);
-    FileClose(output_);
+    FileClose(output_, endMark);
   } else {
     FileAbandon(output_);
   }

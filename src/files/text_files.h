@@ -47,8 +47,9 @@ class TextFiles {
   // Bytes in the disk text format already, each line end as CR LF.
   void WriteDiskText(std::string_view bytes);
   // A finished output holds the new text, even an empty one, and ends with
-  // the end mark; an unfinished one keeps what was written, without it.
-  void CloseOutput(bool finished);
+  // the end mark unless `endMark` is false; an unfinished one keeps what
+  // was written, without it.
+  void CloseOutput(bool finished, bool endMark = true);
 
   // What failed in the input's reads since it was opened, or in the
   // output's writes and close, as "cannot read: ..." or "cannot write: ..."

@@ -55,7 +55,8 @@ class CharStreams {
   }
   // Writes text that is in the disk text format already, each line end as
   // CR LF (and no other CR in it), as WriteChar would write the same text
-  // with EolChar line ends. Streams that write files take the bytes as they
+  // with EolChar line ends; or each line end as LF alone, which WriteChar
+  // writes as it stands. Streams that write files take the bytes as they
   // stand.
   virtual void WriteDiskText(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -69,12 +70,16 @@ class CharStreams {
   }
   virtual void WriteLineEnd() = 0;
   virtual void CloseInput() = 0;
-  virtual void CloseOutput() = 0;
+  // A finished output ends with the end mark unless `endMark` is false.
+  virtual void CloseOutput(bool endMark) = 0;
 
   // The chosen input file's name as the host sees it, and its size in
   // bytes, which bounds the text it holds.
   virtual std::string InputName() const = 0;
   virtual std::size_t InputSize() const = 0;
+  // The chosen output file's name as its dialogue showed it, extension
+  // included, without the medium it was given by default.
+  virtual std::string OutputName() const = 0;
 
   // Set once the streams cannot go on (the console ran dry, a file failed);
   // the run then stops and hands it on.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "conversion/added_records.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
@@ -30,13 +31,20 @@ namespace {
 class StreamSink final : public TextSink {
  public:
   explicit StreamSink(CharStreams& streams) : streams_(streams) {}
-  void Write(std::string_view chars) override { streams_.WriteDiskText(chars); }
+  void Write(std::string_view chars) override {
+    if (chars.empty()) return;
+    streams_.WriteDiskText(chars);
+    lineEnded_ = chars.back() == '\n';
+  }
   // Only a signal fails the streams while they write; the rest of the text
   // is then not made at all.
   bool Stopped() const override { return streams_.Failure().has_value(); }
+  // Nothing was written yet, or the last line written is ended.
+  bool LineEnded() const { return lineEnded_; }
 
  private:
   CharStreams& streams_;
+  bool lineEnded_ = true;
 };
 
 // Repeats heading and dialogue until a file is chosen, or the streams fail.
@@ -147,16 +155,39 @@ Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& poo
   return checked.form;
 }
 
-// Write: the rewritten text to the output as the rewriting makes it, and
-// the close, which ends the file with the end mark.
-std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting) {
+// The header's text: the option's own, or the output's name; HeaderLine
+// cuts it to its length.
+std::string HeaderText(const CharStreams& streams, const OutputOptions& options) {
+  if (!options.headerText.empty()) return options.headerText;
+  return streams.OutputName();
+}
+
+// Write: the rewritten text to the output as the rewriting makes it, with
+// the records the options add around it, and the close, which ends the
+// file with the end mark unless the options leave it out. The output
+// holds [S0] [the text up to the end record] [S5/S6] [end record] [the
+// text after it]; the count and the end record come after the text when
+// it has no end record.
+std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting,
+                           const OutputForm& form, const OutputOptions& options,
+                           LineEnds lineEnds) {
   StreamSink sink(streams);
-  if (!rewriting.WriteTo(sink)) {
+  auto stopped = [&]() -> std::optional<Error> {
     // The output stays open, and is abandoned at the end of the run.
     if (auto failure = streams.Failure()) return failure;
     return SignalEnding(platform::PendingSignal());
+  };
+  if (options.header) {
+    sink.Write(HeaderLine(HeaderText(streams, options), lineEnds));
+    if (sink.Stopped()) return stopped();
   }
-  streams.CloseOutput();
+  if (!rewriting.WriteTo(sink)) return stopped();
+  const std::string closing = ClosingLines(form, lineEnds, sink.LineEnded());
+  if (!closing.empty()) {
+    sink.Write(closing);
+    if (sink.Stopped()) return stopped();
+  }
+  streams.CloseOutput(options.endMark);
   return streams.Failure();
 }
 
@@ -191,33 +222,45 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
   }
 
   const std::string_view text = read.text.View();
+  const LineEnds lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
   const int rewriters = RewritingHelpersFor(text.size(), pool);
+  OutputForm outputForm = *form;
   std::optional<RecordLayout> layout;
   std::optional<RewritingThreads> rewriting;
   if (options.recordBytes != 0) {
-    // The data laid out again, in shares; then the end record and the text
-    // after it, as the rewriting makes them.
+    // The data records are laid out anew, in shares, and take the place of
+    // the text's data records; the end record and the text after it follow
+    // as the rewriting makes them. The count is of the new records.
     layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize);
-    const AddressWidth width = options.width.value_or(form->width);
+    if (options.count) {
+      if (layout->RecordCount() > kMostCountedRecords) {
+        Error refusal = FaultAtLine(0, "the data makes " + std::to_string(layout->RecordCount()) +
+                                           " records, more than an S6 record counts (" +
+                                           std::to_string(kMostCountedRecords) + " at most)");
+        refusal.file = inputName;
+        return refusal;
+      }
+      outputForm.count = static_cast<std::uint32_t>(layout->RecordCount());
+    }
     const std::size_t records = layout->Shares();
     rewriting.emplace(
         records + 1,
-        [&, width, records](std::size_t share, TextSink& sink) {
+        [&, records](std::size_t share, TextSink& sink) {
           if (share < records) {
-            layout->WriteShare(share, sink, width, LineEnds::kDisk);
+            layout->WriteShare(share, sink, outputForm.width, lineEnds);
           } else {
-            RewriteRecords(text.substr(layout->DataEnd()), sink, *form, LineEnds::kDisk);
+            RewriteRecords(text.substr(layout->DataEnd()), sink, outputForm, lineEnds);
           }
         },
         pool, rewriters, shares.Span());
   } else {
-    rewriting.emplace(text, checker.ResumePoints(), *form, LineEnds::kDisk, pool, rewriters,
+    rewriting.emplace(text, checker.ResumePoints(), outputForm, lineEnds, pool, rewriters,
                       kRewriteShareSize, shares.Span());
   }
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
-  return Write(streams, *rewriting);
+  return Write(streams, *rewriting, outputForm, options, lineEnds);
 }
 
 }  // namespace

@@ -159,14 +159,44 @@ TEST_F(Dialogue, StreamsUseTheScreenUntilAnOutputIsOpen) {
   console->screen.clear();
   streams->WriteText("AB");
   streams->WriteLineEnd();
-  streams->CloseOutput();
+  streams->CloseOutput(true);
   streams->WriteText("screen");
   streams->WriteLineEnd();
   EXPECT_EQ(console->screen, "screen\r\n");
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
   // Closing twice does nothing more.
-  streams->CloseOutput();
+  streams->CloseOutput(true);
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
+}
+
+// The name an S0 header takes: the one shown after "out> ", which never
+// shows the medium "DK:" that the dialogue adds itself.
+TEST_F(Dialogue, TheOutputNameIsTheOneShown) {
+  struct Answer {
+    const char* keys;
+    const char* screen;
+    const char* name;
+  };
+  const Answer answers[] = {{"OUT\r", "out> OUT.MOT\r\n", "OUT.MOT"},
+                            {"FIRM.S19\r", "out> FIRM.S19\r\n", "FIRM.S19"},
+                            {"X\x7fOUT\r", "out> X\b \bOUT.MOT\r\n", "OUT.MOT"},
+                            {"B:OUT\r", "out> B:OUT.MOT\r\n", "B:OUT.MOT"}};
+  for (const Answer& answer : answers) {
+    host.files.clear();
+    Run(answer.keys, true);
+    ASSERT_TRUE(streams->ioOk()) << answer.keys;
+    EXPECT_EQ(console->screen, answer.screen);
+    EXPECT_EQ(streams->OutputName(), answer.name);
+  }
+}
+
+// Bytes in the disk text format go to the file as they stand, LF line ends
+// too, and the end mark may be left out.
+TEST_F(Dialogue, TheOutputMayHaveLfLineEndsAndNoEndMark) {
+  Run("OUT\r", true);
+  streams->WriteDiskText("S9030000FC\nnotes\n");
+  streams->CloseOutput(false);
+  EXPECT_EQ(host.files["OUT.MOT"].bytes, "S9030000FC\nnotes\n");
 }
 
 }  // namespace

@@ -139,6 +139,28 @@ TEST(AddressRecords, TheEndRecordsOfEachWidth) {
             "S30501000000F9\nS70500000000FA\n");
 }
 
+TEST(AddressRecords, TheEndRecordsOwnAddressIsTheStartWithoutAStartRecord) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"an 8080-era end record", {Data(0x4000, {0xC3}), ":00400001BF"}, "S1044000C3F8\nS9034000BC\n"},
+      {"no base applies to it", {Linear(0x0001), Data(0, {0xC3}), ":00400001BF"},
+       "S205010000C336\nS804004000BB\n"},
+      {"under a segment base", {Segment(0x1000), ":00400001BF"}, "S9034000BC\n"},
+      {"a start record counts over it", {StartLinear(0x1234), ":00400001BF"}, "S9031234B6\n"},
+      {"0 is no start address", {kEnd}, "S9030000FC\n"},
+  };
+  for (const Case& c : cases) {
+    const Converted converted = Convert(Lines(c.lines));
+    ASSERT_FALSE(converted.checked.fault) << c.what << ": " << converted.checked.fault->message;
+    EXPECT_TRUE(converted.warnings.empty()) << c.what;
+    EXPECT_EQ(Visible(converted.text), c.output) << c.what;
+  }
+}
+
 TEST(AddressRecords, ZeroBasesAndNoStartConvertAsWithoutThem) {
   const std::string plain = Lines({Data(0x0100, {1, 2, 3}), Data(0x0103, {4}), kEnd});
   const std::string withBases = Lines({Linear(0), Data(0x0100, {1, 2, 3}), Segment(0),

@@ -140,5 +140,35 @@ TEST(InputWarnings, AMissingEndRecordIsWarnedAboutAtTheLastLine) {
   }
 }
 
+TEST(InputWarnings, AStartAddressWithoutAnEndRecordIsNamedAsLost) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t line;
+    const char* message;
+  };
+  const std::string eol(1, kEolChar);
+  const Case cases[] = {
+      {"type 05", StartLinear(0x08000123) + eol + Data(0, 4) + eol, 2,
+       "the input has no end record (type 01), so the output has none and cannot carry "
+       "the start address 08000123 of line 1"},
+      {"type 03 as its linear address", Data(0, 4) + eol + StartSegment(0x1000, 0x0010) + eol + "notes",
+       3,
+       "the input has no end record (type 01), so the output has none and cannot carry "
+       "the start address 00010010 of line 2"},
+      {"the last start counts", StartLinear(1) + eol + StartLinear(2) + eol, 2,
+       "the input has no end record (type 01), so the output has none and cannot carry "
+       "the start address 00000002 of line 2"},
+  };
+  for (const Case& c : cases) {
+    Checked result;
+    result.checked = ExamineRecords(c.text, [&](const Warning& w) { result.warnings.push_back(w); });
+    ASSERT_FALSE(result.checked.fault) << c.what;
+    ASSERT_FALSE(result.warnings.empty()) << c.what;
+    EXPECT_EQ(result.warnings.back().line, c.line) << c.what;
+    EXPECT_EQ(result.warnings.back().message, c.message) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -80,6 +80,16 @@ TEST(RelaidCheck, LinesWithoutARecordBeforeTheEndAreCountedInOneWarning) {
             "the input has no end record (type 01), so the output has none");
 }
 
+TEST(RelaidCheck, ARecordTooLongForTheWidthIsLaidOutInShorterOnes) {
+  // 252 bytes above 64 KiB: an S2 record holds 251.
+  const std::string text = Lines({HexRecord(4, 0, {0, 1}),
+                                  HexRecord(0, 0, std::vector<unsigned>(252, 7)), ":00000001FF"});
+  EXPECT_TRUE(ExamineRecords(text, [](const Warning&) {}).fault);
+  const Checked relaid = CheckRelaid(text, 250);
+  EXPECT_FALSE(relaid.checked.fault);
+  EXPECT_EQ(relaid.checked.form.width, AddressWidth::kS2);
+}
+
 TEST(RelaidCheck, WithoutTheOptionNothingChanges) {
   const std::string text =
       Lines({"", WithWrongChecksum(HexRecord(0, 0, {1})), "; notes", ":00000001FF"});

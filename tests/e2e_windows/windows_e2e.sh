@@ -174,6 +174,32 @@ case "$case_name" in
     expect_equal "dialogue" "" "$(cat out)"
     [ ! -e OUT.MOT ] && [ ! -e FILE.MOT ] || fail "a file was written"
     ;;
+  option_with_blank)
+    # An option's word may hold a blank: the quotes of --header="BOOT 1"
+    # make one word, which is no answer, so it is not refused for its
+    # blank, and the run goes on to the dialogue.
+    run_batch CONV.BAT '@ostrel.exe --header="BOOT 1" IN OUT'
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
+    [ -e OUT.MOT ] || fail "OUT.MOT was not written"
+    [ ! -e 1.MOT ] && [ ! -e IN.MOT ] || fail "a word of the header was taken for a name"
+    # An answer with a blank is refused as before, after options too.
+    run_batch CONV.BAT '@ostrel.exe --lf "MY FILE" OUT'
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_equal "message" \
+      'ostrel: the answer "MY FILE" on the command line holds a blank; a name holds no blank' \
+      "$(cat err)"
+    # A fault in the options: its message and the usage line, no dialogue.
+    run_piped 'IN\rOUT2\r' --bogus IN OUT2
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_equal "messages" \
+      "$(printf 'ostrel: unknown option "--bogus"\nusage: ostrel [OPTION]... [INPUT [OUTPUT [Y]]]; ostrel --help lists the options')" \
+      "$(tr -d '\r' < err)"
+    expect_equal "dialogue" "" "$(cat out)"
+    [ ! -e OUT2.MOT ] || fail "OUT2.MOT was written"
+    ;;
   help_slash_question)
     # /? alone is --help, as in Windows' own programs; among other words
     # it is an answer.

@@ -4,7 +4,7 @@
 // generator that puts line ends, faulty lines, long lines and the end mark
 // at and around the places where the stages cut the text: the blocks, the
 // reading's pieces, parts and stretches, the check's and the rewrite's
-// shares.
+// shares. The same holds under every output option.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 
 #include "console/in_out.h"
 #include "console/terminal.h"
+#include "conversion/output_options.h"
 #include "files/disk_text_parts.h"
 #include "files/file_rec.h"
 #include "fuzz/fuzz_input.h"
@@ -498,7 +499,8 @@ struct Outcome {
 };
 
 // One whole run, answered as the command line "IN OUT Y" would answer it.
-inline Outcome Run(const std::string& input, bool readsAtPositions, int workers) {
+inline Outcome Run(const std::string& input, bool readsAtPositions, int workers,
+                   const OutputOptions& options = {}) {
   testing::FakeHostFiles files;
   files.files["IN.OBJ"].bytes = input;
   PositionalHost host(files, readsAtPositions);
@@ -510,7 +512,7 @@ inline Outcome Run(const std::string& input, bool readsAtPositions, int workers)
     InOut streams(terminal);
     Collected warnings;
     WorkerPool pool(workers);
-    outcome.error = RunConversion(streams, warnings, pool);
+    outcome.error = RunConversion(streams, warnings, pool, options);
     outcome.warnings = std::move(warnings.got);
   }
   const auto output = files.files.find("OUT.MOT");
@@ -567,13 +569,13 @@ inline std::string Difference(const Outcome& alone, const Outcome& helped) {
 
 }  // namespace pipeline_model
 
-inline bool CheckPipeline(const std::uint8_t* data, std::size_t size) {
+// The input the rest of `in` makes, run under `options`.
+inline bool CheckPipelineUnder(const OutputOptions& options, FuzzInput& in) {
   namespace model = pipeline_model;
-  FuzzInput in(data, size);
   const model::Input input = model::Generate(in);
-  const model::Outcome alone = model::Run(input.text, input.readsAtPositions, 0);
+  const model::Outcome alone = model::Run(input.text, input.readsAtPositions, 0, options);
   for (const int workers : input.pools) {
-    const model::Outcome helped = model::Run(input.text, input.readsAtPositions, workers);
+    const model::Outcome helped = model::Run(input.text, input.readsAtPositions, workers, options);
     const std::string difference = model::Difference(alone, helped);
     if (!difference.empty()) {
       return Mismatch("with " + std::to_string(workers) + " workers, reading " +
@@ -582,6 +584,37 @@ inline bool CheckPipeline(const std::uint8_t* data, std::size_t size) {
     }
   }
   return true;
+}
+
+inline bool CheckPipeline(const std::uint8_t* data, std::size_t size) {
+  FuzzInput in(data, size);
+  return CheckPipelineUnder({}, in);
+}
+
+// Options from the first bytes: each option, or none, and an offset that
+// may move the data past either end of the address space.
+inline OutputOptions ChooseOutputOptions(FuzzInput& in) {
+  const std::uint8_t flags = in.Byte();
+  const std::uint8_t more = in.Byte();
+  OutputOptions options;
+  if (flags & 3) options.width = static_cast<AddressWidth>(1 + (flags & 3));
+  options.header = (flags & 4) != 0;
+  if (options.header && (more & 1)) options.headerText = "HEADER";
+  options.count = (flags & 8) != 0;
+  options.lfLineEnds = (flags & 16) != 0;
+  options.endMark = (flags & 32) == 0;
+  if (flags & 64) options.start = static_cast<std::uint32_t>(in.Below(65536));
+  if (flags & 128) {
+    constexpr std::int64_t kOffsets[] = {0x08000000, -0x10, 0x1234, 0xFFFF0000, -0x100000, 0x10};
+    options.offset = kOffsets[(more >> 1) % 6];
+  }
+  return options;
+}
+
+inline bool CheckPipelineWithOptions(const std::uint8_t* data, std::size_t size) {
+  FuzzInput in(data, size);
+  const OutputOptions options = ChooseOutputOptions(in);
+  return CheckPipelineUnder(options, in);
 }
 
 }  // namespace ostrel::fuzz

@@ -29,6 +29,8 @@ class FakeStreams final : public CharStreams {
 
   std::vector<std::string> log;
   std::string written;  // what reached the output file
+  std::string disk;     // the bytes of it that came in the disk text format
+  std::string outputName = "OUT.MOT";
 
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view ext) override {
@@ -61,11 +63,16 @@ class FakeStreams final : public CharStreams {
     log.push_back("close input");
     inputOpen_ = false;
   }
-  void CloseOutput() override {
-    log.push_back("close output");
+  void WriteDiskText(std::string_view bytes) override {
+    disk += bytes;
+    CharStreams::WriteDiskText(bytes);
+  }
+  void CloseOutput(bool endMark) override {
+    log.push_back(endMark ? "close output" : "close output without end mark");
     outputOpen_ = false;
   }
   std::string InputName() const override { return "IN.OBJ"; }
+  std::string OutputName() const override { return outputName; }
   std::size_t InputSize() const override { return input.size(); }
   std::optional<Error> Failure() const override { return failure; }
 
@@ -212,6 +219,166 @@ TEST(ConversionRun, RecordBytesRefusesAWrongChecksumBeforeTheOutputDialogue) {
             "written again in records of 16 bytes, which would hide it");
   for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
   EXPECT_EQ(streams.written, "");
+}
+
+TEST(ConversionRun, TheOptionsShapeTheOutputFile) {
+  struct Case {
+    const char* what;
+    OutputOptions options;
+    const char* input;
+    const char* output;  // the bytes written, in the disk text format
+    const char* close;
+  };
+  auto with = [](auto set) {
+    OutputOptions options;
+    set(options);
+    return options;
+  };
+  const char* const kInput = ":0501180012345678CC02\n:00000001FF\nafter\r\n";
+  const Case cases[] = {
+      {"none", {}, kInput, "S108011812345678CCFE\r\nS9030000FC\r\nafter\r\n", "close output"},
+      {"--header: the output's name", with([](OutputOptions& o) { o.header = true; }), kInput,
+       "S00A00004F55542E4D4F54DF\r\nS108011812345678CCFE\r\nS9030000FC\r\nafter\r\n",
+       "close output"},
+      {"--header=TEXT", with([](OutputOptions& o) {
+         o.header = true;
+         o.headerText = "BOOT 1";
+       }),
+       kInput, "S0090000424F4F54203171\r\nS108011812345678CCFE\r\nS9030000FC\r\nafter\r\n",
+       "close output"},
+      {"--lf, the lines passed through too", with([](OutputOptions& o) { o.lfLineEnds = true; }),
+       ":0501180012345678CC02\r:00000001FF\r\nafter\rmore\n",
+       "S108011812345678CCFE\nS9030000FC\nafter\nmore\n", "close output"},
+      {"--no-end-mark", with([](OutputOptions& o) { o.endMark = false; }), kInput,
+       "S108011812345678CCFE\r\nS9030000FC\r\nafter\r\n", "close output without end mark"},
+      {"--count and --start after a text without an end record", with([](OutputOptions& o) {
+         o.count = true;
+         o.start = 0x0118;
+       }),
+       ":0501180012345678CC02\r\nnotes",
+       "S108011812345678CCFE\r\nnotes\r\nS5030001FB\r\nS9030118E3\r\n", "close output"},
+      {"--s3 --offset", with([](OutputOptions& o) {
+         o.width = AddressWidth::kS3;
+         o.offset = -0x100;
+       }),
+       kInput, "S30A0000001812345678CCFD\r\nS70500000000FA\r\nafter\r\n", "close output"},
+      {"--record-bytes with --header, --count and --lf: the new records counted",
+       with([](OutputOptions& o) {
+         o.recordBytes = 4;
+         o.header = true;
+         o.count = true;
+         o.lfLineEnds = true;
+       }),
+       kInput,
+       "S00A00004F55542E4D4F54DF\nS107011812345678CB\nS104011CCC12\nS5030002FA\nS9030000FC\nafter"
+       "\n",
+       "close output"},
+      {"--record-bytes with --offset, --s3 and --no-end-mark: multiples of the output address",
+       with([](OutputOptions& o) {
+         o.recordBytes = 4;
+         o.offset = 2;
+         o.width = AddressWidth::kS3;
+         o.endMark = false;
+       }),
+       kInput, "S3070000011A123497\r\nS3080000011C5678CC40\r\nS70500000000FA\r\nafter\r\n",
+       "close output without end mark"},
+      {"--record-bytes, --count and --start after a text without an end record",
+       with([](OutputOptions& o) {
+         o.recordBytes = 4;
+         o.count = true;
+         o.start = 0x0118;
+       }),
+       ":0501180012345678CC02\r\nnotes",
+       "S107011812345678CB\r\nS104011CCC12\r\nS5030002FA\r\nS9030118E3\r\n", "close output"},
+  };
+  for (const Case& c : cases) {
+    FakeStreams streams;
+    // As the reading makes them: CR LF, a lone CR and a lone LF are each one line end.
+    std::string input;
+    for (std::size_t at = 0; at < std::string_view(c.input).size(); ++at) {
+      const char ch = c.input[at];
+      if (ch == '\r' && c.input[at + 1] == '\n') continue;
+      input += ch == '\r' || ch == '\n' ? kEolChar : ch;
+    }
+    streams.input = input;
+    CollectedWarnings diagnostics;
+    WorkerPool pool(WorkerPool::WorkersForThisMachine());
+    EXPECT_FALSE(RunConversion(streams, diagnostics, pool, c.options)) << c.what;
+    EXPECT_EQ(streams.disk, c.output) << c.what;
+    EXPECT_EQ(streams.log.back(), c.close) << c.what;
+  }
+}
+
+TEST(ConversionRun, TheHeaderHoldsTheOutputNameOrTheText) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string header;  // the S0 record's data, as text
+  };
+  const std::string longName(70, 'N');
+  const Case cases[] = {{"OUT.MOT", "", "OUT.MOT"},
+                        {"B:FIRM.S19", "", "B:FIRM.S19"},
+                        {longName + ".MOT", "", longName.substr(0, 60)},
+                        {"OUT.MOT", "BOOT 1", "BOOT 1"}};
+  for (const Case& c : cases) {
+    FakeStreams streams;
+    streams.input = Eol(":00000001FF\n");
+    streams.outputName = c.name;
+    OutputOptions options;
+    options.header = true;
+    options.headerText = c.text;
+    CollectedWarnings diagnostics;
+    WorkerPool pool(0);
+    ASSERT_FALSE(RunConversion(streams, diagnostics, pool, options));
+    const std::string header = streams.disk.substr(0, streams.disk.find("\r\n"));
+    EXPECT_TRUE(testing::SRecordIsValid(header)) << header;
+    ASSERT_EQ(header.size(), 10 + 2 * c.header.size()) << header;
+    EXPECT_EQ(header.substr(0, 8), "S0" + testing::HexDigits(unsigned(c.header.size() + 3), 2) + "0000");
+    std::string data;
+    for (std::size_t at = 8; at + 2 < header.size(); at += 2) {
+      data += static_cast<char>(testing::HexByte(header, at));
+    }
+    EXPECT_EQ(data, c.header);
+    EXPECT_EQ(streams.disk.substr(header.size()), "\r\nS9030000FC\r\n");
+  }
+}
+
+TEST(ConversionRun, WhatTheOptionsRefuseNeverReachesTheOutputDialogue) {
+  FakeStreams streams;
+  streams.input = Eol(":0501180012345678CC02\n:020000040001F9\n:0100000055AA\n:00000001FF\n");
+  OutputOptions options;
+  options.width = AddressWidth::kS1;
+  CollectedWarnings diagnostics;
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  const auto error = RunConversion(streams, diagnostics, pool, options);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(FormatError(*error),
+            "ostrel: IN.OBJ:3: data record ending at 00010000 does not fit an S1 record (0000FFFF at "
+            "most)");
+  for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
+  EXPECT_EQ(streams.written, "");
+}
+
+TEST(ConversionRun, RecordBytesRefusesACountTooLargeForAnS6Record) {
+  // One record for each of 2^24 bytes, 128 in each input record.
+  std::string input;
+  for (unsigned i = 0; i < (1u << 24) / 128; ++i) {
+    if (i % 512 == 0) input += testing::HexRecord(4, 0, {0, i >> 9}) + kEolChar;
+    input += testing::HexRecord(0, i % 512 * 128, std::vector<unsigned>(128, i & 0xFF)) + kEolChar;
+  }
+  input += Eol(":00000001FF\n");
+  OutputOptions options = RecordBytes(1);
+  options.count = true;
+  FakeStreams streams;
+  streams.input = input;
+  CollectedWarnings diagnostics;
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  const auto error = RunConversion(streams, diagnostics, pool, options);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(FormatError(*error),
+            "ostrel: IN.OBJ: the data makes 16777216 records, more than an S6 record counts "
+            "(16777215 at most)");
+  for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
 }
 
 // Large enough for the helpers: in address order the shares are written

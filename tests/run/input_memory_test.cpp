@@ -25,7 +25,8 @@ class HugeInput final : public CharStreams {
   void WriteText(std::string_view) override {}
   void WriteLineEnd() override {}
   void CloseInput() override {}
-  void CloseOutput() override {}
+  void CloseOutput(bool) override {}
+  std::string OutputName() const override { return "HUGE.MOT"; }
   std::string InputName() const override { return "HUGE.OBJ"; }
   std::size_t InputSize() const override { return std::size_t{1} << 62; }
   std::optional<Error> Failure() const override { return std::nullopt; }

@@ -1,0 +1,54 @@
+#include "conversion/added_records.h"
+
+#include <array>
+#include <span>
+
+#include "conversion/s_record_fields.h"
+#include "text/line_end.h"
+
+namespace ostrel {
+
+std::size_t FormatCountRecord(std::uint32_t count, char* out) {
+  // Two address bytes hold the count up to 65,535; three above.
+  return FormatSRecord(count <= 0xFFFF ? '5' : '6', count, count <= 0xFFFF ? 2 : 3, {}, out);
+}
+
+std::string_view LineEndText(LineEnds lineEnds) {
+  static constexpr char kInside[] = {kEolChar, '\0'};
+  switch (lineEnds) {
+    case LineEnds::kDisk: return "\r\n";
+    case LineEnds::kLf: return "\n";
+    default: return kInside;
+  }
+}
+
+std::string HeaderLine(std::string_view text, LineEnds lineEnds) {
+  text = text.substr(0, kMostHeaderChars);
+  std::array<char, kLongestSRecord> record{};
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                           text.size());
+  const std::size_t length = FormatSRecord('0', 0, 2, data, record.data());
+  return std::string(record.data(), length) + std::string(LineEndText(lineEnds));
+}
+
+std::string ClosingLines(const OutputForm& form, LineEnds lineEnds, bool lineEnded) {
+  std::string lines;
+  if (form.hasEndRecord || (!form.count && !form.addEndRecord)) return lines;
+  const std::string_view lineEnd = LineEndText(lineEnds);
+  if (!lineEnded) lines += lineEnd;
+  std::array<char, kLongestSRecord> record{};
+  if (form.count) {
+    lines.append(record.data(), FormatCountRecord(*form.count, record.data()));
+    lines += lineEnd;
+  }
+  if (form.addEndRecord) {
+    static constexpr char kEndTypes[] = {'9', '8', '7'};
+    const unsigned bytes = AddressBytes(form.width);
+    lines.append(record.data(),
+                 FormatSRecord(kEndTypes[bytes - 2], form.start, bytes, {}, record.data()));
+    lines += lineEnd;
+  }
+  return lines;
+}
+
+}  // namespace ostrel
