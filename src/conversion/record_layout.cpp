@@ -11,6 +11,7 @@
 #include "conversion/hex_record.h"
 #include "conversion/s_record_fields.h"
 #include "conversion/text_lines.h"
+#include "interfaces/part_runner.h"
 #include "interfaces/text_piece.h"
 #include "scans/byte_search.h"
 #include "scans/hex_digits.h"
@@ -92,6 +93,11 @@ class RecordCounter {
       runFirst_ = first;
     }
     runEnd_ = end;
+  }
+  // Ends the run so far, and adds `records` of runs after it.
+  void AddRecords(std::uint64_t records) {
+    Close();
+    count_ += records;
   }
   std::uint64_t Count() {
     Close();
@@ -246,36 +252,149 @@ struct Covering {
 
 }  // namespace
 
+// What the plan finds in a stretch of the text, [from, to) under the base
+// in force at `from`, looked at apart from the rest.
+struct RecordLayout::Stretch {
+  std::size_t records = 0;        // data records that hold bytes
+  bool inAddressOrder = true;     // none starts below the end of the one before
+  std::uint64_t firstAddress = 0; // the first one's, and past the last one's data
+  std::uint64_t addressesEnd = 0;
+  // The runs of contiguous output addresses: the first, the last, and the
+  // records of those between them.
+  std::uint64_t firstRun[2] = {0, 0};
+  std::uint64_t lastRun[2] = {0, 0};
+  std::uint64_t recordsBetween = 0;
+  bool oneRun = true;
+  // Where shares may start: the first record, which starts a record of the
+  // output if the stretch before ends short of it or it starts at a
+  // multiple, and records after it that do, `shareSize` apart or more.
+  Share first{0, 0};
+  std::vector<Share> shareStarts;
+  std::size_t dataEnd = 0;  // where the end record's line starts, or `to`
+};
+
+RecordLayout::Stretch RecordLayout::PlanStretch(std::size_t from, std::size_t to,
+                                                std::uint32_t base, std::size_t shareSize) const {
+  Stretch stretch;
+  std::uint64_t runEnd = 0;
+  std::uint64_t run[2] = {0, 0};
+  std::size_t lastStart = from;
+  stretch.dataEnd = WalkDataRecords(
+      text_.substr(0, to),
+      [&](const Piece& piece, std::uint32_t pieceBase) __attribute__((always_inline)) {
+        const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
+        const std::uint64_t end = first + piece.length;
+        const std::size_t colon = piece.digitsAt - 9;
+        if (stretch.records++ == 0) {
+          stretch.firstAddress = piece.address;
+          stretch.first = {colon, pieceBase};
+          run[0] = first;
+        } else {
+          if (piece.address < stretch.addressesEnd) stretch.inAddressOrder = false;
+          if (first != runEnd) {
+            // A gap ends the run.
+            if (stretch.oneRun) {
+              stretch.firstRun[0] = run[0];
+              stretch.firstRun[1] = run[1];
+              stretch.oneRun = false;
+            } else {
+              stretch.recordsBetween += (run[1] - 1) / recordBytes_ - run[0] / recordBytes_ + 1;
+            }
+            run[0] = first;
+          }
+          // A share may start at a record that starts a record of the
+          // output: after a gap, or at a multiple of the length.
+          if (colon - lastStart >= shareSize && (first != runEnd || first % recordBytes_ == 0)) {
+            stretch.shareStarts.push_back({colon, pieceBase});
+            lastStart = colon;
+          }
+        }
+        stretch.addressesEnd = std::uint64_t{piece.address} + piece.length;
+        run[1] = runEnd = end;
+      },
+      from, base);
+  if (stretch.oneRun) {
+    stretch.firstRun[0] = run[0];
+    stretch.firstRun[1] = run[1];
+  } else {
+    stretch.lastRun[0] = run[0];
+    stretch.lastRun[1] = run[1];
+  }
+  return stretch;
+}
+
 RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
-                           std::size_t shareSize)
+                           std::size_t shareSize, std::span<const ResumePoint> points,
+                           PartRunner* parts)
     : text_(text), recordBytes_(std::clamp(recordBytes, 1u, kMostRecordBytes)), offset_(offset) {
-  RecordCounter counter(recordBytes_);
-  std::uint64_t inOrderEnd = 0;
-  std::uint64_t outputEnd = 0;  // past the last byte so far, at its output address
-  std::size_t records = 0;
-  dataEnd_ = WalkDataRecords(text, [&](const Piece& piece, std::uint32_t base) {
-    ++records;
-    if (piece.address < inOrderEnd) inAddressOrder_ = false;
-    inOrderEnd = std::uint64_t{piece.address} + piece.length;
-    if (!inAddressOrder_) return;
-    const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
-    counter.Add(first, first + piece.length);
-    // A share may start at a record that starts a record of the output:
-    // after a gap, or at a multiple of the length.
-    const std::size_t colon = piece.digitsAt - 9;
-    if (colon - shares_.back().at >= shareSize &&
-        (first != outputEnd || first % recordBytes_ == 0)) {
-      shares_.push_back({colon, base});
+  // Stretches from the points the check left, before the end record, a
+  // handful for each thread.
+  struct Start {
+    std::size_t at;
+    std::uint32_t base;
+  };
+  std::vector<Start> starts{{0, 0}};
+  if (parts != nullptr && parts->Width() > 1) {
+    const std::size_t least = std::max(shareSize, text.size() / (4 * parts->Width()));
+    for (const ResumePoint& point : points) {
+      if (point.at >= text.size() || point.state.afterEnd) break;
+      if (point.at - starts.back().at >= least) starts.push_back({point.at, point.state.base.Base()});
     }
-    outputEnd = first + piece.length;
-  });
+  }
+  std::vector<Stretch> stretches(starts.size());
+  auto plan = [&](std::size_t i) {
+    const std::size_t to = i + 1 < starts.size() ? starts[i + 1].at : text.size();
+    stretches[i] = PlanStretch(starts[i].at, to, starts[i].base, shareSize);
+  };
+  if (starts.size() > 1) {
+    parts->RunParts(starts.size(), plan);
+  } else {
+    plan(0);
+  }
+
+  // The stretches joined in order: the runs that meet across them merge.
+  RecordCounter counter(recordBytes_);
+  std::uint64_t addressesEnd = 0;
+  std::uint64_t outputEnd = 0;
+  std::size_t records = 0;
+  dataEnd_ = text.size();
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    const Stretch& stretch = stretches[i];
+    const std::size_t to = i + 1 < starts.size() ? starts[i + 1].at : text.size();
+    if (stretch.records > 0) {
+      if (!stretch.inAddressOrder || (records > 0 && stretch.firstAddress < addressesEnd)) {
+        inAddressOrder_ = false;
+      }
+      const std::uint64_t first = stretch.firstRun[0];
+      if (stretch.first.at - shares_.back().at >= shareSize &&
+          (first != outputEnd || first % recordBytes_ == 0)) {
+        shares_.push_back(stretch.first);
+      }
+      for (const Share& start : stretch.shareStarts) {
+        if (start.at - shares_.back().at >= shareSize) shares_.push_back(start);
+      }
+      counter.Add(stretch.firstRun[0], stretch.firstRun[1]);
+      if (!stretch.oneRun) {
+        counter.AddRecords(stretch.recordsBetween);
+        counter.Add(stretch.lastRun[0], stretch.lastRun[1]);
+      }
+      records += stretch.records;
+      addressesEnd = stretch.addressesEnd;
+      outputEnd = stretch.oneRun ? stretch.firstRun[1] : stretch.lastRun[1];
+    }
+    if (stretch.dataEnd < to) {
+      dataEnd_ = stretch.dataEnd;
+      break;
+    }
+  }
   if (inAddressOrder_) {
     recordCount_ = counter.Count();
     return;
   }
   shares_.resize(1);
   records_.reserve(records);
-  WalkDataRecords(text, [&](const Piece& piece, std::uint32_t) { records_.push_back(piece); });
+  WalkDataRecords(text.substr(0, dataEnd_),
+                  [&](const Piece& piece, std::uint32_t) { records_.push_back(piece); });
   std::sort(records_.begin(), records_.end(), [](const Piece& a, const Piece& b) {
     return a.address != b.address ? a.address < b.address : a.digitsAt < b.digitsAt;
   });

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "conversion/address_space.h"
 #include "conversion/record_rewriting.h"
+#include "interfaces/part_runner.h"
 
 namespace ostrel {
 
@@ -27,9 +29,12 @@ class RecordLayout {
   // otherwise each data record's place is kept and sorted, 16 bytes a
   // record, never a byte per address. Records in address order are cut
   // into shares of about `shareSize` characters of text or more, which
-  // can be written side by side.
+  // can be written side by side. With `parts` the plan is shared among its
+  // threads, in stretches of the text that start at the check's `points`,
+  // each of a share or more.
   RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
-               std::size_t shareSize = SIZE_MAX);
+               std::size_t shareSize = SIZE_MAX, std::span<const ResumePoint> points = {},
+               PartRunner* parts = nullptr);
 
   // The number of data records Write writes.
   std::uint64_t RecordCount() const { return recordCount_; }
@@ -60,6 +65,10 @@ class RecordLayout {
   };
 
  private:
+  struct Stretch;
+  Stretch PlanStretch(std::size_t from, std::size_t to, std::uint32_t base,
+                      std::size_t shareSize) const;
+
   // Calls visit(piece) for the pieces of the image in a share, in
   // ascending address order, none overlapping another.
   template <typename Visit>

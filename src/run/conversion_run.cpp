@@ -231,7 +231,9 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
     // The data records are laid out anew, in shares, and take the place of
     // the text's data records; the end record and the text after it follow
     // as the rewriting makes them. The count is of the new records.
-    layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize);
+    PartThreads planning(pool, rewriters);
+    layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize,
+                   checker.ResumePoints(), &planning);
     if (options.count) {
       if (layout->RecordCount() > kMostCountedRecords) {
         Error refusal = FaultAtLine(0, "the data makes " + std::to_string(layout->RecordCount()) +

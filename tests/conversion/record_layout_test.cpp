@@ -236,9 +236,21 @@ std::vector<std::string> RandomRecords(std::mt19937& random, Shape shape) {
   return records;
 }
 
+// Parts done one after the other, as if by four threads.
+class InOrderParts final : public PartRunner {
+ public:
+  std::size_t Width() const override { return 4; }
+  void RunParts(std::size_t count, const std::function<void(std::size_t)>& part) override {
+    calls = count;
+    for (std::size_t i = count; i-- > 0;) part(i);
+  }
+  std::size_t calls = 0;
+};
+
 TEST(RecordLayout, RandomInputsLoadTheSameImage) {
   std::mt19937 random(22);
   int inShares = 0;
+  int inStretches = 0;
   for (int round = 0; round < 300; ++round) {
     const Shape shape = static_cast<Shape>(round % 3);
     const std::vector<std::string> records = RandomRecords(random, shape);
@@ -270,9 +282,32 @@ TEST(RecordLayout, RandomInputsLoadTheSameImage) {
     }
     EXPECT_EQ(shares, sink.text);
     EXPECT_EQ(shared.RecordCount(), layout.RecordCount());
+
+    // Planned in stretches from the check's points, the same again.
+    RecordChecker checker;
+    for (std::size_t at = 0; at < text.size();) {
+      at = std::min(text.size(), at + 1 + random() % 400);
+      checker.Examine(std::string_view(text).substr(0, at), false, [](const Warning&) {});
+    }
+    InOrderParts parts;
+    const std::size_t shareSize = 1 + random() % 300;
+    const RecordLayout stretched(text, recordBytes, offset, shareSize, checker.ResumePoints(),
+                                 &parts);
+    EXPECT_EQ(stretched.RecordCount(), layout.RecordCount());
+    EXPECT_EQ(stretched.DataEnd(), layout.DataEnd());
+    std::string stretchedShares;
+    for (std::size_t share = 0; share < stretched.Shares(); ++share) {
+      testing::StringSink one;
+      stretched.WriteShare(share, one, AddressWidth::kS3, LineEnds::kInside);
+      stretchedShares += one.text;
+    }
+    EXPECT_EQ(stretchedShares, sink.text);
+    if (parts.calls > 1) ++inStretches;
   }
-  // The inputs that came in address order were cut into shares.
+  // The inputs that came in address order were cut into shares, and the
+  // plans went in stretches.
   EXPECT_GT(inShares, 20);
+  EXPECT_GT(inStretches, 20);
 }
 
 }  // namespace
