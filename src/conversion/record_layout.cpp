@@ -391,18 +391,35 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
     recordCount_ = counter.Count();
     return;
   }
-  shares_.resize(1);
   records_.reserve(records);
   WalkDataRecords(text.substr(0, dataEnd_),
                   [&](const Piece& piece, std::uint32_t) { records_.push_back(piece); });
   std::sort(records_.begin(), records_.end(), [](const Piece& a, const Piece& b) {
     return a.address != b.address ? a.address < b.address : a.digitsAt < b.digitsAt;
   });
+  // Shares of the sorted records: each starts at a record that no record
+  // before it covers, and that starts a record of the output.
+  shares_.assign(1, Share{0, 0});
+  std::uint64_t coveredEnd = 0;
+  std::size_t sinceShare = 0;  // about the text the share's records take
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const Piece& record = records_[i];
+    const std::uint64_t first = static_cast<std::uint64_t>(record.address + offset_);
+    if (sinceShare >= shareSize && record.address >= coveredEnd &&
+        (record.address != coveredEnd || first % recordBytes_ == 0)) {
+      shares_.push_back({i, 0});
+      sinceShare = 0;
+    }
+    sinceShare += 12 + 2 * std::size_t{record.length};
+    coveredEnd = std::max(coveredEnd, std::uint64_t{record.address} + record.length);
+  }
   RecordCounter sorted(recordBytes_);
-  ForEachPiece(0, [&](const Piece& piece) {
-    const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
-    sorted.Add(first, first + piece.length);
-  });
+  for (std::size_t share = 0; share < shares_.size(); ++share) {
+    ForEachPiece(share, [&](const Piece& piece) {
+      const std::uint64_t first = static_cast<std::uint64_t>(piece.address + offset_);
+      sorted.Add(first, first + piece.length);
+    });
+  }
   recordCount_ = sorted.Count();
 }
 
@@ -416,15 +433,16 @@ void RecordLayout::ForEachPiece(std::size_t share, Visit&& visit) const {
         shares_[share].at, shares_[share].base);
     return;
   }
-  // A sweep up the addresses: of the records that hold the address
-  // reached, the one latest in the text gives its bytes, up to where it
-  // ends or a record starts.
+  // A sweep up the addresses of the share's records: of the records that
+  // hold the address reached, the one latest in the text gives its bytes,
+  // up to where it ends or a record starts.
+  const std::size_t end = share + 1 < shares_.size() ? shares_[share + 1].at : records_.size();
   std::priority_queue<Covering> covering;
-  std::size_t next = 0;
+  std::size_t next = shares_[share].at;
   std::uint64_t at = 0;
-  while (next < records_.size() || !covering.empty()) {
+  while (next < end || !covering.empty()) {
     if (covering.empty()) at = records_[next].address;
-    while (next < records_.size() && records_[next].address <= at) {
+    while (next < end && records_[next].address <= at) {
       const Piece& record = records_[next++];
       covering.push({record.digitsAt, std::uint64_t{record.address} + record.length, record.address});
     }
@@ -432,7 +450,7 @@ void RecordLayout::ForEachPiece(std::size_t share, Visit&& visit) const {
     if (covering.empty()) continue;
     const Covering& top = covering.top();
     std::uint64_t to = top.end;
-    if (next < records_.size()) to = std::min<std::uint64_t>(to, records_[next].address);
+    if (next < end) to = std::min<std::uint64_t>(to, records_[next].address);
     visit(Piece{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at),
                 top.digitsAt + 2 * static_cast<std::size_t>(at - top.address)});
     at = to;

@@ -27,9 +27,9 @@ class RecordLayout {
   // 01 record, and plans its records. Records in address order, which most
   // files hold, are planned by one look at their heads and need no memory;
   // otherwise each data record's place is kept and sorted, 16 bytes a
-  // record, never a byte per address. Records in address order are cut
-  // into shares of about `shareSize` characters of text or more, which
-  // can be written side by side. With `parts` the plan is shared among its
+  // record, never a byte per address. The records are cut into shares of
+  // about `shareSize` characters of text or more, which can be written
+  // side by side. With `parts` the plan is shared among its
   // threads, in stretches of the text that start at the check's `points`,
   // each of a share or more.
   RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
@@ -75,7 +75,8 @@ class RecordLayout {
   void ForEachPiece(std::size_t share, Visit&& visit) const;
 
   // Where a share's walk over the text starts: a data record's colon that
-  // starts a record of the output, and the base in force there.
+  // starts a record of the output, and the base in force there. Out of
+  // address order, the first of its records in records_.
   struct Share {
     std::size_t at;
     std::uint32_t base;
