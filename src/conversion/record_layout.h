@@ -29,9 +29,9 @@ class RecordLayout {
   // otherwise each data record's place is kept and sorted, 16 bytes a
   // record, never a byte per address. The records are cut into shares of
   // about `shareSize` characters of text or more, which can be written
-  // side by side. With `parts` the plan is shared among its
-  // threads, in stretches of the text that start at the check's `points`,
-  // each of a share or more.
+  // side by side. With `parts` the plan is shared among its threads, in
+  // stretches of the text that start at the check's `points`, each of a
+  // share or more.
   RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
                std::size_t shareSize = SIZE_MAX, std::span<const ResumePoint> points = {},
                PartRunner* parts = nullptr);
@@ -46,7 +46,9 @@ class RecordLayout {
 
   // Writes the data records in `width`, each digit upper case, its checksum
   // computed, each record's line ended by `lineEnds`, into `sink` in large
-  // pieces. Stops once the sink stops.
+  // pieces. Stops once the sink stops. A new record that holds the whole of
+  // an input record takes the sum of its bytes from that record's checksum:
+  // under the option the check refuses a data record whose checksum is wrong.
   void Write(TextSink& sink, AddressWidth width, LineEnds lineEnds) const;
 
   // The shares, at least one, and Write for one of them: the shares'
