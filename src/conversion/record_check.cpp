@@ -351,15 +351,14 @@ void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::ui
                                        " expected)"));
 }
 
-bool RecordChecker::TakeWrongChecksum(const State& s, const HexRecord& record,
-                                      std::uint8_t carried, std::uint8_t expected,
+bool RecordChecker::TakeWrongChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
                                       const std::function<void(const Warning&)>& warn) {
-  if (options_.recordBytes == 0 || record.type != kDataRecord) {
+  if (options_.recordBytes == 0) {
     WarnOfChecksum(s, carried, expected, warn);
     return true;
   }
-  // The bytes go into records whose checksums are computed afresh: the
-  // fault would not reach the loader.
+  // The bytes go into records whose checksums are computed afresh, under
+  // bases that nothing checks again: the fault would not reach the loader.
   return Refuse(s.lineNumber, "checksum " + HexByteText(carried) + " does not match the record (" +
                                   HexByteText(expected) +
                                   " expected); the data is written again in records of " +
@@ -376,7 +375,7 @@ void RecordChecker::NoteLineWithoutRecord(State& s) const {
     State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
     std::string_view before, const std::function<void(const Warning&)>& warn) {
   const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-  if (carried != expected && !TakeWrongChecksum(s, record, carried, expected, warn)) [[unlikely]] {
+  if (carried != expected && !TakeWrongChecksum(s, carried, expected, warn)) [[unlikely]] {
     return false;
   }
   return TakeKind(s, record, RecordAddress(recordText), recordText, before, warn);
@@ -423,7 +422,7 @@ template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
       const std::string_view recordText = lines.substr(start, end - start);
       if (sum != 0) [[unlikely]] {
         const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-        if (!TakeWrongChecksum(s, record, carried, static_cast<std::uint8_t>(carried - sum), warn)) {
+        if (!TakeWrongChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn)) {
           return;
         }
       }

@@ -182,10 +182,10 @@ class RecordChecker {
   [[gnu::noinline]] static void WarnOfChecksum(const State& s, std::uint8_t carried,
                                                std::uint8_t expected,
                                                const std::function<void(const Warning&)>& warn);
-  // A wrong checksum: warned about, or for a data record whose bytes are
-  // laid out again, which would hide it, refused. False when refused.
-  [[gnu::noinline]] bool TakeWrongChecksum(const State& s, const HexRecord& record,
-                                           std::uint8_t carried, std::uint8_t expected,
+  // A wrong checksum: warned about, or refused when the data is laid out
+  // again, which would hide it. False when refused.
+  [[gnu::noinline]] bool TakeWrongChecksum(const State& s, std::uint8_t carried,
+                                           std::uint8_t expected,
                                            const std::function<void(const Warning&)>& warn);
   // A line before the end record that holds no record.
   [[gnu::noinline]] void NoteLineWithoutRecord(State& s) const;

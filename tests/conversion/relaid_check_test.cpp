@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/record_rewriting.h"
@@ -47,14 +48,21 @@ TEST(RelaidCheck, AWrongDataChecksumRefusesTheInputWithItsLine) {
   }
 }
 
-TEST(RelaidCheck, OtherWrongChecksumsAreWarnedAboutAsBefore) {
-  // A base record's and the end record's are not carried over in any form.
-  const Checked result = CheckRelaid(Lines(
-      {WithWrongChecksum(HexRecord(4, 0, {0, 1})), HexRecord(0, 0, {1}), ":00000001FE"}));
-  EXPECT_FALSE(result.checked.fault);
-  ASSERT_EQ(result.warnings.size(), 2u);
-  EXPECT_EQ(result.warnings[0].line, 1u);
-  EXPECT_EQ(result.warnings[1].line, 3u);
+TEST(RelaidCheck, AWrongChecksumOfAnyRecordBeforeTheEndRefuses) {
+  // A base record's would move the data unseen; the end record's is the
+  // last record looked at.
+  for (const auto& [lines, line] :
+       {std::pair{std::vector<std::string>{WithWrongChecksum(HexRecord(4, 0, {0, 1})),
+                                           HexRecord(0, 0, {1}), ":00000001FF"},
+                  1u},
+        std::pair{std::vector<std::string>{HexRecord(0, 0, {1}), ":00000001FE"}, 2u}}) {
+    const Checked result = CheckRelaid(Lines(lines));
+    ASSERT_TRUE(result.checked.fault);
+    EXPECT_EQ(result.checked.fault->line, line);
+  }
+  // After the end record the text passes through, whatever it holds.
+  EXPECT_FALSE(
+      CheckRelaid(Lines({HexRecord(0, 0, {1}), ":00000001FF", ":0100000001FF"})).checked.fault);
 }
 
 TEST(RelaidCheck, LinesWithoutARecordBeforeTheEndAreCountedInOneWarning) {
