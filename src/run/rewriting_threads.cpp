@@ -44,6 +44,8 @@ class ShareText final : public TextSink {
     capacity_ = part.size();
   }
   void Write(std::string_view chars) override {
+    // Nothing to copy, and maybe no memory to copy it to yet.
+    if (chars.empty()) return;
     if (chars.data() != chars_ + length_) {
       MakeRoom(chars.size());
       std::memcpy(chars_ + length_, chars.data(), chars.size());
