@@ -267,14 +267,14 @@ struct RecordLayout::Stretch {
   bool oneRun = true;
   // Where shares may start: the first record, which starts a record of the
   // output if the stretch before ends short of it or it starts at a
-  // multiple, and records after it that do, `shareSize` apart or more.
+  // multiple, and records after it that do, `spacing` apart or more.
   Share first{0, 0};
   std::vector<Share> shareStarts;
   std::size_t dataEnd = 0;  // where the end record's line starts, or `to`
 };
 
 RecordLayout::Stretch RecordLayout::PlanStretch(std::size_t from, std::size_t to,
-                                                std::uint32_t base, std::size_t shareSize) const {
+                                                std::uint32_t base, std::size_t spacing) const {
   Stretch stretch;
   std::uint64_t runEnd = 0;
   std::uint64_t run[2] = {0, 0};
@@ -304,7 +304,7 @@ RecordLayout::Stretch RecordLayout::PlanStretch(std::size_t from, std::size_t to
           }
           // A share may start at a record that starts a record of the
           // output: after a gap, or at a multiple of the length.
-          if (colon - lastStart >= shareSize && (first != runEnd || first % recordBytes_ == 0)) {
+          if (colon - lastStart >= spacing && (first != runEnd || first % recordBytes_ == 0)) {
             stretch.shareStarts.push_back({colon, pieceBase});
             lastStart = colon;
           }
@@ -344,7 +344,10 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
   std::vector<Stretch> stretches(starts.size());
   auto plan = [&](std::size_t i) {
     const std::size_t to = i + 1 < starts.size() ? starts[i + 1].at : text.size();
-    stretches[i] = PlanStretch(starts[i].at, to, starts[i].base, shareSize);
+    // Places closer than the shares, so that each share ends soon after
+    // its size: the memory for its text is had for that much.
+    stretches[i] =
+        PlanStretch(starts[i].at, to, starts[i].base, std::max<std::size_t>(shareSize / 8, 1));
   };
   if (starts.size() > 1) {
     parts->RunParts(starts.size(), plan);

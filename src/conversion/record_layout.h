@@ -69,7 +69,7 @@ class RecordLayout {
  private:
   struct Stretch;
   Stretch PlanStretch(std::size_t from, std::size_t to, std::uint32_t base,
-                      std::size_t shareSize) const;
+                      std::size_t spacing) const;
 
   // Calls visit(piece) for the pieces of the image in a share, in
   // ascending address order, none overlapping another.
