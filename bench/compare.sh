@@ -140,6 +140,7 @@ for image in BIG SMALL TINY; do
 done
 if command -v taskset >/dev/null; then
   ratio_to_copy BIG "cat BIG.OBJ > copy" "1 cpu: cat" "taskset -c 0"
+  ratio_to_copy BIG "cat BIG.OBJ > copy" "2 cpus: cat" "taskset -c 0,1"
 fi
 # The data laid out again, which rebuilds every record.
 ratio_to_copy BIG "cat BIG.OBJ > copy" "--record-bytes=16" "" "--record-bytes=16"
@@ -151,24 +152,34 @@ echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processo
 echo "with --record-bytes=16, within 2x of cat at 16 MiB on all processors."
 
 # What the helpers cost: the processor time of a run on all processors
-# against one on a single processor (the median of each), and the peak
-# memory against the input's size. Wanted: at most 1.25x the time, and at
+# against one on a single processor, and the peak memory against the
+# input's size. Wanted: at most 1.25x the time, and at
 # most the input and 16 MiB.
-cpu_ms() {  # PREFIX: the median user and system time of $runs runs, in ms
-  local i
-  for ((i = 0; i < runs; i++)); do
-    rm -f BIG.MOT
-    /usr/bin/time -f '%U %S' -o "$work/cpu" bash -c "exec $1 '$program' BIG BIG >/dev/null" 2>/dev/null
-    awk '{printf "%d\n", ($1 + $2) * 1000}' "$work/cpu"
-  done | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+cpu_ms() {  # PREFIX: the user and system time of one run, in ms
+  local TIMEFORMAT='%3U %3S'
+  rm -f BIG.MOT
+  # bash's own timing has milliseconds; /usr/bin/time has only tens of them.
+  { time $1 "$program" BIG BIG >/dev/null 2>&1; } 2>"$work/cpu"
+  awk '{printf "%d\n", ($1 + $2) * 1000}' "$work/cpu"
 }
 echo
 echo "== processor time and memory at 16 MiB"
-all=$(cpu_ms "")
 if command -v taskset >/dev/null; then
-  one=$(cpu_ms "taskset -c 0")
-  echo "processor time: $all ms on all processors, $one ms on one:" \
-    "$(awk -v a="$all" -v b="$one" 'BEGIN {printf "%.2f", a / b}')x"
+  # A run on all processors and one on a single processor in turn, so that
+  # both meet the same moments of a shared machine (the system's clearing
+  # of fresh memory alone can take from 3 to over 100 ms): the medians,
+  # and the median of the pairs' ratios with its quartiles.
+  for ((i = 0; i < runs; i++)); do
+    all=$(cpu_ms "")
+    one=$(cpu_ms "taskset -c 0")
+    echo "$all $one" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
+  done >"$work/cpu_pairs"
+  echo "processor time: $(nth 1 0.5 "$work/cpu_pairs") ms on all processors," \
+    "$(nth 2 0.5 "$work/cpu_pairs") ms on one: $(nth 3 0.5 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x" \
+    "($(nth 3 0.25 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x to" \
+    "$(nth 3 0.75 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x; wanted: at most 1.25x)"
+else
+  echo "processor time: $(cpu_ms "") ms on all processors (taskset is needed for one)"
 fi
 rm -f BIG.MOT
 input_mib=$(stat -c %s BIG.OBJ | awk '{printf "%.1f", $1 / 1048576}')

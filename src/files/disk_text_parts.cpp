@@ -1,83 +1,27 @@
 #include "files/disk_text_parts.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
+
+#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
 
 // Below this a part costs more to hand to a thread than it takes to do.
 constexpr std::size_t kLeastPart = std::size_t{256} << 10;
-// The bytes after an end mark that the reading keeps in its block.
-constexpr std::size_t kKeptAfterEndMark = BlockSize;
 
-// One part of a piece: how getting its bytes went, and its first and last
-// bytes as they came from the file.
-struct Part {
-  int error = 0;
-  std::size_t got = 0;
-  std::size_t skipped = 0;  // an LF that ends the CR LF of the part before
-  InPlaceText text;         // counted from after what was skipped
-  std::array<char, kKeptAfterEndMark> head{};
-  std::array<char, BlockSize> tail{};
-  std::size_t tailSize = 0;
-};
-
-// Where a part's bytes come from: read from the file at their position, or
-// there already. Called from the parts' threads, each for its own bytes.
-class PartBytes {
- public:
-  virtual ~PartBytes() = default;
-  // Puts the bytes at `offset` of the piece into own[0, length), all of
-  // them or up to the end of the file.
-  virtual int Get(std::size_t offset, char* own, std::size_t length, std::size_t& got) = 0;
-  // The byte before `offset`, as it was before any part was decoded.
-  virtual int ByteBefore(std::size_t offset, char& byte) = 0;
-};
-
-class BytesAtPositions final : public PartBytes {
- public:
-  BytesAtPositions(platform::HostFiles& host, platform::FileHandle handle, std::uint64_t position)
-      : host_(host), handle_(handle), position_(position) {}
-  int Get(std::size_t offset, char* own, std::size_t length, std::size_t& got) override {
-    return host_.ReadAt(handle_, position_ + offset, own, length, got);
-  }
-  int ByteBefore(std::size_t offset, char& byte) override {
-    std::size_t one = 0;
-    const int error = host_.ReadAt(handle_, position_ + offset - 1, &byte, 1, one);
-    if (one == 0) byte = '\0';
-    return error;
-  }
-
- private:
-  platform::HostFiles& host_;
-  const platform::FileHandle handle_;
-  const std::uint64_t position_;
-};
-
-// The bytes read already; the byte before each part is kept before the
-// part before it decodes its own.
-class BytesInMemory final : public PartBytes {
- public:
-  BytesInMemory(const char* bytes, const std::vector<std::size_t>& from) {
-    for (std::size_t j = 1; j + 1 < from.size(); ++j) before_.emplace_back(from[j], bytes[from[j] - 1]);
-  }
-  int Get(std::size_t, char*, std::size_t length, std::size_t& got) override {
-    got = length;
-    return 0;
-  }
-  int ByteBefore(std::size_t offset, char& byte) override {
-    for (const auto& [at, kept] : before_) {
-      if (at == offset) byte = kept;
-    }
-    return 0;
-  }
-
- private:
-  std::vector<std::pair<std::size_t, char>> before_;
-};
+// Even cuts of `span` bytes into as many parts as `runner` does at once,
+// each of kLeastPart or more; one part when there is too little. The last
+// entry is the end.
+std::vector<std::size_t> Cuts(std::size_t span, const PartRunner& runner) {
+  const std::size_t count = std::max<std::size_t>(1, std::min(runner.Width(), span / kLeastPart));
+  std::vector<std::size_t> from(count + 1);
+  for (std::size_t j = 0; j < count; ++j) from[j] = span / count * j;
+  from[count] = span;
+  return from;
+}
 
 // Where each part's characters stand, at the start of its own bytes, and
 // how many there are; part 0's stand at the front already.
@@ -113,13 +57,67 @@ std::size_t CloseUp(char* chars, const std::vector<PartChars>& parts, PartRunner
   return place.back() + parts.back().size;
 }
 
-// Gets part j of the parts that start at `from` (offsets from chars +
+}  // namespace
+
+InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size, bool more,
+                                 PartRunner& runner) {
+  if (Cuts(size, runner).size() < 3) return ApplyDiskTextInPlace(text, start, size, more);
+  // The decoding stops at the first end mark: only what is before it is
+  // shared out, and a CR just before it waits for nothing.
+  const char* const bytes = text + start;
+  if (const void* mark = std::memchr(bytes, kEndMark, size)) {
+    size = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
+    more = false;
+  }
+  const std::vector<std::size_t> from = Cuts(size, runner);
+  const std::size_t count = from.size() - 1;
+  if (count < 2) return ApplyDiskTextInPlace(text, start, size, more);
+  // A part that starts with the LF of a CR LF skips it: the part before
+  // decodes the CR at its end into the line end. Seen before any part is
+  // decoded over the byte before it.
+  std::vector<std::size_t> skipped(count, 0);
+  for (std::size_t j = 1; j < count; ++j) {
+    skipped[j] = bytes[from[j]] == kLineFeed && bytes[from[j] - 1] == kCarriageReturn ? 1 : 0;
+  }
+  std::vector<InPlaceText> decoded(count);
+  runner.RunParts(count, [&](std::size_t j) {
+    // A CR at a part's end is a lone one, unless the next part skips its
+    // LF; only the last part's last byte may wait for more.
+    const std::size_t first = from[j] + skipped[j];
+    const bool goesOn = j + 1 == count && more;
+    decoded[j] = j == 0 ? ApplyDiskTextInPlace(text, start, from[1], goesOn)
+                        : ApplyDiskTextInPlace(text + start + first, 0, from[j + 1] - first, goesOn);
+  });
+  std::vector<PartChars> parts(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    parts[j] = {j == 0 ? 0 : start + from[j] + skipped[j], decoded[j].produced};
+  }
+  const std::size_t produced = CloseUp(text, parts, runner);
+  // Every part is taken whole but maybe the last, which stops before a CR
+  // that waits for more.
+  const std::size_t last = count - 1;
+  return {from[last] + skipped[last] + decoded[last].consumed, produced};
+}
+
+namespace {
+
+// One part of a piece read at positions: how reading it went, and what its
+// bytes became.
+struct Part {
+  int error = 0;
+  std::size_t got = 0;
+  std::size_t skipped = 0;  // an LF that ends the CR LF of the part before
+  InPlaceText text;         // counted from after what was skipped
+};
+
+// Reads part j of the parts that start at `from` (offsets from chars +
 // lead) and decodes its bytes into characters at the front of its own
 // place, part 0's at the front of `chars`: a stretch at a time, each
-// decoded while it is in the cache. Its first and last bytes are kept as
-// they came. What follows an end mark is read, but not decoded.
-void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::size_t lead,
-              const std::vector<std::size_t>& from, bool more, PartBytes& source) {
+// decoded while it is in the cache. What follows an end mark is read, but
+// not decoded.
+void ReadPart(Part& part, std::size_t j, std::size_t count, char* chars, std::size_t lead,
+              const std::vector<std::size_t>& from, platform::HostFiles& host,
+              platform::FileHandle handle, std::uint64_t position) {
   const std::size_t length = from[j + 1] - from[j];
   char* const own = chars + lead + from[j];
   // The part's byte i stands at to[offset + i], and its characters go to
@@ -130,23 +128,17 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
   bool stopped = false;   // at an end mark
   while (part.got < length) {
     std::size_t stretch = std::min(kDecodeStretch, length - part.got);
-    if (length - part.got - stretch < BlockSize) stretch = length - part.got;
+    if (length - part.got - stretch < kDecodeStretch / 4) stretch = length - part.got;
     std::size_t got = 0;
-    part.error = source.Get(from[j] + part.got, own + part.got, stretch, got);
+    part.error = host.ReadAt(handle, position + from[j] + part.got, own + part.got, stretch, got);
     if (part.error != 0) return;
     const bool first = part.got == 0;
     part.got += got;
-    if (first) std::memcpy(part.head.data(), own, std::min(got, part.head.size()));
-    // The last bytes of the part so far, before any are decoded over.
-    const std::size_t fresh = std::min(got, part.tail.size());
-    const std::size_t kept = std::min(part.tailSize, part.tail.size() - fresh);
-    std::memmove(part.tail.data(), part.tail.data() + part.tailSize - kept, kept);
-    std::memcpy(part.tail.data() + kept, own + part.got - fresh, fresh);
-    part.tailSize = kept + fresh;
     if (first && j > 0 && got > 0 && own[0] == kLineFeed) {
       // The part before decodes a CR at its end into a line end on its own.
       char before = '\0';
-      part.error = source.ByteBefore(from[j], before);
+      std::size_t one = 0;
+      part.error = host.ReadAt(handle, position + from[j] - 1, &before, 1, one);
       if (part.error != 0) return;
       if (before == kCarriageReturn) part.skipped = taken = 1;
     }
@@ -155,7 +147,7 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
       // A CR at a part's end is a lone one, unless the next part skips its
       // LF; only the piece's last byte may wait for more. Inside the part
       // the next stretch decides.
-      const bool goesOn = ended ? more && j + 1 == count && part.got == length : true;
+      const bool goesOn = !ended || (j + 1 == count && part.got == length);
       const std::size_t produced = part.text.produced;
       const InPlaceText decoded =
           ApplyDiskTextInPlace(to + produced, offset + taken - produced, part.got - taken, goesOn);
@@ -168,101 +160,41 @@ void TurnPart(Part& part, std::size_t j, std::size_t count, char* chars, std::si
   part.text.consumed = taken - part.skipped;
 }
 
-// Gets the bytes of the parts that start at `from` (offsets from
-// chars + lead, the last one the end), each part's bytes read and decoded
-// into characters by one of `runner`'s threads, and closes the characters
-// up at the front of `chars`. With `more`, the file may go on after them
-// when all of them come.
-StraightPiece TurnInParts(char* chars, std::size_t lead, const std::vector<std::size_t>& from,
-                          bool more, PartRunner& runner, PartBytes& source) {
-  char* const bytes = chars + lead;
+}  // namespace
+
+PieceRead ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
+                                 std::uint64_t position, char* chars, std::size_t lead,
+                                 std::size_t wanted, PartRunner& runner) {
+  const std::vector<std::size_t> from = Cuts(wanted, runner);
   const std::size_t count = from.size() - 1;
   std::vector<Part> parts(count);
   runner.RunParts(count, [&](std::size_t j) {
-    TurnPart(parts[j], j, count, chars, lead, from, more, source);
+    ReadPart(parts[j], j, count, chars, lead, from, host, handle, position);
   });
-  StraightPiece piece;
-  // The bytes got run up to the first part that came short, the end of the
+  PieceRead piece;
+  // The bytes run up to the first part that came short, the end of the
   // file; a failure up to there fails the piece, as it fails one read.
   std::size_t partsGot = 0;
   for (std::size_t j = 0; j < count; ++j) {
-    if (parts[j].error != 0) {
-      piece.error = parts[j].error;
-      return piece;
-    }
+    if (parts[j].error != 0) return {parts[j].error, 0, {}};
     piece.read = from[j] + parts[j].got;
     partsGot = j + 1;
     if (parts[j].got < from[j + 1] - from[j]) break;
   }
-  piece.more = more && piece.read == from[count];
-  // The last bytes read, from the tails of the last parts.
-  piece.lastSize = std::min(piece.read, BlockSize);
-  for (std::size_t j = partsGot, need = piece.lastSize; need > 0 && j-- > 0;) {
-    const std::size_t take = std::min(need, parts[j].tailSize);
-    std::memcpy(piece.last.data() + need - take, parts[j].tail.data() + parts[j].tailSize - take, take);
-    need -= take;
-  }
+  // The characters up to the first part that stopped before its end: at
+  // an end mark, or at a CR at the piece's end that waits for the byte
+  // after it.
   std::vector<PartChars> used;
   for (std::size_t j = 0; j < partsGot; ++j) {
     const Part& part = parts[j];
     used.push_back({j == 0 ? 0 : lead + from[j], part.text.produced});
     const std::size_t taken = part.skipped + part.text.consumed;
     piece.text.consumed = from[j] + taken;
-    if (taken == part.got) continue;
-    // Stopped before its end: at an end mark, or at a CR at the piece's end
-    // that waits for the byte after it.
-    const std::size_t stop = from[j] + taken;
-    piece.endMark = bytes[stop] == kEndMark;
-    if (piece.endMark) {
-      piece.fromEndMarkSize = std::min(piece.read - stop, BlockSize);
-      const std::size_t own = std::min(piece.fromEndMarkSize, from[j] + part.got - stop);
-      std::memcpy(piece.fromEndMark.data(), bytes + stop, own);
-      if (own < piece.fromEndMarkSize) {
-        std::memcpy(piece.fromEndMark.data() + own, parts[j + 1].head.data(), piece.fromEndMarkSize - own);
-      }
-    }
-    break;
+    if (taken < part.got) break;
   }
   piece.text.produced = CloseUp(chars, used, runner);
+  if (const int error = host.Seek(handle, position + piece.read)) return {error, 0, {}};
   return piece;
-}
-
-// Even cuts of `span` bytes into as many parts as `runner` does at once,
-// each of kLeastPart or more; one part when there is too little.
-std::vector<std::size_t> Cuts(std::size_t span, const PartRunner& runner) {
-  const std::size_t count = std::max<std::size_t>(1, std::min(runner.Width(), span / kLeastPart));
-  std::vector<std::size_t> from(count + 1);
-  for (std::size_t j = 0; j < count; ++j) from[j] = span / count * j;
-  from[count] = span;
-  return from;
-}
-
-}  // namespace
-
-StraightPiece ReadDiskTextInParts(platform::HostFiles& host, platform::FileHandle handle,
-                                  std::uint64_t position, char* chars, std::size_t lead,
-                                  std::size_t wanted, PartRunner& runner) {
-  BytesAtPositions source(host, handle, position);
-  StraightPiece piece = TurnInParts(chars, lead, Cuts(wanted, runner), true, runner, source);
-  if (piece.error != 0) return piece;
-  if (const int error = host.Seek(handle, position + piece.read)) {
-    piece = StraightPiece{};
-    piece.error = error;
-  }
-  return piece;
-}
-
-InPlaceText ApplyDiskTextInParts(char* text, std::size_t start, std::size_t size, bool more,
-                                 PartRunner& runner) {
-  const std::vector<std::size_t> from = Cuts(size, runner);
-  if (from.size() < 3) return ApplyDiskTextInPlace(text, start, size, more);
-  BytesInMemory source(text + start, from);
-  const StraightPiece piece = TurnInParts(text, start, from, more, runner, source);
-  // The bytes after an end mark, as they were read.
-  if (piece.endMark) {
-    std::memcpy(text + start + piece.text.consumed, piece.fromEndMark.data(), piece.fromEndMarkSize);
-  }
-  return piece.text;
 }
 
 }  // namespace ostrel

@@ -26,6 +26,7 @@ bool LoadBlock(FileRec& f, std::uint64_t position) {
     EnterErrorState(f, resFailed, error);
     return false;
   }
+  f.lastBlock = f.valid < BlockSize;
   return true;
 }
 
@@ -41,7 +42,7 @@ int NextByte(FileRec& f) {
   if (f.errorState) return -1;
   if (f.next == f.valid) {
     // A block shorter than BlockSize is the last one.
-    if (f.blockLoaded && f.valid < BlockSize) return -1;
+    if (f.blockLoaded && f.lastBlock) return -1;
     if (!LoadBlock(f, f.blockLoaded ? f.blockStart + f.valid : 0) || f.valid == 0) return -1;
   }
   return static_cast<unsigned char>(f.block[f.next++]);

@@ -109,6 +109,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
   f.host = &host;
   f.handle = opened.handle;
   f.blockLoaded = false;
+  f.lastBlock = false;
   f.blockStart = 0;
   f.valid = 0;
   f.next = 0;

@@ -49,6 +49,7 @@ struct FileRec {
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;
   bool blockLoaded = false;
+  bool lastBlock = false;        // reading: the block, or the piece read straight, came short
   std::uint64_t blockStart = 0;  // where block[0] stands in the file
   std::size_t valid = 0;         // bytes in the block: read from, or waiting to go to the file
   std::size_t next = 0;          // reading: the next byte to deliver

@@ -10,7 +10,6 @@
 #include "files/disk_text_parts.h"
 #include "files/file_blocks.h"
 #include "files/file_system.h"
-#include "scans/byte_search.h"
 #include "scans/disk_text_scans.h"
 #include "text/line_end.h"
 
@@ -31,73 +30,58 @@ constexpr std::size_t kStraightReadLead = 32;
 // and that block was a whole one, as a short block is the last.
 bool MayReadStraight(const FileRec& f, std::size_t room) {
   return room >= kStraightReadFrom && f.isOpen && f.mode != FileMode::kWriting && !f.eof &&
-         !f.errorState && f.next == f.valid && (!f.blockLoaded || f.valid == BlockSize);
-}
-
-// One read of the piece, in order, and its bytes decoded into characters
-// where they lie: by `parts`' threads side by side when there are any.
-StraightPiece ReadPieceInOrder(FileRec& f, char* chars, std::size_t wanted, PartRunner* parts) {
-  StraightPiece piece;
-  char* const bytes = chars + kStraightReadLead;
-  piece.error = f.host->Read(f.handle, bytes, wanted, piece.read);
-  if (piece.error != 0) return piece;
-  piece.more = piece.read == wanted;
-  // Kept before the characters go over them.
-  piece.lastSize = std::min(piece.read, BlockSize);
-  std::memcpy(piece.last.data(), bytes + piece.read - piece.lastSize, piece.lastSize);
-  piece.text = parts != nullptr
-                   ? ApplyDiskTextInParts(chars, kStraightReadLead, piece.read, piece.more, *parts)
-                   : ApplyDiskTextInPlace(chars, kStraightReadLead, piece.read, piece.more);
-  const std::size_t stop = piece.text.consumed;
-  piece.endMark = stop < piece.read && bytes[stop] == kEndMark;
-  if (piece.endMark) {
-    piece.fromEndMarkSize = std::min(piece.read - stop, BlockSize);
-    std::memcpy(piece.fromEndMark.data(), bytes + stop, piece.fromEndMarkSize);
-  }
-  return piece;
+         !f.errorState && f.next == f.valid && !f.lastBlock;
 }
 
 // Reads up to `room` bytes of the file into `chars` and decodes them into
-// characters there; returns how many characters they became. Afterwards the
-// record's block holds the last bytes read, as though the character
-// operations had loaded it, so that a CR at the end of the piece, and the
-// end of the file, are taken by their rules.
+// characters there; returns how many characters they became. A regular
+// file is read in parts side by side when `parts` has threads, each part
+// decoded as it comes; otherwise in one read, then decoded. Afterwards the
+// record stands where the decoding stopped, holding only a CR that waits
+// for the byte after it, so that the end mark and the end of the file are
+// taken by the character operations' rules.
 std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room, PartRunner* parts) {
   f.mode = FileMode::kReading;
   const std::uint64_t position = f.blockLoaded ? f.blockStart + f.valid : 0;
   const std::size_t wanted = room - kStraightReadLead;
-  // A regular file is read in parts side by side as well, and the rest of
-  // a piece at its position too, so that nothing is read ahead of it.
-  const StraightPiece piece =
-      parts != nullptr && parts->Width() > 1 && f.host->ReadsAtPositions(f.handle)
-          ? ReadDiskTextInParts(*f.host, f.handle, position, chars, kStraightReadLead, wanted, *parts)
-          : ReadPieceInOrder(f, chars, wanted, parts);
+  char* const bytes = chars + kStraightReadLead;
+  PieceRead piece;
+  if (parts != nullptr && parts->Width() > 1 && f.host->ReadsAtPositions(f.handle)) {
+    piece = ReadDiskTextInParts(*f.host, f.handle, position, chars, kStraightReadLead, wanted, *parts);
+  } else {
+    piece.error = f.host->Read(f.handle, bytes, wanted, piece.read);
+    const bool more = piece.read == wanted;
+    if (piece.error == 0) {
+      piece.text = parts != nullptr
+                       ? ApplyDiskTextInParts(chars, kStraightReadLead, piece.read, more, *parts)
+                       : ApplyDiskTextInPlace(chars, kStraightReadLead, piece.read, more);
+    }
+  }
   f.blockLoaded = true;
+  f.valid = f.next = 0;
   if (piece.error != 0) {
     // Nothing of a piece that failed is delivered, as nothing of a block is.
     f.blockStart = position;
-    f.valid = f.next = 0;
     EnterErrorState(f, resFailed, piece.error);
     f.eof = true;
     return 0;
   }
   f.result = resOk;
-  // A short read is the end of the file: its block is kept short, so that
-  // nothing more is read.
-  const std::size_t kept = piece.more ? BlockSize : std::min(piece.read, BlockSize - 1);
-  std::memcpy(f.block.data(), piece.last.data() + piece.lastSize - kept, kept);
-  f.blockStart = position + piece.read - kept;
-  f.valid = kept;
-  if (piece.endMark) {
-    // The stream stays on the end mark, so nothing after it is ever read.
-    std::memcpy(f.block.data(), piece.fromEndMark.data(), piece.fromEndMarkSize);
-    f.blockStart = position + piece.text.consumed;
-    f.valid = piece.fromEndMarkSize;
-    f.next = 0;
-    f.eof = true;
-  } else {
-    // Everything but a CR at the end of a piece that may go on.
-    f.next = kept - (piece.read - piece.text.consumed);
+  f.blockStart = position + piece.text.consumed;
+  // A short read is the end of the file, as a short block is: nothing more
+  // is read.
+  f.lastBlock = piece.read < wanted;
+  if (piece.text.consumed < piece.read) {
+    const char stop = bytes[piece.text.consumed];
+    if (stop == kEndMark) {
+      // The stream stays on the end mark, so nothing after it is ever read.
+      f.eof = true;
+    } else {
+      // A CR that is the piece's last byte: the byte after it, which the
+      // next read brings, decides.
+      f.block[0] = stop;
+      f.valid = 1;
+    }
   }
   return piece.text.produced;
 }

@@ -153,14 +153,8 @@ class ChunkCalls final : public DirectFile {
   ChunkCalls(FileHandle handle, Preallocation& preallocation)
       : handle_(handle), preallocation_(preallocation) {}
 
-  int Read(char* buffer, std::size_t size, std::size_t& got) override {
-    return ReadFully(handle_, buffer, size, got);
-  }
   int Write(const char* bytes, std::size_t size, std::size_t& put) override {
     return WriteFully(handle_, bytes, size, put);
-  }
-  int MoveBack(std::size_t count) override {
-    return ::lseek(handle_, -static_cast<off_t>(count), SEEK_CUR) < 0 ? errno : 0;
   }
   void WillWrite(std::size_t size) override { Preallocate(handle_, preallocation_, size); }
 
@@ -178,8 +172,8 @@ PosixHostFiles::HandleState& PosixHostFiles::StateOf(FileHandle handle) {
   if (added) {
     struct stat info {};
     const int flags = ::fcntl(handle, F_GETFL);
-    const bool regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-    state.chunk.Start(regular, flags >= 0 && (flags & O_ACCMODE) != O_RDONLY);
+    state.regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+    state.chunk.Start(state.regular && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY);
   }
   lastHandle_ = handle;
   lastState_ = &state;
@@ -195,9 +189,12 @@ int PosixHostFiles::Settle(FileHandle handle) {
 }
 
 int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  // What waits to be written is read as it stands in the file.
   HandleState& state = StateOf(handle);
   ChunkCalls calls(handle, state.preallocation);
-  return state.chunk.Read(calls, buffer, size, got);
+  if (const int error = state.chunk.Settle(calls)) return error;
+  return ReadFully(handle, buffer, size, got);
 }
 
 int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
@@ -208,10 +205,9 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
 }
 
 bool PosixHostFiles::ReadsAtPositions(FileHandle handle) {
-  // Only a regular file reads ahead. What it read ahead of the position is
-  // given back, and what waits to be written goes to the file, so that
-  // nothing stands between the file and its positions.
-  return StateOf(handle).chunk.ReadsAhead() && Settle(handle) == 0;
+  // What waits to be written goes to the file first, so that nothing
+  // stands between the file and its positions.
+  return StateOf(handle).regular && Settle(handle) == 0;
 }
 
 int PosixHostFiles::ReadAt(FileHandle handle, std::uint64_t position, char* buffer,

@@ -46,7 +46,7 @@ class HostFiles {
   // Up to `size` bytes from the current position; fewer only at the end of the file.
   virtual int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) = 0;
   // Whether ReadAt may be used on the handle now: a regular file. The host
-  // first gives back what it read ahead, and writes what it holds back.
+  // first writes what it holds back.
   virtual bool ReadsAtPositions(FileHandle) { return false; }
   // Up to `size` bytes at `position`, as Read would give them from there;
   // the current position stays where it is. Several threads may call it at
@@ -72,8 +72,8 @@ class HostFiles {
 };
 
 // The POSIX system's calls for files: the only code that makes them. On a
-// regular file each handle reads ahead and writes behind through a chunk of
-// its own (host_chunk.h), and a file that grows large is preallocated ahead
+// regular file each handle writes behind through a chunk of its own
+// (host_chunk.h), and a file that grows large is preallocated ahead
 // of its writes (preallocation.h); what the writes did not fill is given
 // back at the close, so that the file takes the blocks of its bytes, as
 // ever. Every call still answers as though it had gone to the file at
@@ -101,6 +101,7 @@ class PosixHostFiles final : public HostFiles {
  private:
   // What the host keeps for a handle from its first read or write on.
   struct HandleState {
+    bool regular = false;
     HostChunk chunk;
     Preallocation preallocation;
   };

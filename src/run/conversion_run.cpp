@@ -60,10 +60,11 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
 }
 
 // Helpers cost more to wake than they save on a small text, and a pool on
-// a single processor has none. Four survey a large file faster than it is
-// read; more only add to the time the system spends on them.
+// a single processor has none. Two read, check and pre-fault the 16 MiB
+// image as fast as four did, for a tenth less processor time: each helper
+// more makes every one of them wait longer for the memory.
 int HelperThreadsFor(std::size_t textSize, const WorkerPool& pool) {
-  constexpr int kMostHelpers = 4;
+  constexpr int kMostHelpers = 2;
   if (textSize < kLeastTextForHelpers) return 0;
   return std::min(pool.Most(), kMostHelpers);
 }

@@ -1,6 +1,7 @@
-// A large piece turned into characters in parts gives what one pass over it
-// gives, to the byte: the characters, how far it went, and the bytes left
-// after an end mark.
+// A large piece decoded into characters in parts gives what one pass over
+// it gives, to the byte: the characters, how far it went, and the bytes left
+// from an end mark on; and a file read in parts at positions reads as it
+// does in order.
 #include "files/disk_text_parts.h"
 
 #include <gtest/gtest.h>

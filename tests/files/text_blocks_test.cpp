@@ -164,6 +164,39 @@ TEST(TextBlocks, AFailedStraightReadEndsTheTextAsAFailedBlockDoes) {
   EXPECT_EQ(outcome.resultAfter, resFailed);
 }
 
+// After a piece read straight, the reading goes on from where the decoding
+// stopped, with no seek and no read twice: after a CR at the piece's end it
+// reads the byte that decides it, and after a read that came short it reads
+// nothing more.
+TEST(TextBlocks, AStraightPieceGoesOnWhereItsDecodingStopped) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+    std::vector<std::string> reads;
+  };
+  const std::size_t wanted = 4096 - 32;  // a room of 4096 is read 32 bytes into it
+  const Case cases[] = {
+      {Filler(3000), Filler(3000), {"read 3000"}},
+      {Filler(wanted - 1) + "\r\nrest", Filler(wanted - 1) + kEolChar + "rest", {"read 4064", "read 5"}},
+      {Filler(wanted - 1) + "\rrest", Filler(wanted - 1) + kEolChar + "rest", {"read 4064", "read 4"}},
+      {Filler(100) + "\x1A" + Filler(5000), Filler(100), {"read 4064"}},
+  };
+  for (const Case& c : cases) {
+    FakeHostFiles host;
+    ScopedHost scoped(host);
+    host.files["IN.OBJ"].bytes = c.bytes;
+    FileRec f;
+    FileLookup(f, "DK:IN.OBJ", false);
+    std::string text(4096, '\0');
+    text.resize(FileReadChars(f, text.data(), text.size()));
+    EXPECT_TRUE(f.eof);
+    EXPECT_EQ(text, c.text);
+    FileClose(f);
+    std::vector<std::string> reads(host.log.begin() + 1, host.log.end() - 1);
+    EXPECT_EQ(reads, c.reads) << testing::Visible(c.bytes.substr(c.bytes.size() - 8));
+  }
+}
+
 struct WriteOutcome {
   std::string bytes;
   FileResult result = resOk;

@@ -1,5 +1,5 @@
-// The POSIX host files read ahead and write behind, yet every call sees the
-// file as though each had gone to it at once.
+// The POSIX host files write behind, yet every call sees the file as though
+// each had gone to it at once.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ std::string ReadAt(PosixHostFiles& host, FileHandle handle, std::uint64_t at, st
   return bytes;
 }
 
-TEST(HostChunks, WritesBehindAndReadsAheadCoherently) {
+TEST(HostChunks, WritesBehindCoherently) {
   TempDir dir;
   PosixHostFiles host;
   FileHandle handle = kNoHandle;
@@ -47,7 +47,7 @@ TEST(HostChunks, WritesBehindAndReadsAheadCoherently) {
   EXPECT_EQ(host.Size(handle, size), 0);  // what waits counts
   EXPECT_EQ(size, content.size());
   EXPECT_EQ(ReadAt(host, handle, 1000, 600), content.substr(1000, 600));
-  // A write after reading ahead lands where the reading stood.
+  // A write after a read lands where the reading stood.
   ASSERT_EQ(host.Write(handle, "XYZ", 3, put), 0);
   content.replace(1600, 3, "XYZ");
   EXPECT_EQ(host.Truncate(handle, 2000), 0);
@@ -58,8 +58,8 @@ TEST(HostChunks, WritesBehindAndReadsAheadCoherently) {
 }
 
 // Reads at positions, from several threads at once, see the file as it is
-// and leave the position where it was; what the host read ahead is given
-// back first, so that the reading in order goes on from its own position.
+// and leave the position where it was, so that the reading in order goes
+// on from its own position.
 TEST(HostChunks, ReadsAtPositionsSideBySideLeaveThePositionAlone) {
   TempDir dir;
   std::string content;
@@ -70,7 +70,7 @@ TEST(HostChunks, ReadsAtPositionsSideBySideLeaveThePositionAlone) {
   ASSERT_EQ(host.Open(dir.File("F"), Access::kReadOnly, handle), 0);
   std::string first(100, '\0');
   std::size_t got = 0;
-  ASSERT_EQ(host.Read(handle, first.data(), first.size(), got), 0);  // reads a chunk ahead
+  ASSERT_EQ(host.Read(handle, first.data(), first.size(), got), 0);
   ASSERT_TRUE(host.ReadsAtPositions(handle));
   std::vector<std::string> parts(4, std::string(content.size() / 4 + 10, '\0'));
   std::vector<std::size_t> gots(parts.size(), 0);
@@ -128,44 +128,23 @@ TEST(HostChunks, OnlyARegularFileReadsAtPositions) {
 // The file beneath a chunk, in memory, noting each call the chunk makes.
 class NotedFile final : public DirectFile {
  public:
-  explicit NotedFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  int Read(char* buffer, std::size_t size, std::size_t& got) override {
-    got = std::min(size, bytes_.size() - at_);
-    bytes_.copy(buffer, got, at_);
-    at_ += got;
-    calls.push_back("read " + std::to_string(size));
-    return 0;
-  }
+  NotedFile() = default;
   int Write(const char*, std::size_t size, std::size_t& put) override {
     put = size;
     calls.push_back("write " + std::to_string(size));
     return 0;
   }
-  int MoveBack(std::size_t count) override {
-    at_ -= count;
-    calls.push_back("back " + std::to_string(count));
-    return 0;
-  }
   void WillWrite(std::size_t size) override { calls.push_back("will " + std::to_string(size)); }
 
   std::vector<std::string> calls;
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
 };
 
-// What was read ahead is given back before a write; the file is told of
-// the chunk's writes before they go out, and a handle that does not write
-// behind writes straight through, untold.
+// The file is told of the chunk's writes before they go out, and a handle
+// that does not write behind writes straight through, untold.
 TEST(HostChunks, TheFileBeneathIsToldBeforeTheChunksWritesGoOut) {
-  NotedFile file(std::string(1000, 'x'));
+  NotedFile file;
   HostChunk chunk;
-  chunk.Start(true, true);
-  char block[100];
-  std::size_t got = 0;
-  ASSERT_EQ(chunk.Read(file, block, sizeof block, got), 0);
-  EXPECT_EQ(got, sizeof block);
+  chunk.Start(true);
   std::size_t put = 0;
   ASSERT_EQ(chunk.Write(file, "0123456789", 10, put), 0);
   EXPECT_EQ(put, 10u);
@@ -173,16 +152,14 @@ TEST(HostChunks, TheFileBeneathIsToldBeforeTheChunksWritesGoOut) {
   ASSERT_EQ(chunk.Write(file, large.data(), large.size(), put), 0);
   EXPECT_EQ(put, large.size());
   EXPECT_EQ(chunk.Settle(file), 0);
-  const std::string chunkSize = std::to_string(kTextPieceSize);
   const std::string half = std::to_string(kTextPieceSize / 2);
   const std::string halfAnd10 = std::to_string(kTextPieceSize / 2 + 10);
-  EXPECT_EQ(file.calls, (std::vector<std::string>{"read " + chunkSize, "back 900",
-                                                  "will " + halfAnd10, "write 10", "write " + half}));
+  EXPECT_EQ(file.calls,
+            (std::vector<std::string>{"will " + halfAnd10, "write 10", "write " + half}));
 
-  NotedFile readOnly(std::string(1000, 'x'));
+  NotedFile readOnly;
   HostChunk reading;
-  reading.Start(true, false);
-  EXPECT_TRUE(reading.ReadsAhead());
+  reading.Start(false);
   ASSERT_EQ(reading.Write(readOnly, "0123456789", 10, put), 0);
   EXPECT_EQ(readOnly.calls, (std::vector<std::string>{"write 10"}));
 }
