@@ -117,24 +117,24 @@ ns_of() {  # COMMAND: its wall time in nanoseconds
 nth() {  # COLUMN FRACTION FILE: the value at that fraction of the sorted column
   awk -v c="$1" '{print $c}' "$3" | sort -g | awk -v f="$2" '{v[NR] = $1} END {print v[int(f * (NR - 1)) + 1]}'
 }
-ratio_to_copy() {  # NAME COPY-COMMAND LABEL [PREFIX, such as taskset -c 0, for both]
+ratio_to_copy() {  # NAME COPY-COMMAND LABEL [PREFIX, such as taskset -c 0, for both] [OPTIONS]
   local i own copy
   for ((i = 0; i < runs; i++)); do
     rm -f "$1.MOT" copy
-    own=$(ns_of "${4:-} '$program' $1 $1 >/dev/null")
+    own=$(ns_of "${4:-} '$program' ${5:-} $1 $1 >/dev/null")
     rm -f copy "$1.MOT"
     copy=$(ns_of "${4:-} $2")
     echo "$own $copy" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
   done >"$work/pairs"
-  printf '| %-5s | %-16s | %9.1f | %9.1f | %5.2fx | %5.2fx to %5.2fx |\n' "$1" "$3" \
+  printf '| %-5s | %-17s | %9.1f | %9.1f | %5.2fx | %5.2fx to %5.2fx |\n' "$1" "$3" \
     "$(nth 1 0.5 "$work/pairs" | awk '{print $1 / 1e6}')" \
     "$(nth 2 0.5 "$work/pairs" | awk '{print $1 / 1e6}')" \
     "$(nth 3 0.5 "$work/pairs")" "$(nth 3 0.25 "$work/pairs")" "$(nth 3 0.75 "$work/pairs")"
 }
 echo
 echo "== the whole run into a new output against copying the input ($runs pairs of runs)"
-printf '| %-5s | %-16s | %9s | %9s | %6s | %-18s |\n' image copy "ostrel ms" "copy ms" ratio quartiles
-printf '|%s|%s|%s|%s|%s|%s|\n' ------- ------------------ ----------- ----------- -------- --------------------
+printf '| %-5s | %-17s | %9s | %9s | %6s | %-18s |\n' image copy "ostrel ms" "copy ms" ratio quartiles
+printf '|%s|%s|%s|%s|%s|%s|\n' ------- ------------------- ----------- ----------- -------- --------------------
 for image in BIG SMALL TINY; do
   ratio_to_copy "$image" "cat $image.OBJ > copy" "cat IN > copy"
 done
@@ -142,11 +142,14 @@ if command -v taskset >/dev/null; then
   ratio_to_copy BIG "cat BIG.OBJ > copy" "1 cpu: cat" "taskset -c 0"
   ratio_to_copy BIG "cat BIG.OBJ > copy" "2 cpus: cat" "taskset -c 0,1"
 fi
+# The data laid out again, which rebuilds every record.
+ratio_to_copy BIG "cat BIG.OBJ > copy" "--record-bytes=16" "" "--record-bytes=16"
 if ((${HUGE:-0})); then
   ratio_to_copy HUGE "dd if=HUGE.OBJ of=copy bs=1M status=none" "dd bs=1M"
 fi
 echo "Wanted: within 1.5x at 16 MiB on all processors and at 256 MiB, 1.3x at 64 KiB"
-echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processor."
+echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processor;"
+echo "with --record-bytes=16, within 2x of cat at 16 MiB on all processors."
 
 # What the helpers cost: the processor time of a run on all processors
 # against one on a single processor, and the peak memory against the

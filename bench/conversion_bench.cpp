@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "conversion/hex_record.h"
+#include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
 #include "run/checking_threads.h"
 #include "run/rewriting_threads.h"
@@ -143,6 +144,32 @@ void BM_Rewrite(benchmark::State& state) {
   Finish(state, text.size(), WarnCounter{});
 }
 
+// The data laid out again in records of 16 bytes, as --record-bytes=16
+// writes it: the plan, which counts the records, and the writing.
+void BM_RecordLayout(benchmark::State& state) {
+  const std::string& text = Input(state.range(0));
+  StringSink sink(text.size() + 64);
+  for (auto _ : state) {
+    sink.Clear();
+    const ostrel::RecordLayout layout(text, 16, 0);
+    layout.Write(sink, ostrel::AddressWidth::kS3, ostrel::LineEnds::kInside);
+    benchmark::DoNotOptimize(sink.Text().data());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, text.size(), WarnCounter{});
+}
+
+// The plan alone: the walk over the records that counts them and cuts
+// the shares, which the run does on one thread before the writing starts.
+void BM_RecordLayoutPlan(benchmark::State& state) {
+  const std::string& text = Input(state.range(0));
+  for (auto _ : state) {
+    const ostrel::RecordLayout layout(text, 16, 0, ostrel::kRewriteShareSize);
+    benchmark::DoNotOptimize(layout.RecordCount());
+  }
+  Finish(state, text.size(), WarnCounter{});
+}
+
 // The check and the rewrite of the large text on four helper threads, as a
 // run on a machine with more processors does them.
 constexpr int kHelpers = 4;
@@ -193,6 +220,8 @@ void BM_RewriteOnThreads(benchmark::State& state) {
 BENCHMARK(BM_CheckAndRewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Check)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Rewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordLayout)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordLayoutPlan)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RewriteOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -14,6 +14,9 @@
 
 namespace ostrel {
 
+// The most data records an S6 record counts, in its three bytes.
+inline constexpr std::size_t kMostCountedRecords = 0xFFFFFF;
+
 // A header holds at most this many characters.
 inline constexpr std::size_t kMostHeaderChars = 60;
 

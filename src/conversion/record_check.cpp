@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "conversion/added_records.h"
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/text_lines.h"
@@ -116,9 +117,6 @@ std::string WidthType(AddressWidth width) {
   return width == AddressWidth::kS1 ? "S1" : width == AddressWidth::kS2 ? "S2" : "S3";
 }
 
-// The most data records an S6 record counts, in its three bytes.
-constexpr std::size_t kMostCountedRecords = 0xFFFFFF;
-
 }  // namespace
 
 RecordChecker::AddressWindow RecordChecker::WindowFor(const OutputOptions& options) {
@@ -204,6 +202,15 @@ std::optional<Error> RecordChecker::StartRefusal(const OutputForm& form) const {
 void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
+  if (s.linesLeftOut > 0) {
+    const std::string why = " left out, as the data is written again in records of " +
+                            std::to_string(options_.recordBytes) + " bytes";
+    const std::string what = s.linesLeftOut == 1
+                                 ? "a line that holds no record is"
+                                 : std::to_string(s.linesLeftOut) +
+                                       " lines that hold no record (the first here) are";
+    warn(WarningAtLine(s.firstLeftOut, what + why));
+  }
   if (s.endLine == 0 && options_.start) {
     warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01); the output ends "
                                      "with one for the start address of --start"));
@@ -328,7 +335,10 @@ bool RecordChecker::RefuseCount(const State& s) {
   ++s.lineNumber;
   LineRead read = ReadLine(lines, line, colon);
   if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
-  if (colon == std::string_view::npos) return true;
+  if (colon == std::string_view::npos) {
+    if (options_.recordBytes != 0) NoteLineWithoutRecord(s);
+    return true;
+  }
   return TakeRecord(s, read.record, read.text, read.expected,
                     std::string_view(lines.data(), line.start), warn);
 }
@@ -341,12 +351,33 @@ void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::ui
                                        " expected)"));
 }
 
+bool RecordChecker::TakeWrongChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
+                                      const std::function<void(const Warning&)>& warn) {
+  if (options_.recordBytes == 0) {
+    WarnOfChecksum(s, carried, expected, warn);
+    return true;
+  }
+  // The bytes go into records whose checksums are computed afresh, under
+  // bases that nothing checks again: the fault would not reach the loader.
+  return Refuse(s.lineNumber, "checksum " + HexByteText(carried) + " does not match the record (" +
+                                  HexByteText(expected) +
+                                  " expected); the data is written again in records of " +
+                                  std::to_string(options_.recordBytes) +
+                                  " bytes, which would hide it");
+}
+
+void RecordChecker::NoteLineWithoutRecord(State& s) const {
+  if (s.linesLeftOut++ == 0) s.firstLeftOut = s.lineNumber;
+}
+
 // What a record that was read does, the checksum warned about first.
 [[gnu::always_inline]] inline bool RecordChecker::TakeRecord(
     State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
     std::string_view before, const std::function<void(const Warning&)>& warn) {
   const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-  if (carried != expected) [[unlikely]] WarnOfChecksum(s, carried, expected, warn);
+  if (carried != expected && !TakeWrongChecksum(s, carried, expected, warn)) [[unlikely]] {
+    return false;
+  }
   return TakeKind(s, record, RecordAddress(recordText), recordText, before, warn);
 }
 
@@ -391,7 +422,9 @@ template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
       const std::string_view recordText = lines.substr(start, end - start);
       if (sum != 0) [[unlikely]] {
         const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-        WarnOfChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn);
+        if (!TakeWrongChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn)) {
+          return;
+        }
       }
       if (!TakeKind(s, record, address, recordText, std::string_view(lines.data(), start), warn)) {
         return;
@@ -543,7 +576,9 @@ RecordsChecked RecordChecker::Result() const {
   if (s.dataRecords > 0) highest += form.offset;
   form.width = options_.width.value_or(WidthFor(std::max(highest, form.start)));
   // The fault at the earlier line counts; one at no line comes first.
-  std::optional<Error> tooLong = TooLong(form.width);
+  // Records laid out again hold at most 250 bytes, which every width takes.
+  std::optional<Error> tooLong =
+      options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
   std::optional<Error> start = StartRefusal(form);
   if (start && (!tooLong || start->line < tooLong->line)) {
     checked.fault = std::move(start);

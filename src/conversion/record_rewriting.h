@@ -126,6 +126,10 @@ class RecordChecker {
     std::size_t dataRecords = 0;    // before the end record
     std::size_t recordsAfterEnd = 0;
     std::size_t firstAfterEnd = 0;  // the line of the first of them
+    // Lines before the end record that hold no record, which the records
+    // laid out again leave out, and the first of them.
+    std::size_t linesLeftOut = 0;
+    std::size_t firstLeftOut = 0;
     bool finished = false;          // the text was looked at complete
   };
   // The data addresses that the options leave within reach: the first and
@@ -178,6 +182,13 @@ class RecordChecker {
   [[gnu::noinline]] static void WarnOfChecksum(const State& s, std::uint8_t carried,
                                                std::uint8_t expected,
                                                const std::function<void(const Warning&)>& warn);
+  // A wrong checksum: warned about, or refused when the data is laid out
+  // again, which would hide it. False when refused.
+  [[gnu::noinline]] bool TakeWrongChecksum(const State& s, std::uint8_t carried,
+                                           std::uint8_t expected,
+                                           const std::function<void(const Warning&)>& warn);
+  // A line before the end record that holds no record.
+  [[gnu::noinline]] void NoteLineWithoutRecord(State& s) const;
   [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
                                             const std::function<void(const Warning&)>& warn);
   [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "console/terminal.h"
 #include "conversion/added_records.h"
+#include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
 #include "platform/memory_advice.h"
 #include "platform/signals.h"
@@ -222,15 +224,46 @@ std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, Worker
 
   const std::string_view text = read.text.View();
   const LineEnds lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
-  // With --record-bytes the data records are laid out anew: their records
-  // take the place of the text's data records here.
-  RewritingThreads rewriting(text, checker.ResumePoints(), *form, lineEnds, pool,
-                             RewritingHelpersFor(text.size(), pool), kRewriteShareSize,
-                             shares.Span());
+  const int rewriters = RewritingHelpersFor(text.size(), pool);
+  OutputForm outputForm = *form;
+  std::optional<RecordLayout> layout;
+  std::optional<RewritingThreads> rewriting;
+  if (options.recordBytes != 0) {
+    // The data records are laid out anew, in shares, and take the place of
+    // the text's data records; the end record and the text after it follow
+    // as the rewriting makes them. The count is of the new records.
+    PartThreads planning(pool, rewriters);
+    layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize,
+                   checker.ResumePoints(), &planning);
+    if (options.count) {
+      if (layout->RecordCount() > kMostCountedRecords) {
+        Error refusal = FaultAtLine(0, "the data makes " + std::to_string(layout->RecordCount()) +
+                                           " records, more than an S6 record counts (" +
+                                           std::to_string(kMostCountedRecords) + " at most)");
+        refusal.file = inputName;
+        return refusal;
+      }
+      outputForm.count = static_cast<std::uint32_t>(layout->RecordCount());
+    }
+    const std::size_t records = layout->Shares();
+    rewriting.emplace(
+        records + 1,
+        [&, records](std::size_t share, TextSink& sink) {
+          if (share < records) {
+            layout->WriteShare(share, sink, outputForm.width, lineEnds);
+          } else {
+            RewriteRecords(text.substr(layout->DataEnd()), sink, outputForm, lineEnds);
+          }
+        },
+        pool, rewriters, shares.Span());
+  } else {
+    rewriting.emplace(text, checker.ResumePoints(), outputForm, lineEnds, pool, rewriters,
+                      kRewriteShareSize, shares.Span());
+  }
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
-  return Write(streams, rewriting, *form, options, lineEnds);
+  return Write(streams, *rewriting, outputForm, options, lineEnds);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ class ShareText final : public TextSink {
     capacity_ = part.size();
   }
   void Write(std::string_view chars) override {
+    // Nothing to copy, and maybe no memory to copy it to yet.
+    if (chars.empty()) return;
     if (chars.data() != chars_ + length_) {
       MakeRoom(chars.size());
       std::memcpy(chars_ + length_, chars.data(), chars.size());
@@ -86,10 +88,9 @@ std::size_t ShareTextRoom(std::size_t shareSize) {
 
 class RewritingThreads::Rewriting {
  public:
-  Rewriting(std::string_view text, std::vector<Share> shares, const OutputForm& form,
-            LineEnds lineEnds, WorkerPool& pool, int threads, std::span<char> memory)
-      : text_(text), shares_(std::move(shares)), form_(form), lineEnds_(lineEnds),
-        done_(shares_.size(), nullptr), helpers_(pool) {
+  Rewriting(std::size_t shares, const ShareMaker& make, WorkerPool& pool, int threads,
+            std::span<char> memory)
+      : shares_(shares), make_(make), done_(shares, nullptr), helpers_(pool) {
     // Enough for this thread to write one while every helper fills one.
     texts_.resize(static_cast<std::size_t>(threads) + 1);
     const std::size_t part = memory.size() / texts_.size();
@@ -113,7 +114,7 @@ class RewritingThreads::Rewriting {
   bool Running() const { return helpers_.Started() > 0; }
 
   bool WriteTo(TextSink& sink) {
-    for (std::size_t i = 0; i < shares_.size(); ++i) {
+    for (std::size_t i = 0; i < shares_; ++i) {
       ShareText* made = nullptr;
       {
         std::unique_lock lock(mutex_);
@@ -158,26 +159,23 @@ class RewritingThreads::Rewriting {
   }
   void TakeShares(std::unique_lock<std::mutex>& lock) {
     for (;;) {
-      textFreed_.wait(lock, [&] { return ending_ || next_ == shares_.size() || !free_.empty(); });
-      if (ending_ || next_ == shares_.size()) return;
+      textFreed_.wait(lock, [&] { return ending_ || next_ == shares_ || !free_.empty(); });
+      if (ending_ || next_ == shares_) return;
       ShareText* shareText = free_.back();
       free_.pop_back();
-      const Share& share = shares_[next_++];
+      const std::size_t share = next_++;
       lock.unlock();
       shareText->Clear();
-      RewriteRecords(text_.substr(share.from, share.to - share.from), *shareText, form_,
-                     lineEnds_, share.state);
+      make_(share, *shareText);
       lock.lock();
-      done_[static_cast<std::size_t>(&share - shares_.data())] = shareText;
+      done_[share] = shareText;
       // Only this thread's owner waits on it: the helpers wait for texts.
       made_.notify_one();
     }
   }
 
-  const std::string_view text_;
-  const std::vector<Share> shares_;
-  const OutputForm form_;
-  const LineEnds lineEnds_;
+  const std::size_t shares_;
+  const ShareMaker& make_;
   std::vector<ShareText> texts_;
   static constexpr std::chrono::milliseconds kSignalLookTime{20};
   // Under mutex_: the texts free to fill, the next share to rewrite, each
@@ -199,12 +197,26 @@ std::size_t RewriteMemorySize(int threads, std::size_t shareSize) {
 
 RewritingThreads::RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
                                    const OutputForm& form, LineEnds lineEnds, WorkerPool& pool,
-                                   int threads, std::size_t shareSize, std::span<char> memory)
-    : text_(text), form_(form), lineEnds_(lineEnds) {
+                                   int threads, std::size_t shareSize, std::span<char> memory) {
+  // Without helpers the whole text is one share.
+  std::vector<Share> shares{Share{0, text.size(), {}}};
+  if (threads > 0) shares = CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1));
+  shares_ = shares.size();
+  make_ = [text, shares = std::move(shares), form, lineEnds](std::size_t i, TextSink& sink) {
+    const Share& share = shares[i];
+    RewriteRecords(text.substr(share.from, share.to - share.from), sink, form, lineEnds,
+                   share.state);
+  };
   if (threads <= 0) return;
-  rewriting_ = std::make_unique<Rewriting>(
-      text, CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1)), form, lineEnds,
-      pool, threads, memory);
+  rewriting_ = std::make_unique<Rewriting>(shares_, make_, pool, threads, memory);
+  if (!rewriting_->Running()) rewriting_.reset();
+}
+
+RewritingThreads::RewritingThreads(std::size_t shares, ShareMaker make, WorkerPool& pool,
+                                   int threads, std::span<char> memory)
+    : shares_(shares), make_(std::move(make)) {
+  if (threads <= 0 || shares == 0) return;
+  rewriting_ = std::make_unique<Rewriting>(shares_, make_, pool, threads, memory);
   if (!rewriting_->Running()) rewriting_.reset();
 }
 
@@ -212,8 +224,11 @@ RewritingThreads::~RewritingThreads() = default;
 
 bool RewritingThreads::WriteTo(TextSink& sink) {
   if (rewriting_) return rewriting_->WriteTo(sink);
-  RewriteRecords(text_, sink, form_, lineEnds_);
-  return !sink.Stopped();
+  for (std::size_t i = 0; i < shares_; ++i) {
+    make_(i, sink);
+    if (sink.Stopped()) return false;
+  }
+  return true;
 }
 
 }  // namespace ostrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -42,6 +43,15 @@ class RewritingThreads {
   RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
                    const OutputForm& form, LineEnds lineEnds, WorkerPool& pool, int threads,
                    std::size_t shareSize = kRewriteShareSize, std::span<char> memory = {});
+
+  // Makes the text of share `share` into `sink`; called for each share
+  // once, from any thread.
+  using ShareMaker = std::function<void(std::size_t share, TextSink& sink)>;
+  // The same for `shares` shares whose texts `make` makes: WriteTo hands
+  // them to its sink in order. Without helpers each is made in WriteTo,
+  // straight into the sink.
+  RewritingThreads(std::size_t shares, ShareMaker make, WorkerPool& pool, int threads,
+                   std::span<char> memory = {});
   ~RewritingThreads();  // ends the helpers; what they threw is lost
   RewritingThreads(const RewritingThreads&) = delete;
   RewritingThreads& operator=(const RewritingThreads&) = delete;
@@ -50,9 +60,8 @@ class RewritingThreads {
 
  private:
   class Rewriting;
-  const std::string_view text_;
-  const OutputForm form_;
-  const LineEnds lineEnds_;
+  std::size_t shares_ = 1;
+  ShareMaker make_;
   std::unique_ptr<Rewriting> rewriting_;  // null without helpers
 };
 

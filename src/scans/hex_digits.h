@@ -132,6 +132,26 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
                                    _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
+// Copies `size` checked digits, lower-case letters made upper case: a
+// letter's bit 6 is set, and its bit 5 marks the lower case. Sixteen at a
+// time, the last group loaded so that it ends with the digits.
+inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
+  if (size < 16) {
+    for (std::size_t at = 0; at < size; ++at) {
+      to[at] = static_cast<char>(from[at] & ~((from[at] >> 1) & 0x20));
+    }
+    return;
+  }
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  auto copy = [&](std::size_t at) __attribute__((always_inline)) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i lower = _mm_and_si128(_mm_srli_epi16(chars, 1), caseBit);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_andnot_si128(lower, chars));
+  };
+  for (std::size_t at = 0; at + 16 < size; at += 16) copy(at);
+  copy(size - 16);
+}
+
 inline std::size_t ScanDigitPairsSse2(const char* digits, std::size_t size, std::uint8_t& sum) {
   // The first `n` bytes of a group at kFirstBytes + 16 - n.
   alignas(16) static constexpr unsigned char kFirstBytes[32] = {
@@ -244,6 +264,12 @@ inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uin
 
 inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   return SumDigitPairsOneByOne(digits, size, sum);
+}
+
+inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
+  for (std::size_t at = 0; at < size; ++at) {
+    to[at] = static_cast<char>(from[at] & ~((from[at] >> 1) & 0x20));
+  }
 }
 
 #endif

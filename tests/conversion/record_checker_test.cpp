@@ -40,10 +40,20 @@ void ExpectSame(const Verdict& got, const Verdict& whole, const std::string& nam
   }
 }
 
-Verdict Whole(const std::string& text) {
+Verdict Whole(const std::string& text, const OutputOptions& options = {}) {
   Verdict verdict;
-  verdict.checked = ExamineRecords(text, [&](const Warning& w) { verdict.warnings.push_back(w); });
+  RecordChecker checker(options);
+  checker.Examine(text, true, [&](const Warning& w) { verdict.warnings.push_back(w); });
+  verdict.checked = checker.Result();
   return verdict;
+}
+
+// The program's own form, and the records laid out again, under which a
+// wrong checksum refuses and the lines without a record are counted.
+std::vector<OutputOptions> EachCheck() {
+  OutputOptions relaid;
+  relaid.recordBytes = 16;
+  return {OutputOptions{}, relaid};
 }
 
 using testing::WithWrongChecksum;
@@ -77,26 +87,36 @@ std::vector<std::pair<std::string, std::string>> Texts() {
   outOfOrder += HexRecord(0, 0x108, {1, 2}) + eol + HexRecord(5, 0, {0, 0, 1, 0}) + eol;
   outOfOrder += ":00000001FF" + std::string(1, eol) + ";notes: two" + eol + "  :1000" + eol +
                 HexRecord(0, 0x108, {1, 2}) + eol;
-  return {{"based", based}, {"late fault", late}, {"code 0", zero},
+  // Lines without a record among records that are right, which the check
+  // counts when the records are laid out again.
+  std::string commented;
+  for (unsigned i = 0; i < 40; ++i) {
+    commented += HexRecord(0, i * 16, std::vector<unsigned>(16, i)) + eol;
+    if (i % 9 == 4) commented += std::string(i % 2 == 0 ? "; a comment" : "") + eol;
+  }
+  commented += ":00000001FF" + std::string(1, eol) + eol + "after" + eol;
+  return {{"based", based}, {"commented", commented}, {"late fault", late}, {"code 0", zero},
           {"too long for S3", tooLong}, {"last line unended", unended},
           {"out of order", outOfOrder}};
 }
 
 TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
   std::mt19937 random(3);
-  for (const auto& [name, text] : Texts()) {
-    const Verdict whole = Whole(text);
-    for (int round = 0; round < 20; ++round) {
-      Verdict pieces;
-      RecordChecker checker;
-      auto warn = [&](const Warning& w) { pieces.warnings.push_back(w); };
-      for (std::size_t at = 0; at < text.size();) {
-        at = std::min(text.size(), at + random() % 200);
-        checker.Examine(std::string_view(text).substr(0, at), false, warn);
+  for (const OutputOptions& options : EachCheck()) {
+    for (const auto& [name, text] : Texts()) {
+      const Verdict whole = Whole(text, options);
+      for (int round = 0; round < 20; ++round) {
+        Verdict pieces;
+        RecordChecker checker(options);
+        auto warn = [&](const Warning& w) { pieces.warnings.push_back(w); };
+        for (std::size_t at = 0; at < text.size();) {
+          at = std::min(text.size(), at + random() % 200);
+          checker.Examine(std::string_view(text).substr(0, at), false, warn);
+        }
+        checker.Examine(text, true, warn);
+        pieces.checked = checker.Result();
+        ExpectSame(pieces, whole, name);
       }
-      checker.Examine(text, true, warn);
-      pieces.checked = checker.Result();
-      ExpectSame(pieces, whole, name);
     }
   }
 }
@@ -120,25 +140,29 @@ TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
   auto texts = Texts();
   texts.emplace_back("many warnings", manyWarnings);
   texts.emplace_back("plain stretches", stretches);
-  for (const int threads : {1, 4}) {
-    for (const std::size_t shareSize : {std::size_t{1}, std::size_t{300}, kTextPieceSize}) {
-      for (const auto& [name, text] : texts) {
-        SCOPED_TRACE(std::to_string(threads) + " threads, shares of " + std::to_string(shareSize));
-        const Verdict whole = Whole(text);
-        Verdict followed;
-        RecordChecker checker;
-        {
-          WorkerPool pool(threads);
-          CheckingThreads checking(checker, pool, threads, shareSize);
-          for (std::size_t at = 0; at < text.size();) {
-            at = std::min(text.size(), at + 4096);
-            checking.Advance(std::string_view(text).substr(0, at));
+  for (const OutputOptions& options : EachCheck()) {
+    for (const int threads : {1, 4}) {
+      for (const std::size_t shareSize : {std::size_t{1}, std::size_t{300}, kTextPieceSize}) {
+        for (const auto& [name, text] : texts) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, shares of " +
+                       std::to_string(shareSize) + ", record bytes " +
+                       std::to_string(options.recordBytes));
+          const Verdict whole = Whole(text, options);
+          Verdict followed;
+          RecordChecker checker(options);
+          {
+            WorkerPool pool(threads);
+            CheckingThreads checking(checker, pool, threads, shareSize);
+            for (std::size_t at = 0; at < text.size();) {
+              at = std::min(text.size(), at + 4096);
+              checking.Advance(std::string_view(text).substr(0, at));
+            }
+            followed.warnings = checking.Stop();
           }
-          followed.warnings = checking.Stop();
+          checker.Examine(text, true, [&](const Warning& w) { followed.warnings.push_back(w); });
+          followed.checked = checker.Result();
+          ExpectSame(followed, whole, name);
         }
-        checker.Examine(text, true, [&](const Warning& w) { followed.warnings.push_back(w); });
-        followed.checked = checker.Result();
-        ExpectSame(followed, whole, name);
       }
     }
   }

@@ -65,6 +65,9 @@ TEST(OutputOptionsE2E, TheOptionsShapeTheFileWritten) {
        "S309080001000102030ADD\r\nS30A0800011812345678CCF4\r\nS70508000118D9\r\n\x1A"},
       {{"--start=0x1234", "--header"},
        "S00A00004F55542E4D4F54DF\r\nS10701000102030AE7\r\nS108011812345678CCFE\r\nS9031234B6\r\n\x1A"},
+      {{"--record-bytes=4", "--count"},
+       "S10701000102030AE7\r\nS107011812345678CB\r\nS104011CCC12\r\nS5030003F9\r\n"
+       "S9030118E3\r\n\x1A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options[0]);
@@ -94,7 +97,9 @@ TEST(OutputOptionsE2E, ObjcopyReadsTheSameImageAndTheStart) {
                         {{"--s3", "--lf", "--no-end-mark"}, "0x00000118"},
                         {{"--s2", "--header", "--count"}, "0x00000118"},
                         {{"--offset=0x08000000", "--lf"}, "0x08000118"},
-                        {{"--start=0x4000", "--offset=-0x100"}, "0x00004000"}};
+                        {{"--start=0x4000", "--offset=-0x100"}, "0x00004000"},
+                        {{"--record-bytes=3", "--s3", "--lf"}, "0x00000118"},
+                        {{"--record-bytes=2", "--offset=0x08000001", "--count"}, "0x08000119"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.empty() ? "no options" : c.options[0]);
     std::vector<std::string> args = c.options;

@@ -608,6 +608,12 @@ inline OutputOptions ChooseOutputOptions(FuzzInput& in) {
     constexpr std::int64_t kOffsets[] = {0x08000000, -0x10, 0x1234, 0xFFFF0000, -0x100000, 0x10};
     options.offset = kOffsets[(more >> 1) % 6];
   }
+  // The data laid out again, in lengths that cut the generated records
+  // anywhere, or hold several.
+  if (more >> 4) {
+    constexpr unsigned kRecordBytes[] = {1, 2, 3, 7, 8, 15, 16, 17, 24, 32, 61, 100, 128, 249, 250};
+    options.recordBytes = kRecordBytes[(more >> 4) - 1];
+  }
   return options;
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion/record_layout.h"
 #include "support/hex_records.h"
+#include "support/string_sink.h"
 #include "support/text_helpers.h"
 
 namespace ostrel {
@@ -167,6 +169,58 @@ TEST(ConversionRun, StopsWhenTheStreamsCannotGoOn) {
   EXPECT_EQ(streams.log, expected);
 }
 
+OutputOptions RecordBytes(unsigned count) {
+  OutputOptions options;
+  options.recordBytes = count;
+  return options;
+}
+
+TEST(ConversionRun, RecordBytesLaysTheDataOutAgainBeforeTheEndRecord) {
+  FakeStreams streams;
+  streams.input = Eol(
+      "; built today\n"
+      ":0400060012345678E2\n"
+      "\n"
+      ":020005009ABCA3\n"
+      "  :00000001FF  \n"
+      "; after the end\n"
+      ":0100000001FE\n");
+  CollectedWarnings diagnostics;
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool, RecordBytes(4)));
+  // 9A BC and the 34 that line 2 left, to the multiple of 4 at 8, then 56 78.
+  EXPECT_EQ(Visible(streams.written),
+            "S10600059ABC346A\n"
+            "S1050008567824\n"
+            "S9030000FC\n"
+            "; after the end\n"
+            ":0100000001FE\n");
+  ASSERT_EQ(diagnostics.reported.size(), 3u);
+  EXPECT_EQ(FormatWarning(diagnostics.reported[0]),
+            "ostrel: IN.OBJ:4: warning: data for 00000006 was given before, at line 2; a loader "
+            "keeps the later bytes");
+  EXPECT_EQ(FormatWarning(diagnostics.reported[1]),
+            "ostrel: IN.OBJ:1: warning: 2 lines that hold no record (the first here) are left out, "
+            "as the data is written again in records of 4 bytes");
+  EXPECT_EQ(FormatWarning(diagnostics.reported[2]),
+            "ostrel: IN.OBJ:7: warning: 1 record after the end record (line 5) is left as it "
+            "stands");
+}
+
+TEST(ConversionRun, RecordBytesRefusesAWrongChecksumBeforeTheOutputDialogue) {
+  FakeStreams streams;
+  streams.input = Eol(":0501180012345678CC03\n:00000001FF\n");
+  CollectedWarnings diagnostics;
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  const auto error = RunConversion(streams, diagnostics, pool, RecordBytes(16));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(FormatError(*error),
+            "ostrel: IN.OBJ:1: checksum 03 does not match the record (02 expected); the data is "
+            "written again in records of 16 bytes, which would hide it");
+  for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
+  EXPECT_EQ(streams.written, "");
+}
+
 TEST(ConversionRun, TheOptionsShapeTheOutputFile) {
   struct Case {
     const char* what;
@@ -190,8 +244,8 @@ TEST(ConversionRun, TheOptionsShapeTheOutputFile) {
          o.header = true;
          o.headerText = "BOOT 1";
        }),
-       kInput,
-       "S0090000424F4F54203171\r\nS108011812345678CCFE\r\nS9030000FC\r\nafter\r\n", "close output"},
+       kInput, "S0090000424F4F54203171\r\nS108011812345678CCFE\r\nS9030000FC\r\nafter\r\n",
+       "close output"},
       {"--lf, the lines passed through too", with([](OutputOptions& o) { o.lfLineEnds = true; }),
        ":0501180012345678CC02\r:00000001FF\r\nafter\rmore\n",
        "S108011812345678CCFE\nS9030000FC\nafter\nmore\n", "close output"},
@@ -201,13 +255,41 @@ TEST(ConversionRun, TheOptionsShapeTheOutputFile) {
          o.count = true;
          o.start = 0x0118;
        }),
-       ":0501180012345678CC02\r\nnotes", "S108011812345678CCFE\r\nnotes\r\nS5030001FB\r\nS9030118E3\r\n",
-       "close output"},
+       ":0501180012345678CC02\r\nnotes",
+       "S108011812345678CCFE\r\nnotes\r\nS5030001FB\r\nS9030118E3\r\n", "close output"},
       {"--s3 --offset", with([](OutputOptions& o) {
          o.width = AddressWidth::kS3;
          o.offset = -0x100;
        }),
        kInput, "S30A0000001812345678CCFD\r\nS70500000000FA\r\nafter\r\n", "close output"},
+      {"--record-bytes with --header, --count and --lf: the new records counted",
+       with([](OutputOptions& o) {
+         o.recordBytes = 4;
+         o.header = true;
+         o.count = true;
+         o.lfLineEnds = true;
+       }),
+       kInput,
+       "S00A00004F55542E4D4F54DF\nS107011812345678CB\nS104011CCC12\nS5030002FA\nS9030000FC\nafter"
+       "\n",
+       "close output"},
+      {"--record-bytes with --offset, --s3 and --no-end-mark: multiples of the output address",
+       with([](OutputOptions& o) {
+         o.recordBytes = 4;
+         o.offset = 2;
+         o.width = AddressWidth::kS3;
+         o.endMark = false;
+       }),
+       kInput, "S3070000011A123497\r\nS3080000011C5678CC40\r\nS70500000000FA\r\nafter\r\n",
+       "close output without end mark"},
+      {"--record-bytes, --count and --start after a text without an end record",
+       with([](OutputOptions& o) {
+         o.recordBytes = 4;
+         o.count = true;
+         o.start = 0x0118;
+       }),
+       ":0501180012345678CC02\r\nnotes",
+       "S107011812345678CB\r\nS104011CCC12\r\nS5030002FA\r\nS9030118E3\r\n", "close output"},
   };
   for (const Case& c : cases) {
     FakeStreams streams;
@@ -275,6 +357,61 @@ TEST(ConversionRun, WhatTheOptionsRefuseNeverReachesTheOutputDialogue) {
             "most)");
   for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
   EXPECT_EQ(streams.written, "");
+}
+
+TEST(ConversionRun, RecordBytesRefusesACountTooLargeForAnS6Record) {
+  // One record for each of 2^24 bytes, 128 in each input record.
+  std::string input;
+  for (unsigned i = 0; i < (1u << 24) / 128; ++i) {
+    if (i % 512 == 0) input += testing::HexRecord(4, 0, {0, i >> 9}) + kEolChar;
+    input += testing::HexRecord(0, i % 512 * 128, std::vector<unsigned>(128, i & 0xFF)) + kEolChar;
+  }
+  input += Eol(":00000001FF\n");
+  OutputOptions options = RecordBytes(1);
+  options.count = true;
+  FakeStreams streams;
+  streams.input = input;
+  CollectedWarnings diagnostics;
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  const auto error = RunConversion(streams, diagnostics, pool, options);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(FormatError(*error),
+            "ostrel: IN.OBJ: the data makes 16777216 records, more than an S6 record counts "
+            "(16777215 at most)");
+  for (const std::string& entry : streams.log) EXPECT_NE(entry, "out MOT");
+}
+
+// Large enough for the helpers: in address order the shares are written
+// side by side, out of it in one; either way what one writing gives.
+TEST(ConversionRun, RecordBytesOnALargeInputGivesWhatTheLayoutWrites) {
+  for (const bool inOrder : {true, false}) {
+    SCOPED_TRACE(inOrder);
+    std::string input;
+    for (unsigned i = 0; input.size() < kLeastTextForHelpers + (1 << 20); ++i) {
+      if (i % 4096 == 0) {
+        input += testing::HexRecord(4, 0, {0, inOrder ? i >> 12 : 200 - (i >> 12)}) + kEolChar;
+      }
+      // Gaps now and then, and records that a multiple of 24 cuts anywhere.
+      const unsigned shift = i % 333 == 7 ? 3 : 0;
+      const unsigned length = i % 333 == 7 ? 11 : i % 5 == 0 ? 15 : 16;
+      input += testing::HexRecord(0, i % 4096 * 16 + shift, std::vector<unsigned>(length, i & 0xFF)) +
+               kEolChar;
+    }
+    input += Eol(":04000005000000CD2A\n:00000001FF\n");
+    FakeStreams streams;
+    streams.input = input;
+    CollectedWarnings diagnostics;
+    WorkerPool pool(3);
+    const auto error = RunConversion(streams, diagnostics, pool, RecordBytes(24));
+    ASSERT_FALSE(error) << error->message;
+    EXPECT_TRUE(diagnostics.reported.empty());
+
+    const RecordLayout layout(input, 24, 0);
+    testing::StringSink records;
+    layout.Write(records, AddressWidth::kS2, LineEnds::kInside);
+    EXPECT_EQ(streams.written.size(), records.text.size() + 13);
+    EXPECT_TRUE(streams.written == records.text + Eol("S8040000CD2E\n"));
+  }
 }
 
 }  // namespace

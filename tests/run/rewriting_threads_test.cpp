@@ -109,6 +109,24 @@ TEST(RewritingThreads, WithoutThreadsTheTextIsRewrittenHere) {
   EXPECT_EQ(sink.text, RewrittenWhole(text, checked.form, LineEnds::kDisk));
 }
 
+TEST(RewritingThreads, SharesThatAFunctionMakesComeInOrder) {
+  // Of different lengths, some longer than a piece, some empty.
+  auto make = [](std::size_t share, TextSink& sink) {
+    const std::string text(share % 7 == 3 ? 0 : share * 4099 % 300000,
+                           static_cast<char>('a' + share % 26));
+    sink.Write(text);
+  };
+  StringSink each;
+  for (std::size_t share = 0; share < 40; ++share) make(share, each);
+  for (const int threads : {0, 1, 3}) {
+    SCOPED_TRACE(threads);
+    StringSink sink;
+    WorkerPool pool(threads);
+    EXPECT_TRUE(RewritingThreads(40, make, pool, threads, {}).WriteTo(sink));
+    EXPECT_EQ(sink.text, each.text);
+  }
+}
+
 class FailingSink final : public TextSink {
  public:
   void Write(std::string_view chars) override {
