@@ -25,6 +25,11 @@ std::string AddressText(std::uint32_t address) {
          HexByteText(address);
 }
 
+// "records of 16 bytes", or of 1 byte, for messages.
+std::string RecordsOfText(unsigned bytes) {
+  return "records of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 // A byte the text cannot hold as it stands: code 0, which once cut the text
 // short, or a 0x1E from the file, which inside is the line end.
 const char* ForbiddenByteIn(const char* chars, std::size_t size) {
@@ -203,8 +208,8 @@ void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
   if (s.linesLeftOut > 0) {
-    const std::string why = " left out, as the data is written again in records of " +
-                            std::to_string(options_.recordBytes) + " bytes";
+    const std::string why = " left out, as the data is written again in " +
+                            RecordsOfText(options_.recordBytes);
     const std::string what = s.linesLeftOut == 1
                                  ? "a line that holds no record is"
                                  : std::to_string(s.linesLeftOut) +
@@ -361,9 +366,8 @@ bool RecordChecker::TakeWrongChecksum(const State& s, std::uint8_t carried, std:
   // bases that nothing checks again: the fault would not reach the loader.
   return Refuse(s.lineNumber, "checksum " + HexByteText(carried) + " does not match the record (" +
                                   HexByteText(expected) +
-                                  " expected); the data is written again in records of " +
-                                  std::to_string(options_.recordBytes) +
-                                  " bytes, which would hide it");
+                                  " expected); the data is written again in " +
+                                  RecordsOfText(options_.recordBytes) + ", which would hide it");
 }
 
 void RecordChecker::NoteLineWithoutRecord(State& s) const {

@@ -86,6 +86,11 @@ TEST(RelaidCheck, LinesWithoutARecordBeforeTheEndAreCountedInOneWarning) {
             "16 bytes");
   EXPECT_EQ(last.warnings[1].message,
             "the input has no end record (type 01), so the output has none");
+  const Checked single = CheckRelaid(Lines({HexRecord(0, 0, {1}), "", ":00000001FF"}), 1);
+  ASSERT_EQ(single.warnings.size(), 1u);
+  EXPECT_EQ(single.warnings[0].message,
+            "a line that holds no record is left out, as the data is written again in records of "
+            "1 byte");
 }
 
 TEST(RelaidCheck, ARecordTooLongForTheWidthIsLaidOutInShorterOnes) {
