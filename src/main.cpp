@@ -148,7 +148,7 @@ int Run(int argc, char** argv) {
   ostrel::InOut streams(terminal, &messages);
   // Made once for the run; its threads come as a large file wants them.
   ostrel::WorkerPool pool(ostrel::WorkerPool::WorkersForThisMachine());
-  const auto end = ostrel::RunConversion(streams, messages, pool, command->output);
+  const auto end = ostrel::RunConversion(streams, streams, messages, pool, command->output);
   // However the run ended, no file is left open with bytes waiting. A file
   // still open here was not finished by the run, so it gets no end mark.
   ostrel::AbandonAllFiles();

@@ -10,10 +10,11 @@
 #include "console/terminal.h"
 #include "files/text_files.h"
 #include "interfaces/char_streams.h"
+#include "interfaces/file_choosing.h"
 
 namespace ostrel {
 
-class InOut final : public CharStreams {
+class InOut final : public FileChoosing, public CharStreams {
  public:
   // The reasons for refused answers go to `messages`, when given.
   explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)

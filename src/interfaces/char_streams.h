@@ -1,6 +1,6 @@
-// The character streams and the file dialogues, as the conversion run uses
-// them. Reads come from the chosen input file; writes go to the chosen
-// output file, or to the screen while none is open.
+// The character streams, as the conversion run uses them: reads come from
+// the input file that the dialogue chose (file_choosing.h), writes go to the
+// chosen output file, or to the screen while none is open.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +22,6 @@ class CharStreams {
   // delivered a character; false after an abandoned dialogue and at the end
   // of the input.
   virtual bool ioOk() const = 0;
-
-  virtual void ChooseInputFile(std::string_view defaultExt) = 0;
-  virtual void ChooseOutputFile(std::string_view defaultExt) = 0;
 
   // Delivers the next character of the input, each line end as EolChar;
   // at the end, the character with code 0 and ioOk() false.
@@ -72,14 +69,6 @@ class CharStreams {
   virtual void CloseInput() = 0;
   // A finished output ends with the end mark unless `endMark` is false.
   virtual void CloseOutput(bool endMark) = 0;
-
-  // The chosen input file's name as the host sees it, and its size in
-  // bytes, which bounds the text it holds.
-  virtual std::string InputName() const = 0;
-  virtual std::size_t InputSize() const = 0;
-  // The chosen output file's name as its dialogue showed it, extension
-  // included, without the medium it was given by default.
-  virtual std::string OutputName() const = 0;
 
   // Set once the streams cannot go on (the console ran dry, a file failed);
   // the run then stops and hands it on.

@@ -115,9 +115,10 @@ struct ReadText {
 // the one character to spare lets the end be met without growing. The
 // text grows only when the host could not tell the size or the file grew
 // meanwhile.
-std::optional<Error> Read(CharStreams& streams, WorkerPool& pool, int helpers,
-                          std::span<char> shares, RecordChecker& checker, ReadText& read) {
-  const std::size_t size = streams.InputSize();
+std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams, WorkerPool& pool,
+                          int helpers, std::span<char> shares, RecordChecker& checker,
+                          ReadText& read) {
+  const std::size_t size = dialogue.InputSize();
   bool held = false;
   {
     CheckingThreads checking(checker, pool, helpers);
@@ -128,7 +129,7 @@ std::optional<Error> Read(CharStreams& streams, WorkerPool& pool, int helpers,
     read.checkStoppedShort = checking.StoppedShort();
   }
   streams.CloseInput();
-  if (!held) return OutOfMemory(streams.InputName(), std::max(size, read.text.Capacity()));
+  if (!held) return OutOfMemory(dialogue.InputName(), std::max(size, read.text.Capacity()));
   return streams.Failure();
 }
 
@@ -158,9 +159,9 @@ Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& poo
 
 // The header's text: the option's own, or the output's name; HeaderLine
 // cuts it to its length.
-std::string HeaderText(const CharStreams& streams, const OutputOptions& options) {
+std::string HeaderText(const FileChoosing& dialogue, const OutputOptions& options) {
   if (!options.headerText.empty()) return options.headerText;
-  return streams.OutputName();
+  return dialogue.OutputName();
 }
 
 // Write: the rewritten text to the output as the rewriting makes it, with
@@ -169,9 +170,9 @@ std::string HeaderText(const CharStreams& streams, const OutputOptions& options)
 // holds [S0] [the text up to the end record] [S5/S6] [end record] [the
 // text after it]; the count and the end record come after the text when
 // it has no end record.
-std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting,
-                           const OutputForm& form, const OutputOptions& options,
-                           LineEnds lineEnds) {
+std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
+                           RewritingThreads& rewriting, const OutputForm& form,
+                           const OutputOptions& options, LineEnds lineEnds) {
   StreamSink sink(streams);
   auto stopped = [&]() -> std::optional<Error> {
     // The output stays open, and is abandoned at the end of the run.
@@ -179,7 +180,7 @@ std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting,
     return SignalEnding(platform::PendingSignal());
   };
   if (options.header) {
-    sink.Write(HeaderLine(HeaderText(streams, options), lineEnds));
+    sink.Write(HeaderLine(HeaderText(dialogue, options), lineEnds));
     if (sink.Stopped()) return stopped();
   }
   if (!rewriting.WriteTo(sink)) return stopped();
@@ -192,88 +193,107 @@ std::optional<Error> Write(CharStreams& streams, RewritingThreads& rewriting,
   return streams.Failure();
 }
 
+// Rewrite: the rewriting of the checked text, started on the helpers so
+// that it runs while the output is chosen. Under --record-bytes the data
+// records are laid out anew, in shares, and take the place of the text's
+// data records; the end record and the text after it follow as the
+// rewriting makes them, and the count is of the new records. Lives where
+// it was made: the shares' function points into it.
+struct Rewriting {
+  OutputForm form;
+  LineEnds lineEnds = LineEnds::kDisk;
+  std::optional<RecordLayout> layout;
+  std::optional<RewritingThreads> threads;
+};
+std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
+                             const OutputOptions& options, WorkerPool& pool,
+                             std::span<char> shares, Rewriting& rewriting) {
+  const int rewriters = RewritingHelpersFor(text.size(), pool);
+  rewriting.lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
+  if (options.recordBytes == 0) {
+    rewriting.threads.emplace(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds,
+                              pool, rewriters, kRewriteShareSize, shares);
+    return std::nullopt;
+  }
+  PartThreads planning(pool, rewriters);
+  RecordLayout& layout = rewriting.layout.emplace(text, options.recordBytes, options.offset,
+                                                  kRewriteShareSize, checker.ResumePoints(),
+                                                  &planning);
+  if (options.count) {
+    if (layout.RecordCount() > kMostCountedRecords) {
+      return FaultAtLine(0, "the data makes " + std::to_string(layout.RecordCount()) +
+                                " records, more than an S6 record counts (" +
+                                std::to_string(kMostCountedRecords) + " at most)");
+    }
+    rewriting.form.count = static_cast<std::uint32_t>(layout.RecordCount());
+  }
+  const std::size_t records = layout.Shares();
+  rewriting.threads.emplace(
+      records + 1,
+      [&rewriting, text, records](std::size_t share, TextSink& sink) {
+        if (share < records) {
+          rewriting.layout->WriteShare(share, sink, rewriting.form.width, rewriting.lineEnds);
+        } else {
+          RewriteRecords(text.substr(rewriting.layout->DataEnd()), sink, rewriting.form,
+                         rewriting.lineEnds);
+        }
+      },
+      pool, rewriters, shares);
+  return std::nullopt;
+}
+
 // The stages, read, check, rewrite and write, with the dialogue around
 // them: the rewriting starts on its helpers while the output is chosen.
-std::optional<Error> Convert(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
-                             const OutputOptions& options) {
-  if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { streams.ChooseInputFile("OBJ"); })) {
+std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, MessageSink& warnings,
+                             WorkerPool& pool, const OutputOptions& options) {
+  if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { dialogue.ChooseInputFile("OBJ"); })) {
     return streams.Failure();
   }
-  const int helpers = HelperThreadsFor(streams.InputSize(), pool);
+  const int helpers = HelperThreadsFor(dialogue.InputSize(), pool);
   ShareMemory shares;
   if (helpers > 0) {
     pool.MakeWorkers(pool.Most());
     platform::AllocateBesidePreFaulting();
-    shares = MakeShareMemory(streams.InputSize(), pool);
+    shares = MakeShareMemory(dialogue.InputSize(), pool);
   }
   RecordChecker checker(options);
   ReadText read;
-  if (auto failure = Read(streams, pool, helpers, shares.Span(), checker, read)) return failure;
+  if (auto failure = Read(dialogue, streams, pool, helpers, shares.Span(), checker, read)) {
+    return failure;
+  }
 
-  const std::string inputName = streams.InputName();
+  // The run adds the input's name to what the conversion says of its lines.
+  const std::string inputName = dialogue.InputName();
+  auto named = [&](Error error) {
+    error.file = inputName;
+    return error;
+  };
   const auto form = Check(read, checker, pool, [&](const Warning& warning) {
-    Warning named = warning;
-    named.file = inputName;
-    warnings.Report(named);
+    Warning shown = warning;
+    shown.file = inputName;
+    warnings.Report(shown);
   });
-  if (!form) {
-    Error refusal = form.error();
-    refusal.file = inputName;
-    return refusal;
+  if (!form) return named(form.error());
+  Rewriting rewriting;
+  rewriting.form = *form;
+  if (auto refusal = Rewrite(read.text.View(), checker, options, pool, shares.Span(), rewriting)) {
+    return named(*refusal);
   }
-
-  const std::string_view text = read.text.View();
-  const LineEnds lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
-  const int rewriters = RewritingHelpersFor(text.size(), pool);
-  OutputForm outputForm = *form;
-  std::optional<RecordLayout> layout;
-  std::optional<RewritingThreads> rewriting;
-  if (options.recordBytes != 0) {
-    // The data records are laid out anew, in shares, and take the place of
-    // the text's data records; the end record and the text after it follow
-    // as the rewriting makes them. The count is of the new records.
-    PartThreads planning(pool, rewriters);
-    layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize,
-                   checker.ResumePoints(), &planning);
-    if (options.count) {
-      if (layout->RecordCount() > kMostCountedRecords) {
-        Error refusal = FaultAtLine(0, "the data makes " + std::to_string(layout->RecordCount()) +
-                                           " records, more than an S6 record counts (" +
-                                           std::to_string(kMostCountedRecords) + " at most)");
-        refusal.file = inputName;
-        return refusal;
-      }
-      outputForm.count = static_cast<std::uint32_t>(layout->RecordCount());
-    }
-    const std::size_t records = layout->Shares();
-    rewriting.emplace(
-        records + 1,
-        [&, records](std::size_t share, TextSink& sink) {
-          if (share < records) {
-            layout->WriteShare(share, sink, outputForm.width, lineEnds);
-          } else {
-            RewriteRecords(text.substr(layout->DataEnd()), sink, outputForm, lineEnds);
-          }
-        },
-        pool, rewriters, shares.Span());
-  } else {
-    rewriting.emplace(text, checker.ResumePoints(), outputForm, lineEnds, pool, rewriters,
-                      kRewriteShareSize, shares.Span());
-  }
-  if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { streams.ChooseOutputFile("MOT"); })) {
+  if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { dialogue.ChooseOutputFile("MOT"); })) {
     return streams.Failure();
   }
-  return Write(streams, *rewriting, outputForm, options, lineEnds);
+  return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds);
 }
 
 }  // namespace
 
-std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
+std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
+                                   MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options) {
   // Any allocation of the run may fail, not only the input's. An output left
   // open by it is closed without its end mark at the end of the run.
   try {
-    return Convert(streams, warnings, pool, options);
+    return Convert(dialogue, streams, warnings, pool, options);
   } catch (const std::bad_alloc&) {
     return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
   }

@@ -7,6 +7,7 @@
 #include "conversion/output_options.h"
 #include "interfaces/char_streams.h"
 #include "interfaces/error.h"
+#include "interfaces/file_choosing.h"
 #include "run/worker_pool.h"
 
 namespace ostrel {
@@ -22,7 +23,8 @@ inline constexpr std::size_t kLeastTextForHelpers = std::size_t{4} << 20;
 // warnings go to `warnings` as they are found. A large text is read,
 // checked and rewritten with the help of `pool`'s workers. `options` shape
 // the output; the defaults give the program's own form.
-std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
+std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
+                                   MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options = {});
 
 }  // namespace ostrel
