@@ -98,23 +98,29 @@ inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8
 }
 
 // AcceptHexRecord for a line that starts at `start` of `text` with its
-// record and ends right after it, at an EolChar, which it finds: true with
-// the line's end, the record's address, and the sum of its bytes, its
-// checksum included, which is 0 when the checksum is right. The line's
-// digits are read once. When false, the line is to be read by its parts.
-// Scan is ScanDigitPairs or one of its forms.
-template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&) = ScanDigitPairs>
+// record and ends right after it, at an EolChar: true with the line's end,
+// the record's address, and the sum of its bytes, its checksum included,
+// which is 0 when the checksum is right. The line end is looked for where
+// the count puts it, so that the next line's start depends on the count
+// alone and not on the digits' check, which the processor can then run
+// ahead of. When false, the line is to be read by its parts. Sum is
+// SumDigitPairs or one of its forms.
+template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
 [[gnu::always_inline]] inline bool AcceptRecordLine(std::string_view text, std::size_t start,
                                                     HexRecord& record, std::uint16_t& address,
                                                     std::uint8_t& sum, std::size_t& end) {
-  if (text[start] != ':') return false;
-  const std::size_t digits = Scan(text.data() + start + 1, text.size() - start - 1, sum);
-  end = start + 1 + digits;
-  if (digits < 10 || end == text.size() || text[end] != kEolChar) return false;
-  record.byteCount = HexPairValue(text, start + 1);
+  if (text[start] != ':' || text.size() - start < 12) return false;
+  const unsigned countHigh = Nibble(text[start + 1]), countLow = Nibble(text[start + 2]);
+  if ((countHigh | countLow) > 15) return false;
+  record.byteCount = countHigh << 4 | countLow;
+  end = start + record.Length();
+  if (end >= text.size() || text[end] != kEolChar) return false;
+  unsigned total = 0;
+  if (!Sum(text.data() + start + 1, end - start - 1, total)) return false;
+  sum = static_cast<std::uint8_t>(total);
   record.type = HexPairValue(text, start + 7);
   address = RecordAddress(std::string_view(text.data() + start, end - start));
-  return AcceptedKind(record) && record.Length() == end - start;
+  return AcceptedKind(record);
 }
 
 // A byte as two upper-case hexadecimal digits, for messages.

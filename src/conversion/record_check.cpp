@@ -409,9 +409,9 @@ void RecordChecker::NoteLineWithoutRecord(State& s) const {
 }
 
 // The lines before the end record, from s.next. A line that is its record
-// alone is read in one pass that finds its end too; any other line is
+// alone is read where its count puts its end; any other line is
 // found first, then read by its parts.
-template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
+template <bool (*Sum)(const char*, std::size_t, unsigned&)>
 [[gnu::always_inline]] inline void RecordChecker::LookAtLines(
     State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
   while (s.next < lines.size()) {
@@ -420,7 +420,7 @@ template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
     std::uint16_t address = 0;
     std::uint8_t sum = 0;
     std::size_t end = 0;
-    if (AcceptRecordLine<Scan>(lines, start, record, address, sum, end)) [[likely]] {
+    if (AcceptRecordLine<Sum>(lines, start, record, address, sum, end)) [[likely]] {
       s.next = end + 1;
       ++s.lineNumber;
       const std::string_view recordText = lines.substr(start, end - start);
@@ -458,7 +458,7 @@ bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
 // scan's constants are made once, not for every line.
 [[gnu::target("avx2"), gnu::flatten]] void RecordChecker::LookAtLinesAvx2(
     State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
-  LookAtLines<ScanDigitPairsAvx2>(s, lines, warn);
+  LookAtLines<SumDigitPairsAvx2>(s, lines, warn);
 }
 #endif
 
@@ -500,7 +500,7 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     } else
 #endif
     {
-      LookAtLines<ScanDigitPairs>(s, lines, warn);
+      LookAtLines<SumDigitPairs>(s, lines, warn);
     }
   }
   if (s.endLine != 0 && !fault_) ForEachLine(

@@ -20,6 +20,10 @@
 namespace ostrel {
 namespace {
 
+// How far ahead of the record being rewritten the text is asked for: some
+// fifty lines, which a record's rewriting takes long enough to fetch.
+constexpr std::size_t kRewritePrefetchDistance = 2048;
+
 // Gathers the converted text and hands it to the sink in large pieces, so
 // the sink is called rarely and each record is rewritten where it is
 // written: in the sink's own memory when it lends some, so that the text is
@@ -226,6 +230,9 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     // count puts it, and the copy finds an earlier one. Anything else is
     // found line by line.
     const char* const chars = text.data();
+    // The text was checked long before and has left the caches; asked for
+    // ahead, it is there when its records are rewritten.
+    __builtin_prefetch(chars + std::min(start + kRewritePrefetchDistance, text.size() - 1));
     if (chars[start] == ':' && text.size() - start >= 11 && !out.Stopped()) {
       HexRecord record;
       record.byteCount = HexPairValue(text, start + 1);

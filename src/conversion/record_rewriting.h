@@ -163,8 +163,8 @@ class RecordChecker {
   bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
                   const std::function<void(const Warning&)>& warn);
   bool LookAfterEnd(State& s, std::string_view lines, Line line);
-  // The lines before the end record, each found by Scan, a ScanDigitPairs.
-  template <std::size_t (*Scan)(const char*, std::size_t, std::uint8_t&)>
+  // The lines before the end record, their digits summed by Sum, a SumDigitPairs.
+  template <bool (*Sum)(const char*, std::size_t, unsigned&)>
   void LookAtLines(State& s, std::string_view lines,
                    const std::function<void(const Warning&)>& warn);
   void LookAtLinesAvx2(State& s, std::string_view lines,

@@ -43,24 +43,6 @@ inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned
   return seen <= 15;
 }
 
-// The number of hexadecimal digits that [digits, digits + size) starts
-// with, and in `sum` the bytes that the whole pairs among them make, summed
-// modulo 256. One pass finds a record's line end, checks its digits and
-// sums them for its checksum: the first byte that is no digit is the end.
-inline std::size_t ScanDigitPairsOneByOne(const char* digits, std::size_t size, std::uint8_t& sum) {
-  unsigned total = 0;
-  std::size_t at = 0;
-  for (; at + 2 <= size; at += 2) {
-    const unsigned high = Nibble(digits[at]);
-    const unsigned low = Nibble(digits[at + 1]);
-    if ((high | low) > 15) break;
-    total += high << 4 | low;
-  }
-  sum = static_cast<std::uint8_t>(total);
-  if (at < size && Nibble(digits[at]) <= 15) ++at;  // a digit without its partner
-  return at;
-}
-
 #if OSTREL_SSE2
 
 // Sixteen digits at a time. Each 16-bit lane holds a pair, its high digit
@@ -105,20 +87,6 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   return _mm_movemask_epi8(bad) == 0;
 }
 
-// The value of each of sixteen characters that is a digit, and a mask bit
-// for each: branch-free, either case. A digit's value is its low four bits,
-// plus 9 for a letter.
-[[gnu::always_inline]] inline unsigned DigitValues(__m128i chars, __m128i& values) {
-  const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
-  const __m128i letter =
-      _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-  values = _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)),
-                        _mm_and_si128(isLetter, _mm_set1_epi8(9)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)));
-}
-
 // The pair sum, modulo 256, of digit values added up byte by byte: the high
 // digits' totals in the even bytes count sixteen times. Wrapping at 256 in
 // each byte keeps both totals right modulo 256.
@@ -152,33 +120,6 @@ inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
   copy(size - 16);
 }
 
-inline std::size_t ScanDigitPairsSse2(const char* digits, std::size_t size, std::uint8_t& sum) {
-  // The first `n` bytes of a group at kFirstBytes + 16 - n.
-  alignas(16) static constexpr unsigned char kFirstBytes[32] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
-  __m128i totals = _mm_setzero_si128();
-  std::size_t at = 0;
-  for (; at + 16 <= size; at += 16) {
-    __m128i values;
-    const unsigned isDigit =
-        DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), values);
-    if (isDigit != 0xFFFF) {
-      const unsigned count = static_cast<unsigned>(__builtin_ctz(~isDigit));
-      const __m128i keep =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - (count & ~1u)));
-      sum = PairSumOf(_mm_add_epi8(totals, _mm_and_si128(values, keep)));
-      return at + count;
-    }
-    totals = _mm_add_epi8(totals, values);
-  }
-  // The few digits at the text's very end, which a group would overrun.
-  std::uint8_t rest = 0;
-  const std::size_t count = ScanDigitPairsOneByOne(digits + at, size - at, rest);
-  sum = static_cast<std::uint8_t>(PairSumOf(totals) + rest);
-  return at + count;
-}
-
 #if OSTREL_AVX2
 
 // Each byte of a 32-byte constant, loaded from memory where it is used:
@@ -197,46 +138,55 @@ inline constexpr Avx2Bytes kAvx2SmallA = Avx2Bytes::All('a');
 inline constexpr Avx2Bytes kAvx2Nines = Avx2Bytes::All(9);
 inline constexpr Avx2Bytes kAvx2Fives = Avx2Bytes::All(5);
 inline constexpr Avx2Bytes kAvx2LowNibbles = Avx2Bytes::All(0x0F);
-// The first `n` bytes of a group at kAvx2FirstBytes + 32 - n.
-alignas(32) inline constexpr unsigned char kAvx2FirstBytes[64] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
 [[gnu::target("avx2")]] inline __m256i Avx2Load(const Avx2Bytes& constant) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(constant.bytes));
 }
 
-// ScanDigitPairsSse2 thirty-two digits at a time, with the same steps.
-[[gnu::target("avx2")]] inline std::size_t ScanDigitPairsAvx2(const char* digits, std::size_t size,
-                                                              std::uint8_t& sum) {
+// The bytes from `n` on of a group at kAvx2LastBytes + n.
+alignas(32) inline constexpr unsigned char kAvx2LastBytes[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The digit values of 32 characters, those outside `keep` made 0, added
+// byte by byte to `totals`; a bit in `bad` for each kept one that is no digit.
+[[gnu::target("avx2"), gnu::always_inline]] inline void AddDigitGroupAvx2(__m256i chars, __m256i keep,
+                                                                         __m256i& totals,
+                                                                         __m256i& bad) {
+  const __m256i digit = _mm256_sub_epi8(chars, Avx2Load(kAvx2Zeros));
+  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, Avx2Load(kAvx2LowerCase)),
+                                         Avx2Load(kAvx2SmallA));
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, Avx2Load(kAvx2Nines)), digit);
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, Avx2Load(kAvx2Fives)), letter);
+  const __m256i values = _mm256_add_epi8(_mm256_and_si256(chars, Avx2Load(kAvx2LowNibbles)),
+                                         _mm256_and_si256(isLetter, Avx2Load(kAvx2Nines)));
+  bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_or_si256(isDigit, isLetter), keep));
+  totals = _mm256_add_epi8(totals, _mm256_and_si256(values, keep));
+}
+
+// SumDigitPairs thirty-two digits at a time.
+[[gnu::target("avx2")]] inline bool SumDigitPairsAvx2(const char* digits, std::size_t size,
+                                                      unsigned& sum) {
+  if (size < 32) return SumDigitPairs(digits, size, sum);
+  const __m256i all = _mm256_set1_epi8(-1);
   __m256i totals = _mm256_setzero_si256();
+  __m256i bad = _mm256_setzero_si256();
   std::size_t at = 0;
   for (; at + 32 <= size; at += 32) {
-    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + at));
-    const __m256i digit = _mm256_sub_epi8(chars, Avx2Load(kAvx2Zeros));
-    const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, Avx2Load(kAvx2LowerCase)),
-                                           Avx2Load(kAvx2SmallA));
-    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, Avx2Load(kAvx2Nines)), digit);
-    const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, Avx2Load(kAvx2Fives)), letter);
-    const __m256i values = _mm256_add_epi8(_mm256_and_si256(chars, Avx2Load(kAvx2LowNibbles)),
-                                           _mm256_and_si256(isLetter, Avx2Load(kAvx2Nines)));
-    const auto isAny = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter)));
-    if (isAny != 0xFFFFFFFF) {
-      const unsigned count = static_cast<unsigned>(__builtin_ctz(~isAny));
-      const __m256i keep =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAvx2FirstBytes + 32 - (count & ~1u)));
-      totals = _mm256_add_epi8(totals, _mm256_and_si256(values, keep));
-      sum = PairSumOf(_mm_add_epi8(_mm256_castsi256_si128(totals), _mm256_extracti128_si256(totals, 1)));
-      return at + count;
-    }
-    totals = _mm256_add_epi8(totals, values);
+    AddDigitGroupAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + at)), all,
+                      totals, bad);
   }
-  std::uint8_t rest = 0;
-  const std::size_t count = ScanDigitPairsSse2(digits + at, size - at, rest);
-  sum = static_cast<std::uint8_t>(
-      PairSumOf(_mm_add_epi8(_mm256_castsi256_si128(totals), _mm256_extracti128_si256(totals, 1))) +
-      rest);
-  return at + count;
+  if (at < size) {
+    // The last group ends with the digits; those summed already are masked off.
+    const __m256i keep =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAvx2LastBytes + (size - at)));
+    AddDigitGroupAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + size - 32)),
+                      keep, totals, bad);
+  }
+  sum += PairSumOf(
+      _mm_add_epi8(_mm256_castsi256_si128(totals), _mm256_extracti128_si256(totals, 1)));
+  return _mm256_testz_si256(bad, bad) != 0;
 }
 
 inline const bool kHaveAvx2 = [] {
@@ -244,23 +194,9 @@ inline const bool kHaveAvx2 = [] {
   return __builtin_cpu_supports("avx2") != 0;
 }();
 
-inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
-  return kHaveAvx2 ? ScanDigitPairsAvx2(digits, size, sum) : ScanDigitPairsSse2(digits, size, sum);
-}
-
-#else
-
-inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
-  return ScanDigitPairsSse2(digits, size, sum);
-}
-
 #endif
 
 #else
-
-inline std::size_t ScanDigitPairs(const char* digits, std::size_t size, std::uint8_t& sum) {
-  return ScanDigitPairsOneByOne(digits, size, sum);
-}
 
 inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   return SumDigitPairsOneByOne(digits, size, sum);
