@@ -20,16 +20,6 @@ const std::string kUsageHint =
 const std::string kDialogue =
     " ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n";
 
-// Every file in the directory with its bytes.
-std::map<std::string, std::string> Files(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    files[name] = dir.Read(name);
-  }
-  return files;
-}
-
 TEST(OptionsE2E, AFaultInTheOptionsEndsTheRunBeforeAnyFileIsLookedAt) {
   struct Case {
     std::vector<std::string> args;
@@ -53,13 +43,13 @@ TEST(OptionsE2E, AFaultInTheOptionsEndsTheRunBeforeAnyFileIsLookedAt) {
     TempDir dir;
     dir.Write("IN.OBJ", kInput);
     dir.Write("OLD.MOT", "older");
-    const auto before = Files(dir);
+    const auto before = dir.Files();
     // Keys that would convert IN.OBJ into OUT.MOT, were the dialogue shown.
     const ProgramResult result = RunWithPipes(dir, c.args, "IN\rOUT\r");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "ostrel: " + c.message + "\n" + kUsageHint);
     EXPECT_EQ(result.out, "");  // no dialogue
-    EXPECT_EQ(Files(dir), before);
+    EXPECT_EQ(dir.Files(), before);
   }
 }
 

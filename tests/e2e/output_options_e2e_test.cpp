@@ -3,51 +3,40 @@
 // reading the outputs back as the image and start address of the input.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "e2e/program_runner.h"
+#include "support/image_readers.h"
 
 namespace ostrel::e2e {
 namespace {
+
+using testing::FileKind;
+using testing::ImageDifference;
+using testing::LoadedImage;
+using testing::Moved;
+using testing::ReadByObjcopy;
+using testing::ReadImage;
 
 // Data at 0x0100 and 0x0118 under no base, a type 05 start of 0x0118.
 const std::string kInput =
     ":040100000102030AEB\r\n:0501180012345678CC02\r\n:0400000500000118DE\r\n:00000001FF\r\n";
 
-// Whether objcopy is there; in CI it must be.
-bool HaveObjcopy() {
-  if (std::system("command -v objcopy >/dev/null 2>&1") == 0) return true;
-  EXPECT_EQ(std::getenv("CI"), nullptr) << "objcopy is needed in CI";
-  return false;
+// Each option's output run on kInput, into OUT.MOT in `dir`.
+ProgramResult ConvertWith(const TempDir& dir, const std::vector<std::string>& options) {
+  dir.Write("IN.OBJ", kInput);
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"IN", "OUT", "Y"});
+  return RunWithPipes(dir, args);
 }
 
-// objcopy's reading of FILE in FORMAT: the image from its lowest address,
-// as a binary, and the start address, "0x..." as objcopy's header dump
-// shows it.
-struct Reading {
-  bool read = false;
-  std::string image;
-  std::string start;
-};
-Reading ReadBack(const TempDir& dir, const std::string& name, const char* format) {
-  Reading reading;
-  const std::string in = dir.path() + "/" + name;
-  const std::string bin = in + ".bin";
-  const std::string dump = in + ".dump";
-  reading.read = std::system(("objcopy -I " + std::string(format) + " -O binary '" + in + "' '" +
-                              bin + "' 2>/dev/null && objdump -f -b " + format + " '" + in +
-                              "' >'" + dump + "' 2>/dev/null")
-                                 .c_str()) == 0;
-  if (!reading.read) return reading;
-  reading.image = dir.Read(name + ".bin");
-  const std::string header = dir.Read(name + ".dump");
-  const std::size_t at = header.find("start address ");
-  if (at != std::string::npos) {
-    reading.start = header.substr(at + 14, header.find('\n', at) - at - 14);
-  }
-  return reading;
+// The image and start address that objcopy reads from a file in `dir`.
+LoadedImage ObjcopyImage(const TempDir& dir, const std::string& name, FileKind kind) {
+  const ReadImage read = ReadByObjcopy(dir.File(name), kind);
+  EXPECT_TRUE(read.ok()) << read.error;
+  return read.image;
 }
 
 TEST(OutputOptionsE2E, TheOptionsShapeTheFileWritten) {
@@ -72,10 +61,7 @@ TEST(OutputOptionsE2E, TheOptionsShapeTheFileWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options[0]);
     TempDir dir;
-    dir.Write("IN.OBJ", kInput);
-    std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"IN", "OUT"});
-    const ProgramResult result = RunWithPipes(dir, args);
+    const ProgramResult result = ConvertWith(dir, c.options);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(dir.Read("OUT.MOT"), c.output);
@@ -83,33 +69,32 @@ TEST(OutputOptionsE2E, TheOptionsShapeTheFileWritten) {
 }
 
 TEST(OutputOptionsE2E, ObjcopyReadsTheSameImageAndTheStart) {
-  if (!HaveObjcopy()) GTEST_SKIP() << "objcopy is not installed";
+  OSTREL_NEED_TOOL("objcopy");
   TempDir dir;
   dir.Write("IN.OBJ", kInput);
-  const Reading input = ReadBack(dir, "IN.OBJ", "ihex");
-  ASSERT_TRUE(input.read);
-  EXPECT_EQ(input.start, "0x00000118");
+  const LoadedImage input = ObjcopyImage(dir, "IN.OBJ", FileKind::kIntelHex);
+  EXPECT_EQ(input.start, 0x118u);
   struct Case {
     std::vector<std::string> options;
-    std::string start;
+    std::int64_t offset;
+    std::uint32_t start;
   };
-  const Case cases[] = {{{}, "0x00000118"},
-                        {{"--s3", "--lf", "--no-end-mark"}, "0x00000118"},
-                        {{"--s2", "--header", "--count"}, "0x00000118"},
-                        {{"--offset=0x08000000", "--lf"}, "0x08000118"},
-                        {{"--start=0x4000", "--offset=-0x100"}, "0x00004000"},
-                        {{"--record-bytes=3", "--s3", "--lf"}, "0x00000118"},
-                        {{"--record-bytes=2", "--offset=0x08000001", "--count"}, "0x08000119"}};
+  const Case cases[] = {{{}, 0, 0x118},
+                        {{"--s3", "--lf", "--no-end-mark"}, 0, 0x118},
+                        {{"--s2", "--header", "--count"}, 0, 0x118},
+                        {{"--offset=0x08000000", "--lf"}, 0x08000000, 0x08000118},
+                        {{"--start=0x4000", "--offset=-0x100"}, -0x100, 0x4000},
+                        {{"--record-bytes=3", "--s3", "--lf"}, 0, 0x118},
+                        {{"--record-bytes=2", "--offset=0x08000001", "--count"}, 0x08000001,
+                         0x08000119}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.empty() ? "no options" : c.options[0]);
-    std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"IN", "OUT", "Y"});
-    const ProgramResult result = RunWithPipes(dir, args);
+    const ProgramResult result = ConvertWith(dir, c.options);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Reading output = ReadBack(dir, "OUT.MOT", "srec");
-    ASSERT_TRUE(output.read);
-    EXPECT_EQ(output.image, input.image);
-    EXPECT_EQ(output.start, c.start);
+    LoadedImage want = Moved(input, c.offset);
+    want.start = c.start;
+    const LoadedImage output = ObjcopyImage(dir, "OUT.MOT", FileKind::kSRecords);
+    EXPECT_EQ(output, want) << ImageDifference(want, output);
   }
 }
 
@@ -119,9 +104,9 @@ TEST(OutputOptionsE2E, TheEndRecordsOwnAddressIsTheStartAsObjcopyReadsIt) {
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(dir.Read("OUT.MOT"), "S1044000C3F8\r\nS9034000BC\r\n\x1A");
-  if (!HaveObjcopy()) GTEST_SKIP() << "objcopy is not installed";
-  EXPECT_EQ(ReadBack(dir, "IN.OBJ", "ihex").start, "0x00004000");
-  EXPECT_EQ(ReadBack(dir, "OUT.MOT", "srec").start, "0x00004000");
+  OSTREL_NEED_TOOL("objcopy");
+  EXPECT_EQ(ObjcopyImage(dir, "IN.OBJ", FileKind::kIntelHex).start, 0x4000u);
+  EXPECT_EQ(ObjcopyImage(dir, "OUT.MOT", FileKind::kSRecords).start, 0x4000u);
 }
 
 TEST(OutputOptionsE2E, WhatTheOptionsRefuseLeavesNoOutput) {
@@ -140,10 +125,7 @@ TEST(OutputOptionsE2E, WhatTheOptionsRefuseLeavesNoOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options[0]);
     TempDir dir;
-    dir.Write("IN.OBJ", kInput);
-    std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"IN", "OUT"});
-    const ProgramResult result = RunWithPipes(dir, args);
+    const ProgramResult result = ConvertWith(dir, c.options);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out.find("out>"), std::string::npos) << result.out;

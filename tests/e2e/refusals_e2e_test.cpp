@@ -19,16 +19,6 @@ const std::string kInput = ":0501180012345678CC02\r\n:00000001FF\r\n";
 const std::string kOutput = "S108011812345678CCFE\r\nS9030000FC\r\n\x1A";
 const std::string kConsoleEnded = "ostrel: console input ended before the dialogue was done\n";
 
-// Every file in the directory with its bytes.
-std::map<std::string, std::string> Files(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    files[name] = dir.Read(name);
-  }
-  return files;
-}
-
 TEST(RefusalsE2E, ARefusedNameFromTheCommandLineTakesTheAnswersAfterItAlong) {
   const std::string longName(76, 'L');  // with ".MOT", 80 characters
   struct Case {
@@ -50,11 +40,11 @@ TEST(RefusalsE2E, ARefusedNameFromTheCommandLineTakesTheAnswersAfterItAlong) {
     TempDir dir;
     dir.Write("IN.OBJ", kInput);
     dir.Write("OUT.OBJ", kInput);
-    const auto before = Files(dir);
+    const auto before = dir.Files();
     const ProgramResult result = RunWithPipes(dir, c.args);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(Files(dir), before);  // nothing written, nothing changed
+    EXPECT_EQ(dir.Files(), before);  // nothing written, nothing changed
   }
 }
 

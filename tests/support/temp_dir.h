@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +50,15 @@ class TempDir {
     return content.str();
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+  // Every file in the directory with its bytes, to show that a run changed none.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      const std::string name = entry.path().filename().string();
+      files[name] = Read(name);
+    }
+    return files;
+  }
 
  private:
   std::string path_;
