@@ -12,16 +12,4 @@ for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done
-if ((${#missing[@]} == 0)); then
-  echo "install_dist_tools.sh: all there: ${wanted[*]}"
-  exit 0
-fi
-if ((EUID != 0)); then
-  echo "install_dist_tools.sh: needs root to install: ${missing[*]}" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
-  exit 1
-fi
-echo "install_dist_tools.sh: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+exec "$(dirname "$0")/install_missing_packages.sh" install_dist_tools.sh "${missing[@]}"
