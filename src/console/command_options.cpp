@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/added_records.h"
+#include "conversion/hex_record.h"
+#include "conversion/record_layout.h"
 #include "scans/hex_digits.h"
 
 namespace ostrel {
@@ -41,8 +44,6 @@ constexpr std::array kOptionForms = {
 };
 
 constexpr std::uint64_t kLargestNumber = 0xFFFFFFFF;
-constexpr unsigned kLargestRecordBytes = 250;
-constexpr std::size_t kLargestHeaderText = 60;
 
 const OptionForm* FormNamed(std::string_view name) {
   for (const OptionForm& form : kOptionForms) {
@@ -93,17 +94,15 @@ std::optional<Error> ReadHeaderText(std::string_view word, std::string_view text
                       ": no text; --header=TEXT takes 1 to 60 characters, --header alone the "
                       "output's name");
   }
-  if (text.size() > kLargestHeaderText) {
+  if (text.size() > kMostHeaderChars) {
     return UsageError(std::string(word) + ": the text takes " + std::to_string(text.size()) +
                       " characters; 60 at most");
   }
   for (const char c : text) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 0x20 || code > 0x7E) {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
       return UsageError(std::string(word) + ": the text holds the character 0x" +
-                        kDigits[code >> 4] + kDigits[code & 0xF] +
-                        "; it takes the characters 0x20 to 0x7E");
+                        HexByteText(code) + "; it takes the characters 0x20 to 0x7E");
     }
   }
   output.headerText = std::string(text);
@@ -130,7 +129,7 @@ std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
     case Option::kRecordBytes: {
       const Result<std::uint64_t> number = ValueNumber(word, value);
       if (!number) return number.error();
-      if (*number < 1 || *number > kLargestRecordBytes) {
+      if (*number < 1 || *number > kMostRecordBytes) {
         return UsageError(std::string(word) + ": N is 1 to 250");
       }
       output.recordBytes = static_cast<unsigned>(*number);
@@ -162,8 +161,8 @@ std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
 std::optional<Error> StartThatDoesNotFit(const OutputOptions& output, std::string_view widthWord,
                                          std::string_view startWord) {
   if (!output.width || !output.start || *output.width == AddressWidth::kS3) return std::nullopt;
+  if (*output.start <= HighestAddress(*output.width)) return std::nullopt;
   const bool s1 = *output.width == AddressWidth::kS1;
-  if (*output.start <= (s1 ? 0xFFFFu : 0xFFFFFFu)) return std::nullopt;
   return UsageError(std::string(startWord) + ": too wide for " + std::string(widthWord) +
                     ", whose addresses end at " + (s1 ? "0xFFFF" : "0xFFFFFF"));
 }

@@ -42,10 +42,8 @@ std::string ClosingLines(const OutputForm& form, LineEnds lineEnds, bool lineEnd
     lines += lineEnd;
   }
   if (form.addEndRecord) {
-    static constexpr char kEndTypes[] = {'9', '8', '7'};
-    const unsigned bytes = AddressBytes(form.width);
-    lines.append(record.data(),
-                 FormatSRecord(kEndTypes[bytes - 2], form.start, bytes, {}, record.data()));
+    const EndRecordText end = MakeEndRecord(form);
+    lines.append(end.chars.data(), end.length);
     lines += lineEnd;
   }
   return lines;

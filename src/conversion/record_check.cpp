@@ -113,6 +113,14 @@ struct LineRead {
   return read;
 }
 
+// `address` moved by --offset's `offset`, when it stays in the 32-bit
+// address space.
+std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t offset) {
+  const std::int64_t moved = std::int64_t{address} + offset;
+  if (moved < 0 || moved > 0xFFFFFFFF) return std::nullopt;
+  return static_cast<std::uint32_t>(moved);
+}
+
 // "S9", "S8" or "S7": the end record of a width.
 std::string EndRecordType(AddressWidth width) {
   return width == AddressWidth::kS1 ? "S9" : width == AddressWidth::kS2 ? "S8" : "S7";
@@ -194,11 +202,10 @@ std::optional<Error> RecordChecker::StartRefusal(const OutputForm& form) const {
     return FaultAtLine(0, "start address " + AddressText(*options_.start) + " of --start" + limit);
   }
   if (s.startLine == 0) return std::nullopt;
-  const std::int64_t moved = std::int64_t{s.start} + options_.offset;
-  if (moved < 0 || moved > 0xFFFFFFFF) {
+  if (!MovedAddress(s.start, options_.offset)) {
     return FaultAtLine(s.startLine, "the offset moves start address " + AddressText(s.start) +
-                                        (moved < 0 ? " below address 0"
-                                                   : " past the 32-bit address space"));
+                                        (options_.offset < 0 ? " below address 0"
+                                                             : " past the 32-bit address space"));
   }
   if (form.start <= HighestAddress(form.width)) return std::nullopt;
   return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
@@ -302,15 +309,15 @@ bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigne
 }
 
 bool RecordChecker::RefuseOutOfWindow(const State& s, std::uint32_t first, std::uint32_t last) {
-  const std::int64_t movedFirst = std::int64_t{first} + options_.offset;
-  const std::int64_t movedLast = std::int64_t{last} + options_.offset;
-  if (movedFirst < 0) return Refuse(s.lineNumber, "the offset moves the data record below address 0");
-  if (movedLast > 0xFFFFFFFF) {
+  if (std::int64_t{first} + options_.offset < 0) {
+    return Refuse(s.lineNumber, "the offset moves the data record below address 0");
+  }
+  const std::optional<std::uint32_t> movedLast = MovedAddress(last, options_.offset);
+  if (!movedLast) {
     return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
   }
   const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
-  return Refuse(s.lineNumber, "data record ending at " +
-                                  AddressText(static_cast<std::uint32_t>(movedLast)) +
+  return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
                                   " does not fit an " + WidthType(width) + " record (" +
                                   AddressText(HighestAddress(width)) + " at most)");
 }
@@ -573,8 +580,7 @@ RecordsChecked RecordChecker::Result() const {
   if (options_.start) {
     form.start = *options_.start;
   } else if (s.startLine != 0) {
-    const std::int64_t moved = std::int64_t{s.start} + options_.offset;
-    if (moved >= 0 && moved <= 0xFFFFFFFF) form.start = static_cast<std::uint32_t>(moved);
+    form.start = MovedAddress(s.start, options_.offset).value_or(0);
   }
   std::uint32_t highest = std::max(s.order.highestOther, HighestInOrder(s.order.inOrderEnd));
   if (s.dataRecords > 0) highest += form.offset;

@@ -247,8 +247,6 @@ bool HoldsRefusedByte(std::string_view text);
 // A text cut at a ResumePoint converts in parts: the part from it, given
 // the point's state, converts to what the whole text converts to from
 // there.
-// With kLf, each line end is a LF alone, as Unix tools and some loaders
-// want it.
 enum class LineEnds : std::uint8_t { kInside, kDisk, kLf };
 void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {},
                     LineEnds lineEnds = LineEnds::kInside, const RewriteState& from = {});

@@ -147,15 +147,8 @@ std::size_t FormatSRecord(char type, std::uint32_t address, unsigned addressByte
 EndRecordText MakeEndRecord(const OutputForm& form) {
   static constexpr char kEndTypes[] = {'9', '8', '7'};
   const unsigned bytes = AddressBytes(form.width);
-  const unsigned count = bytes + 1;
   EndRecordText end;
-  end.length = 2 + 2 * (count + 1);
-  std::span<char> chars(end.chars);
-  chars[0] = 'S';
-  chars[1] = kEndTypes[bytes - 2];
-  PutHexDigits(chars, 2, count, 2);
-  PutHexDigits(chars, 4, form.start, 2 * bytes);
-  PutHexDigits(chars, 4 + 2 * bytes, ~(count + ByteSum(form.start, bytes)) & 0xFF, 2);
+  end.length = FormatSRecord(kEndTypes[bytes - 2], form.start, bytes, {}, end.chars.data());
   return end;
 }
 
