@@ -8,6 +8,7 @@
 #include <queue>
 #include <span>
 
+#include "conversion/added_records.h"
 #include "conversion/hex_record.h"
 #include "conversion/s_record_fields.h"
 #include "conversion/text_lines.h"
@@ -126,18 +127,11 @@ class RecordWriter {
         type_(static_cast<char>('0' + AddressBytes(width) - 1)),
         addressBytes_(AddressBytes(width)),
         recordBytes_(recordBytes) {
-    switch (lineEnds) {
-      case LineEnds::kInside:
-        lineEnd_ = {kEolChar, 0};
-        break;
-      case LineEnds::kDisk:
-        lineEnd_ = {'\r', '\n'};
-        lineEndLength_ = 2;
-        break;
-      case LineEnds::kLf:
-        lineEnd_ = {'\n', 0};
-        break;
-    }
+    // Held in two characters, both always stored: a record then ends
+    // without a branch on the kind of line end.
+    const std::string_view lineEnd = LineEndText(lineEnds);
+    std::memcpy(lineEnd_.data(), lineEnd.data(), lineEnd.size());
+    lineEndLength_ = lineEnd.size();
   }
 
   bool Stopped() const { return stopped_; }
