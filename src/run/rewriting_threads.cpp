@@ -207,16 +207,19 @@ RewritingThreads::RewritingThreads(std::string_view text, std::span<const Resume
     RewriteRecords(text.substr(share.from, share.to - share.from), sink, form, lineEnds,
                    share.state);
   };
-  if (threads <= 0) return;
-  rewriting_ = std::make_unique<Rewriting>(shares_, make_, pool, threads, memory);
-  if (!rewriting_->Running()) rewriting_.reset();
+  Start(pool, threads, memory);
 }
 
 RewritingThreads::RewritingThreads(std::size_t shares, ShareMaker make, WorkerPool& pool,
                                    int threads, std::span<char> memory)
     : shares_(shares), make_(std::move(make)) {
-  if (threads <= 0 || shares == 0) return;
+  Start(pool, threads, memory);
+}
+
+void RewritingThreads::Start(WorkerPool& pool, int threads, std::span<char> memory) {
+  if (threads <= 0 || shares_ == 0) return;
   rewriting_ = std::make_unique<Rewriting>(shares_, make_, pool, threads, memory);
+  // Without a helper that started, the shares are made in WriteTo.
   if (!rewriting_->Running()) rewriting_.reset();
 }
 

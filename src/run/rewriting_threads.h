@@ -60,6 +60,8 @@ class RewritingThreads {
 
  private:
   class Rewriting;
+  // The helpers for shares_ shares of make_, when there are any.
+  void Start(WorkerPool& pool, int threads, std::span<char> memory);
   std::size_t shares_ = 1;
   ShareMaker make_;
   std::unique_ptr<Rewriting> rewriting_;  // null without helpers
