@@ -2,10 +2,14 @@
 
 #include "conversion/address_space.h"
 #include "conversion/hex_record.h"
+#include "scans/hex_digits.h"
 
 namespace ostrel {
+namespace {
 
-std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines) {
+// Sum is SumDigitPairs or one of its forms.
+template <bool (*Sum)(const char*, std::size_t, unsigned&)>
+[[gnu::always_inline]] inline std::optional<PlainDataRun> Survey(std::string_view lines) {
   PlainDataRun run;
   AddressBase base;
   const char* const text = lines.data();
@@ -16,7 +20,7 @@ std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines) {
     std::uint16_t recordAddress = 0;
     std::uint8_t sum = 0;
     std::size_t end = 0;
-    if (!AcceptRecordLine(lines, start, record, recordAddress, sum, end) || sum != 0) {
+    if (!AcceptRecordLine<Sum>(lines, start, record, recordAddress, sum, end) || sum != 0) {
       return std::nullopt;
     }
     const std::string_view line(text + start, end - start);
@@ -51,6 +55,23 @@ std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines) {
   }
   if (run.lines == 0) return std::nullopt;
   return run;
+}
+
+#if OSTREL_AVX2
+// The whole loop compiled for AVX2, as the check pass's own.
+[[gnu::target("avx2"), gnu::flatten]] std::optional<PlainDataRun> SurveyAvx2(
+    std::string_view lines) {
+  return Survey<SumDigitPairsAvx2>(lines);
+}
+#endif
+
+}  // namespace
+
+std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines) {
+#if OSTREL_AVX2
+  if (kHaveAvx2) return SurveyAvx2(lines);
+#endif
+  return Survey<SumDigitPairs>(lines);
 }
 
 }  // namespace ostrel
