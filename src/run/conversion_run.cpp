@@ -69,11 +69,12 @@ int HelperThreadsFor(std::size_t textSize, const WorkerPool& pool) {
   return std::min(pool.Most(), kMostHelpers);
 }
 
-// The rewrite takes more: a large output is written faster than four
-// rewrite it, and the writer then waited for them for up to a fifth of the
-// writing. Eight kept up on 15 processors, at a MiB of memory each.
+// The rewrite takes one more: three keep ahead of the writing on 15
+// processors, the 256 MiB image as fast as eight did and the 16 MiB image
+// for a twentieth less processor time, as each one more holds fresh
+// memory of its own and shares the cores with the rest.
 int RewritingHelpersFor(std::size_t textSize, const WorkerPool& pool) {
-  constexpr int kMostRewriters = 8;
+  constexpr int kMostRewriters = 3;
   if (HelperThreadsFor(textSize, pool) == 0) return 0;
   return std::min(pool.Most(), kMostRewriters);
 }
