@@ -60,13 +60,21 @@ bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose)
 }
 
 // Helpers cost more to wake than they save on a small text, and a pool on
-// a single processor has none. Two read, check and pre-fault the 16 MiB
-// image as fast as four did, for a tenth less processor time: each helper
-// more makes every one of them wait longer for the memory.
+// a single processor has none. Two read and check the 16 MiB image as fast
+// as four did, for a tenth less processor time: each helper more makes
+// every one of them wait longer for the memory.
 int HelperThreadsFor(std::size_t textSize, const WorkerPool& pool) {
   constexpr int kMostHelpers = 2;
   if (textSize < kLeastTextForHelpers) return 0;
   return std::min(pool.Most(), kMostHelpers);
+}
+
+// One of them pre-faults the memory ahead of the reading: the 16 MiB image
+// is read as fast as with two, for a twentieth less processor time, as the
+// system clears fewer pages at once; without any it takes a tenth longer.
+int PreFaultingHelpersFor(int helpers) {
+  constexpr int kMostPreFaulting = 1;
+  return std::min(helpers, kMostPreFaulting);
 }
 
 // The rewrite takes one more: three keep ahead of the writing on 15
@@ -124,7 +132,8 @@ std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams, Wo
   {
     CheckingThreads checking(checker, pool, helpers);
     PartThreads parts(pool, helpers);
-    held = (size < SIZE_MAX && read.text.Reserve(size + 1, &pool, helpers, shares)) &&
+    held = (size < SIZE_MAX &&
+            read.text.Reserve(size + 1, &pool, PreFaultingHelpersFor(helpers), shares)) &&
            read.text.ReadFrom(streams, parts, checking, read.warnings);
     for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
     read.checkStoppedShort = checking.StoppedShort();
