@@ -186,6 +186,17 @@ bool CutShort(const std::string& text, const std::map<std::uint32_t, std::uint8_
 enum class Shape { kInOrder, kShuffled, kOverlapping };
 
 // Random data records under random type 02 and 04 bases.
+// Every share of `layout` written one by one, as the rewriting threads write them.
+std::string SharesOf(const RecordLayout& layout) {
+  std::string shares;
+  for (std::size_t share = 0; share < layout.Shares(); ++share) {
+    testing::StringSink one;
+    layout.WriteShare(share, one, AddressWidth::kS3, LineEnds::kInside);
+    shares += one.text;
+  }
+  return shares;
+}
+
 std::vector<std::string> RandomRecords(std::mt19937& random, Shape shape) {
   std::vector<std::string> records;
   std::uniform_int_distribution<unsigned> byte(0, 255);
@@ -274,13 +285,7 @@ TEST(RecordLayout, RandomInputsLoadTheSameImage) {
     // In shares written one by one, the same text.
     const RecordLayout shared(text, recordBytes, offset, 1 + random() % 300);
     if (shared.Shares() > 1) ++inShares;
-    std::string shares;
-    for (std::size_t share = 0; share < shared.Shares(); ++share) {
-      testing::StringSink one;
-      shared.WriteShare(share, one, AddressWidth::kS3, LineEnds::kInside);
-      shares += one.text;
-    }
-    EXPECT_EQ(shares, sink.text);
+    EXPECT_EQ(SharesOf(shared), sink.text);
     EXPECT_EQ(shared.RecordCount(), layout.RecordCount());
 
     // Planned in stretches from the check's points, the same again.
@@ -295,13 +300,7 @@ TEST(RecordLayout, RandomInputsLoadTheSameImage) {
                                  &parts);
     EXPECT_EQ(stretched.RecordCount(), layout.RecordCount());
     EXPECT_EQ(stretched.DataEnd(), layout.DataEnd());
-    std::string stretchedShares;
-    for (std::size_t share = 0; share < stretched.Shares(); ++share) {
-      testing::StringSink one;
-      stretched.WriteShare(share, one, AddressWidth::kS3, LineEnds::kInside);
-      stretchedShares += one.text;
-    }
-    EXPECT_EQ(stretchedShares, sink.text);
+    EXPECT_EQ(SharesOf(stretched), sink.text);
     if (parts.calls > 1) ++inStretches;
   }
   // The inputs that came in address order were cut into shares, and the

@@ -151,6 +151,21 @@ struct ReadImage {
   bool ok() const { return error.empty(); }
 };
 
+// The image of the S-records that `tool` wrote as `text`, into `read`; an
+// error naming the tool and the line when a line is no S-record.
+inline void ReadSRecordText(const std::string& text, const std::string& tool, ReadImage& read) {
+  std::vector<SRecordFields> records;
+  for (const std::string& line : TextLines(text)) {
+    const std::optional<SRecordFields> record = DecodeSRecord(line);
+    if (!record) {
+      read.error = tool + " wrote a line that is no S-record: " + line;
+      return;
+    }
+    records.push_back(*record);
+  }
+  read.image = ImageOfSRecords(records);
+}
+
 // Whether `name` is a program on PATH.
 inline bool ToolInstalled(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -217,16 +232,7 @@ inline ReadImage ReadByObjcopy(const std::string& file, FileKind kind) {
     read.image.start = 0;
     return read;
   }
-  std::vector<SRecordFields> records;
-  for (const std::string& line : TextLines(work.Read("image.s3"))) {
-    const std::optional<SRecordFields> record = DecodeSRecord(line);
-    if (!record) {
-      read.error = "objcopy wrote a line that is no S-record: " + line;
-      return read;
-    }
-    records.push_back(*record);
-  }
-  read.image = ImageOfSRecords(records);
+  ReadSRecordText(work.Read("image.s3"), "objcopy", read);
   return read;
 }
 
@@ -245,16 +251,7 @@ inline ReadImage ReadBySrecCat(const std::string& file, FileKind kind) {
     read.error = "srec_cat: " + run.err;
     return read;
   }
-  std::vector<SRecordFields> records;
-  for (const std::string& line : TextLines(run.out)) {
-    const std::optional<SRecordFields> record = DecodeSRecord(line);
-    if (!record) {
-      read.error = "srec_cat wrote a line that is no S-record: " + line;
-      return read;
-    }
-    records.push_back(*record);
-  }
-  read.image = ImageOfSRecords(records);
+  ReadSRecordText(run.out, "srec_cat", read);
   return read;
 }
 
