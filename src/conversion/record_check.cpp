@@ -491,12 +491,16 @@ void RecordChecker::Examine(std::string_view text, bool complete,
   std::string_view lines = text;
   if (!complete) {
     // Only lines that are ended: the rest of the last one is still to come.
-    const std::size_t lastEnd = lines.rfind(kEolChar);
-    if (lastEnd == std::string_view::npos || lastEnd < s.next) {
-      state_ = s;
+    // Only what came since the last look is searched, so that a line that
+    // grows over many looks is searched once.
+    const std::size_t from = std::max(s.next, unendedFrom_);
+    if (from >= text.size()) return;
+    const std::size_t lastEnd = text.substr(from).rfind(kEolChar);
+    if (lastEnd == std::string_view::npos) {
+      unendedFrom_ = text.size();
       return;
     }
-    lines = lines.substr(0, lastEnd + 1);
+    lines = text.substr(0, from + lastEnd + 1);
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.

@@ -215,6 +215,9 @@ class RecordChecker {
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
   CoveredAddresses covered_;
+  // The text from state_.next up to here holds no line end: the line there
+  // is still coming in.
+  std::size_t unendedFrom_ = 0;
 };
 
 // Looks at every record up to the first type 01 record before anything is
