@@ -86,11 +86,6 @@ std::optional<Error> LocateHexRecord(std::string_view line, HexRecord& record) {
     return RecordFault("unknown record type " + HexByteText(record.type));
   }
   if (const auto fault = CheckAddressRecordLength(record)) return fault;
-  if (record.type == kDataRecord && record.byteCount > kMaxS1DataBytes) {
-    return RecordFault("data record of " + std::to_string(record.byteCount) +
-                       " bytes does not fit an S1 record (" + std::to_string(kMaxS1DataBytes) +
-                       " at most)");
-  }
   if (line.size() < record.Length()) return CutShort();
   if (!IsHexPair(line, record.ChecksumAt())) {
     return NotTwoDigits("checksum", line.substr(record.ChecksumAt(), 2));

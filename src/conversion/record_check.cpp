@@ -153,9 +153,10 @@ std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
 }
 
 std::optional<Error> RecordChecker::TooLong(AddressWidth width) const {
-  const FirstTooLong& first =
-      width == AddressWidth::kS2 ? state_.tooLongForS2 : state_.tooLongForS3;
-  if (width == AddressWidth::kS1 || first.line == 0) return std::nullopt;
+  const FirstTooLong& first = width == AddressWidth::kS1   ? state_.tooLongForS1
+                              : width == AddressWidth::kS2 ? state_.tooLongForS2
+                                                           : state_.tooLongForS3;
+  if (first.line == 0) return std::nullopt;
   return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
                                      " bytes does not fit an " + WidthType(width) + " record (" +
                                      std::to_string(MaxDataBytes(width)) + " at most)");
@@ -266,6 +267,7 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   }
   if (++s.dataRecords > mostDataRecords_) [[unlikely]] return RefuseCount(s);
   if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
+    s.tooLongForS1.Note(s.lineNumber, record.byteCount, AddressWidth::kS1);
     s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
     s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
   }
@@ -569,10 +571,6 @@ void RecordChecker::NoteResumePoint() {
 
 RecordsChecked RecordChecker::Result() const {
   RecordsChecked checked;
-  if (fault_) {
-    checked.fault = fault_;
-    return checked;
-  }
   const State& s = state_;
   OutputForm& form = checked.form;
   form.offset = static_cast<std::uint32_t>(options_.offset);  // modulo 2^32
@@ -593,6 +591,12 @@ RecordsChecked RecordChecker::Result() const {
   // Records laid out again hold at most 250 bytes, which every width takes.
   std::optional<Error> tooLong =
       options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
+  if (fault_) {
+    // A record too long for the width of the records before the fault.
+    const bool earlier = tooLong && tooLong->line < fault_->line;
+    checked.fault = earlier ? std::move(tooLong) : fault_;
+    return checked;
+  }
   std::optional<Error> start = StartRefusal(form);
   if (start && (!tooLong || start->line < tooLong->line)) {
     checked.fault = std::move(start);

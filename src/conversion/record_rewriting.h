@@ -119,6 +119,7 @@ class RecordChecker {
     AddressBase base;
     std::uint32_t start = 0;
     std::size_t startLine = 0;      // of the start record in force; 0 while none
+    FirstTooLong tooLongForS1;
     FirstTooLong tooLongForS2;
     FirstTooLong tooLongForS3;
     DataOrder order;

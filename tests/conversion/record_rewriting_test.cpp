@@ -305,6 +305,7 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
     std::size_t line;
     const char* message;
   };
+  const std::string tooLong = testing::HexRecord(0, 0, std::vector<unsigned>(253, 1)) + "\n";
   const Case cases[] = {
       {"\n:1G01180012345678CC02\n", 2, "byte count \"1G\" is not two hexadecimal digits"},
       {": 501180012345678CC02\n", 1, "byte count \" 5\" is not two hexadecimal digits"},
@@ -317,7 +318,8 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
       {":05011\n", 1, "record ends before its checksum"},
       {":0501X80012345678CC02\n", 1, "address \"01X8\" is not four hexadecimal digits"},
       {":05011800123456Z8CC02\n", 1, "data byte 4 \"Z8\" is not two hexadecimal digits"},
-      {":FD0000000102\n", 1, "data record of 253 bytes does not fit an S1 record (252 at most)"},
+      {tooLong, 1, "data record of 253 bytes does not fit an S1 record (252 at most)"},
+      {":FD0000000102\n", 1, "record ends before its checksum"},
       {":03000004080000F1\n", 1, "record type 04 (extended linear address) needs 2 data bytes, not 3"},
       {":0100000210ED\n", 1, "record type 02 (extended segment address) needs 2 data bytes, not 1"},
       {":020000030000FB\n", 1, "record type 03 (start segment address) needs 4 data bytes, not 2"},
