@@ -1,5 +1,7 @@
 #include "conversion/hex_record.h"
 
+#include <algorithm>
+
 #include "scans/hex_digits.h"
 #include "text/number_conversion.h"
 
@@ -58,6 +60,16 @@ std::string QuotedText(std::string_view field) {
     }
   }
   return text + "\"";
+}
+
+std::string QuotedStart(std::string_view text) {
+  std::size_t cut = std::min(text.size(), kMostQuoted);
+  // Back to the first byte of a UTF-8 character that the cut would split.
+  const auto continues = [&](std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  for (int back = 0; back < 3 && cut > 0 && continues(cut); ++back) --cut;
+  return QuotedText(text.substr(0, cut)) + "\xE2\x80\xA6";  // U+2026, in UTF-8
 }
 
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record) {

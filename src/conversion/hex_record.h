@@ -127,4 +127,13 @@ std::string HexByteText(unsigned value);
 // characters would garble the terminal, so they show as their codes.
 std::string QuotedText(std::string_view field);
 
+// The most characters of a line that a message quotes: a line of a GiB
+// would otherwise make a message of a GiB.
+inline constexpr std::size_t kMostQuoted = 40;
+
+// The first kMostQuoted characters of a longer text as QuotedText quotes
+// them, then an ellipsis that says the text goes on. A character of
+// several bytes in UTF-8 is not cut.
+std::string QuotedStart(std::string_view text);
+
 }  // namespace ostrel

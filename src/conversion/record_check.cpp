@@ -44,13 +44,18 @@ const char* ForbiddenByteIn(const char* chars, std::size_t size) {
 }
 
 // What stands around a record on its line, blanks and tabs apart: a reader
-// of the S-records would refuse it, or drop the line.
-std::optional<std::string> StrayText(std::string_view around, const char* where) {
+// of the S-records would refuse it, or drop the line. A long one is quoted
+// by its start, and the line's length said.
+std::optional<std::string> StrayText(std::string_view around, const char* where,
+                                     std::size_t lineLength) {
   const auto first = std::find_if_not(around.begin(), around.end(), IsBlank);
   if (first == around.end()) return std::nullopt;
   const auto last = std::find_if_not(around.rbegin(), around.rend(), IsBlank).base();
-  return QuotedText(std::string_view(&*first, static_cast<std::size_t>(last - first))) + ' ' +
-         where + "; a record's line holds the record alone";
+  const std::string_view stray(&*first, static_cast<std::size_t>(last - first));
+  const std::string holds = "; a record's line holds the record alone";
+  if (stray.size() <= kMostQuoted) return QuotedText(stray) + ' ' + where + holds;
+  return QuotedStart(stray) + ' ' + where + " (a line of " + std::to_string(lineLength) +
+         " characters)" + holds;
 }
 
 // ForbiddenByteIn for a line of `lines`.
@@ -88,9 +93,12 @@ struct LineRead {
     }
   }
   const std::size_t recordEnd = colon + read.record.Length();
-  read.refusal = StrayText(lines.substr(line.start, colon - line.start), "before the colon");
+  const std::size_t length = line.end - line.start;
+  read.refusal =
+      StrayText(lines.substr(line.start, colon - line.start), "before the colon", length);
   if (!read.refusal) {
-    read.refusal = StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum");
+    read.refusal =
+        StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum", length);
   }
 }
 

@@ -360,6 +360,41 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
   }
 }
 
+// A message quotes at most 40 characters of what stands around a record,
+// then an ellipsis and the length of the line; up to 40 it quotes it all.
+TEST(RecordRewriting, ALongStrayTextIsQuotedByItsStart) {
+  const std::string record = ":0501180012345678CC02";
+  const std::string holds = "; a record's line holds the record alone";
+  const std::string forty(40, '0');
+  const std::string ellipsis = "\xE2\x80\xA6";
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {record + forty, "\"" + forty + "\" after the checksum" + holds},
+      {record + "  " + forty + "1\t", "\"" + forty + "\"" + ellipsis +
+                                           " after the checksum (a line of 65 characters)" + holds},
+      {std::string(1000, 'x') + record,
+       "\"" + std::string(40, 'x') + "\"" + ellipsis + " before the colon (a line of 1021 characters)" +
+           holds},
+      // A control character is one character, shown as its code.
+      {record + "\x01" + forty, "\"\\x01" + forty.substr(1) + "\"" + ellipsis +
+                                   " after the checksum (a line of 62 characters)" + holds},
+      // A character of two bytes in UTF-8 that the cut would split is left out whole.
+      {record + std::string(39, 'a') + "\xC3\xA9" + "b", "\"" + std::string(39, 'a') + "\"" +
+                                                            ellipsis +
+                                                            " after the checksum (a line of 63 characters)" +
+                                                            holds},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Convert(c.line + kEolChar);
+    ASSERT_TRUE(outcome.fault) << c.line;
+    EXPECT_EQ(outcome.fault->line, 1u);
+    EXPECT_EQ(outcome.fault->message, c.message);
+  }
+}
+
 TEST(RecordRewriting, UncheckedBadRecordsPassThroughUnchanged) {
   // The rewriting never reads past a record it cannot place.
   StringSink sink;
