@@ -220,7 +220,17 @@ std::optional<Error> RecordChecker::StartRefusal(const OutputForm& form) const {
   return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
 }
 
-void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
+void RecordChecker::WarnOfEndMark(std::size_t markLine,
+                                  const std::function<void(const Warning&)>& warn) const {
+  const std::optional<std::uint64_t>& after = *endMarkStop_;
+  warn(WarningAtLine(markLine, "a 0x1A (end of text) ends the input here; " +
+                                   (after ? std::to_string(*after) +
+                                                (*after == 1 ? " byte" : " bytes") +
+                                                " after it are not read"
+                                          : std::string("what comes after it is not read"))));
+}
+
+void RecordChecker::Finish(std::size_t markLine, const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
   if (s.linesLeftOut > 0) {
@@ -232,6 +242,8 @@ void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
                                        " lines that hold no record (the first here) are";
     warn(WarningAtLine(s.firstLeftOut, what + why));
   }
+  // The records end at the end mark: what follows it may hold the rest.
+  if (s.endLine == 0 && endMarkStop_) WarnOfEndMark(markLine, warn);
   if (s.endLine == 0 && options_.start) {
     warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01); the output ends "
                                      "with one for the start address of --start"));
@@ -531,9 +543,19 @@ void RecordChecker::Examine(std::string_view text, bool complete,
       },
       s.next);
   state_ = s;
-  if (fault_) return;
+  const bool lastLineEnded = text.empty() || text.back() == kEolChar;
+  if (fault_) {
+    // A record that the end mark cut short, on the unended last line: the
+    // warning says why.
+    if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
+        fault_->line == static_cast<std::size_t>(std::count(text.begin(), text.end(), kEolChar)) + 1) {
+      WarnOfEndMark(fault_->line, warn);
+    }
+    return;
+  }
   NoteResumePoint();
-  if (complete) Finish(warn);
+  // The end mark stands after the last line end, or on the unended last line.
+  if (complete) Finish(lastLineEnded ? s.lineNumber + 1 : s.lineNumber, warn);
 }
 
 bool RecordChecker::TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {

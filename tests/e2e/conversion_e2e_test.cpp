@@ -106,6 +106,19 @@ TEST(Conversion, ARefusedLongLineIsQuotedByItsStart) {
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }
 
+TEST(Conversion, A0x1ABeforeTheEndRecordIsWarnedOf) {
+  TempDir dir;
+  dir.Write("IN.OBJ", ":0501180012345678CC02\r\n\x1A:00000001FF\r\n");
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "ostrel: IN.OBJ:2: warning: a 0x1A (end of text) ends the input here; 13 bytes after "
+            "it are not read\n"
+            "ostrel: IN.OBJ:1: warning: the input has no end record (type 01), so the output has "
+            "none\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), "S108011812345678CCFE\r\n\x1A");
+}
+
 TEST(Conversion, AWrongChecksumIsAWarningAndTheRunSucceeds) {
   TempDir dir;
   dir.Write("IN.OBJ", ":0501180012345678CC03\r\n:00000001FF\r\n");
