@@ -151,6 +151,41 @@ echo "Wanted: within 1.5x at 16 MiB on all processors and at 256 MiB, 1.3x at 64
 echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processor;"
 echo "with --record-bytes=16, within 2x of cat at 16 MiB on all processors."
 
+# A line of 64 MiB between two records: the time grows with the line's
+# length on one processor and through a FIFO too, as on all processors.
+{
+  printf ':10000000000102030405060708090A0B0C0D0E0F78\r\n'
+  head -c $((64 << 20)) /dev/zero | tr '\0' A
+  printf '\r\n:00000001FF\r\n'
+} >LONG.OBJ
+mkfifo LONGFIFO
+long_ms() {  # PREFIX INPUT: the median wall time of $runs runs, in milliseconds
+  local i
+  for ((i = 0; i < runs; i++)); do
+    rm -f LONG.MOT
+    if [[ $2 == LONGFIFO ]]; then
+      cat LONG.OBJ >LONGFIFO &
+      ns_of "$1 '$program' ./LONGFIFO LONG >/dev/null"
+      wait
+    else
+      ns_of "$1 '$program' $2 LONG >/dev/null"
+    fi
+  done | sort -n | awk '{t[NR] = $1} END {printf "%.1f", t[int((NR + 1) / 2)] / 1e6}'
+}
+echo
+echo "== a line of 64 MiB of A between two records (median of $runs runs)"
+long_all=$(long_ms "" LONG)
+long_fifo=$(long_ms "" LONGFIFO)
+echo "all processors: $long_all ms; through a FIFO: $long_fifo ms" \
+  "($(awk -v a="$long_fifo" -v b="$long_all" 'BEGIN {printf "%.2f", a / b}')x)"
+if command -v taskset >/dev/null; then
+  long_one=$(long_ms "taskset -c 0" LONG)
+  echo "one processor: $long_one ms" \
+    "($(awk -v a="$long_one" -v b="$long_all" 'BEGIN {printf "%.2f", a / b}')x)"
+fi
+echo "Wanted: within 4x of the time on all processors."
+rm -f LONG.OBJ LONG.MOT LONGFIFO
+
 # What the helpers cost: the processor time of a run on all processors
 # against one on a single processor, and the peak memory against the
 # input's size. Wanted: at most 1.25x the time, and at

@@ -2,6 +2,7 @@
 // RewriteRecords, on a text held in memory with EolChar line ends.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "conversion/hex_record.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
+#include "interfaces/text_piece.h"
 #include "run/checking_threads.h"
 #include "run/rewriting_threads.h"
 
@@ -216,6 +218,33 @@ void BM_RewriteOnThreads(benchmark::State& state) {
   Finish(state, text.size(), WarnCounter{});
 }
 
+// A record, a line of 64 MiB of A, and the end record, followed a piece
+// at a time as the reading gives it, with the checking threads or without
+// them, as on one processor or through a FIFO. The time grows with the
+// line's length, not with its square.
+void BM_CheckGrowingLine(benchmark::State& state) {
+  static const std::string text = ":10000000000102030405060708090A0B0C0D0E0F78" +
+                                  std::string(1, kEolChar) + std::string(std::size_t{64} << 20, 'A') +
+                                  kEolChar + ":00000001FF" + kEolChar;
+  const int helpers = static_cast<int>(state.range(0));
+  WarnCounter warnings;
+  for (auto _ : state) {
+    ostrel::RecordChecker checker;
+    {
+      ostrel::WorkerPool pool(helpers);
+      ostrel::CheckingThreads checking(checker, pool, helpers);
+      for (std::size_t at = 0; at < text.size();) {
+        at = std::min(text.size(), at + ostrel::kTextPieceSize);
+        checking.Advance(std::string_view(text).substr(0, at));
+      }
+      warnings.count += checking.Stop().size();
+    }
+    checker.Examine(text, true, [&](const ostrel::Warning& f) { warnings(f); });
+    benchmark::DoNotOptimize(checker.Result());
+  }
+  Finish(state, text.size(), warnings);
+}
+
 // 0: the 64 KiB image, 1: about 64 MiB of text.
 BENCHMARK(BM_CheckAndRewrite)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Check)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
@@ -224,6 +253,8 @@ BENCHMARK(BM_RecordLayout)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kM
 BENCHMARK(BM_RecordLayoutPlan)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RewriteOnThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CheckGrowingLine)->Arg(0)->Arg(kHelpers)->ArgName("helpers")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -30,6 +30,9 @@ class InOut final : public FileChoosing, public CharStreams {
   void WriteDiskText(std::string_view bytes) override;
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;
+  std::optional<EndMarkStop> InputEndMarkStop() const override {
+    return files_.InputEndMarkStop();
+  }
   void CloseInput() override;
   void CloseOutput(bool endMark) override;
   std::string InputName() const override { return files_.InputName(); }

@@ -1,5 +1,7 @@
 #include "conversion/hex_record.h"
 
+#include <algorithm>
+
 #include "scans/hex_digits.h"
 #include "text/number_conversion.h"
 
@@ -60,6 +62,16 @@ std::string QuotedText(std::string_view field) {
   return text + "\"";
 }
 
+std::string QuotedStart(std::string_view text) {
+  std::size_t cut = std::min(text.size(), kMostQuoted);
+  // Back to the first byte of a UTF-8 character that the cut would split.
+  const auto continues = [&](std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  for (int back = 0; back < 3 && cut > 0 && continues(cut); ++back) --cut;
+  return QuotedText(text.substr(0, cut)) + "\xE2\x80\xA6";  // U+2026, in UTF-8
+}
+
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record) {
   std::uint32_t value = 0;
   for (unsigned i = 0; i < record.byteCount; ++i) value = value << 8 | HexPairValue(line, 9 + 2 * i);
@@ -86,11 +98,6 @@ std::optional<Error> LocateHexRecord(std::string_view line, HexRecord& record) {
     return RecordFault("unknown record type " + HexByteText(record.type));
   }
   if (const auto fault = CheckAddressRecordLength(record)) return fault;
-  if (record.type == kDataRecord && record.byteCount > kMaxS1DataBytes) {
-    return RecordFault("data record of " + std::to_string(record.byteCount) +
-                       " bytes does not fit an S1 record (" + std::to_string(kMaxS1DataBytes) +
-                       " at most)");
-  }
   if (line.size() < record.Length()) return CutShort();
   if (!IsHexPair(line, record.ChecksumAt())) {
     return NotTwoDigits("checksum", line.substr(record.ChecksumAt(), 2));

@@ -27,9 +27,6 @@ inline constexpr unsigned kLinearStartRecord = 0x05;  // start = 32 bits
 inline constexpr unsigned kFirstBoardRecord = 0x0A;
 inline constexpr unsigned kLastBoardRecord = 0x0D;
 
-// An S1 record counts LL + 3 bytes in two digits, so 252 data bytes at most.
-inline constexpr std::size_t kMaxS1DataBytes = 252;
-
 struct HexRecord {
   unsigned byteCount = 0;  // LL: the number of data bytes
   unsigned type = 0;       // kDataRecord to kLinearStartRecord
@@ -71,9 +68,9 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
 inline bool AcceptedKind(const HexRecord& record) {
   static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
   if (record.type > kLinearStartRecord) return false;
-  return record.type == kDataRecord ? record.byteCount <= kMaxS1DataBytes
-                                    : record.type == kEndRecord ||
-                                          record.byteCount == kAddressBytes[record.type - 2];
+  // A data record of any length is taken: whether it fits the S-record
+  // the run writes is known only once the width is.
+  return record.type <= kEndRecord || record.byteCount == kAddressBytes[record.type - 2];
 }
 
 // The two layers at once, for the common case of a record that is right:
@@ -129,5 +126,14 @@ std::string HexByteText(unsigned value);
 // Text as it stands in the file, in quotes, for a message; control
 // characters would garble the terminal, so they show as their codes.
 std::string QuotedText(std::string_view field);
+
+// The most characters of a line that a message quotes: a line of a GiB
+// would otherwise make a message of a GiB.
+inline constexpr std::size_t kMostQuoted = 40;
+
+// The first kMostQuoted characters of a longer text as QuotedText quotes
+// them, then an ellipsis that says the text goes on. A character of
+// several bytes in UTF-8 is not cut.
+std::string QuotedStart(std::string_view text);
 
 }  // namespace ostrel

@@ -44,13 +44,18 @@ const char* ForbiddenByteIn(const char* chars, std::size_t size) {
 }
 
 // What stands around a record on its line, blanks and tabs apart: a reader
-// of the S-records would refuse it, or drop the line.
-std::optional<std::string> StrayText(std::string_view around, const char* where) {
+// of the S-records would refuse it, or drop the line. A long one is quoted
+// by its start, and the line's length said.
+std::optional<std::string> StrayText(std::string_view around, const char* where,
+                                     std::size_t lineLength) {
   const auto first = std::find_if_not(around.begin(), around.end(), IsBlank);
   if (first == around.end()) return std::nullopt;
   const auto last = std::find_if_not(around.rbegin(), around.rend(), IsBlank).base();
-  return QuotedText(std::string_view(&*first, static_cast<std::size_t>(last - first))) + ' ' +
-         where + "; a record's line holds the record alone";
+  const std::string_view stray(&*first, static_cast<std::size_t>(last - first));
+  const std::string holds = "; a record's line holds the record alone";
+  if (stray.size() <= kMostQuoted) return QuotedText(stray) + ' ' + where + holds;
+  return QuotedStart(stray) + ' ' + where + " (a line of " + std::to_string(lineLength) +
+         " characters)" + holds;
 }
 
 // ForbiddenByteIn for a line of `lines`.
@@ -88,9 +93,12 @@ struct LineRead {
     }
   }
   const std::size_t recordEnd = colon + read.record.Length();
-  read.refusal = StrayText(lines.substr(line.start, colon - line.start), "before the colon");
+  const std::size_t length = line.end - line.start;
+  read.refusal =
+      StrayText(lines.substr(line.start, colon - line.start), "before the colon", length);
   if (!read.refusal) {
-    read.refusal = StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum");
+    read.refusal =
+        StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum", length);
   }
 }
 
@@ -153,9 +161,10 @@ std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
 }
 
 std::optional<Error> RecordChecker::TooLong(AddressWidth width) const {
-  const FirstTooLong& first =
-      width == AddressWidth::kS2 ? state_.tooLongForS2 : state_.tooLongForS3;
-  if (width == AddressWidth::kS1 || first.line == 0) return std::nullopt;
+  const FirstTooLong& first = width == AddressWidth::kS1   ? state_.tooLongForS1
+                              : width == AddressWidth::kS2 ? state_.tooLongForS2
+                                                           : state_.tooLongForS3;
+  if (first.line == 0) return std::nullopt;
   return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
                                      " bytes does not fit an " + WidthType(width) + " record (" +
                                      std::to_string(MaxDataBytes(width)) + " at most)");
@@ -211,7 +220,17 @@ std::optional<Error> RecordChecker::StartRefusal(const OutputForm& form) const {
   return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
 }
 
-void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
+void RecordChecker::WarnOfEndMark(std::size_t markLine,
+                                  const std::function<void(const Warning&)>& warn) const {
+  const std::optional<std::uint64_t>& after = *endMarkStop_;
+  warn(WarningAtLine(markLine, "a 0x1A (end of text) ends the input here; " +
+                                   (after ? std::to_string(*after) +
+                                                (*after == 1 ? " byte" : " bytes") +
+                                                " after it are not read"
+                                          : std::string("what comes after it is not read"))));
+}
+
+void RecordChecker::Finish(std::size_t markLine, const std::function<void(const Warning&)>& warn) {
   State& s = state_;
   s.finished = true;
   if (s.linesLeftOut > 0) {
@@ -223,6 +242,8 @@ void RecordChecker::Finish(const std::function<void(const Warning&)>& warn) {
                                        " lines that hold no record (the first here) are";
     warn(WarningAtLine(s.firstLeftOut, what + why));
   }
+  // The records end at the end mark: what follows it may hold the rest.
+  if (s.endLine == 0 && endMarkStop_) WarnOfEndMark(markLine, warn);
   if (s.endLine == 0 && options_.start) {
     warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01); the output ends "
                                      "with one for the start address of --start"));
@@ -266,6 +287,7 @@ bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
   }
   if (++s.dataRecords > mostDataRecords_) [[unlikely]] return RefuseCount(s);
   if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
+    s.tooLongForS1.Note(s.lineNumber, record.byteCount, AddressWidth::kS1);
     s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
     s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
   }
@@ -491,12 +513,16 @@ void RecordChecker::Examine(std::string_view text, bool complete,
   std::string_view lines = text;
   if (!complete) {
     // Only lines that are ended: the rest of the last one is still to come.
-    const std::size_t lastEnd = lines.rfind(kEolChar);
-    if (lastEnd == std::string_view::npos || lastEnd < s.next) {
-      state_ = s;
+    // Only what came since the last look is searched, so that a line that
+    // grows over many looks is searched once.
+    const std::size_t from = std::max(s.next, unendedFrom_);
+    if (from >= text.size()) return;
+    const std::size_t lastEnd = text.substr(from).rfind(kEolChar);
+    if (lastEnd == std::string_view::npos) {
+      unendedFrom_ = text.size();
       return;
     }
-    lines = lines.substr(0, lastEnd + 1);
+    lines = text.substr(0, from + lastEnd + 1);
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.
@@ -517,9 +543,19 @@ void RecordChecker::Examine(std::string_view text, bool complete,
       },
       s.next);
   state_ = s;
-  if (fault_) return;
+  const bool lastLineEnded = text.empty() || text.back() == kEolChar;
+  if (fault_) {
+    // A record that the end mark cut short, on the unended last line: the
+    // warning says why.
+    if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
+        fault_->line == static_cast<std::size_t>(std::count(text.begin(), text.end(), kEolChar)) + 1) {
+      WarnOfEndMark(fault_->line, warn);
+    }
+    return;
+  }
   NoteResumePoint();
-  if (complete) Finish(warn);
+  // The end mark stands after the last line end, or on the unended last line.
+  if (complete) Finish(lastLineEnded ? s.lineNumber + 1 : s.lineNumber, warn);
 }
 
 bool RecordChecker::TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
@@ -565,10 +601,6 @@ void RecordChecker::NoteResumePoint() {
 
 RecordsChecked RecordChecker::Result() const {
   RecordsChecked checked;
-  if (fault_) {
-    checked.fault = fault_;
-    return checked;
-  }
   const State& s = state_;
   OutputForm& form = checked.form;
   form.offset = static_cast<std::uint32_t>(options_.offset);  // modulo 2^32
@@ -589,6 +621,12 @@ RecordsChecked RecordChecker::Result() const {
   // Records laid out again hold at most 250 bytes, which every width takes.
   std::optional<Error> tooLong =
       options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
+  if (fault_) {
+    // A record too long for the width of the records before the fault.
+    const bool earlier = tooLong && tooLong->line < fault_->line;
+    checked.fault = earlier ? std::move(tooLong) : fault_;
+    return checked;
+  }
   std::optional<Error> start = StartRefusal(form);
   if (start && (!tooLong || start->line < tooLong->line)) {
     checked.fault = std::move(start);

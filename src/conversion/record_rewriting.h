@@ -78,6 +78,11 @@ class RecordChecker {
   // look at it.
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to);
 
+  // The text ended at an end mark (0x1A) with `bytesAfter` bytes after it
+  // in the file, not known when empty: before the end record, the look at
+  // the complete text warns of it.
+  void NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter) { endMarkStop_ = bytesAfter; }
+
   bool Faulted() const { return fault_.has_value(); }
   // Where the next line to look at starts.
   std::size_t LookedAt() const { return state_.next; }
@@ -119,6 +124,7 @@ class RecordChecker {
     AddressBase base;
     std::uint32_t start = 0;
     std::size_t startLine = 0;      // of the start record in force; 0 while none
+    FirstTooLong tooLongForS1;
     FirstTooLong tooLongForS2;
     FirstTooLong tooLongForS3;
     DataOrder order;
@@ -154,8 +160,11 @@ class RecordChecker {
   [[gnu::noinline]] DataOrder GoneBack(DataOrder order, std::string_view before, std::size_t lineNumber,
                      std::uint32_t first, std::uint32_t last, unsigned byteCount,
                      const std::function<void(const Warning&)>& warn);
-  // The warnings about the whole text, once it was looked at complete.
-  void Finish(const std::function<void(const Warning&)>& warn);
+  // The warnings about the whole text, once it was looked at complete;
+  // an end mark stands on `markLine`.
+  void Finish(std::size_t markLine, const std::function<void(const Warning&)>& warn);
+  [[gnu::noinline]] void WarnOfEndMark(std::size_t markLine,
+                                       const std::function<void(const Warning&)>& warn) const;
 
   // Examine's steps, inlined into its loops so that the state stays in
   // registers. The two for a line of `lines` are false where the looking
@@ -215,6 +224,12 @@ class RecordChecker {
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
   CoveredAddresses covered_;
+  // The text from state_.next up to here holds no line end: the line there
+  // is still coming in.
+  std::size_t unendedFrom_ = 0;
+  // Given by NoteEndMarkStop: whether the text ended at an end mark, and
+  // the bytes after it when known.
+  std::optional<std::optional<std::uint64_t>> endMarkStop_;
 };
 
 // Looks at every record up to the first type 01 record before anything is

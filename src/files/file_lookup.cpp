@@ -113,6 +113,8 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
   f.blockStart = 0;
   f.valid = 0;
   f.next = 0;
+  f.endMarkAt = FileRec::kNoEndMark;
+  f.readPastEndMark = 0;
   Register(f);
 }
 

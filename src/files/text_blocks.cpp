@@ -76,6 +76,8 @@ std::size_t ReadStraight(FileRec& f, char* chars, std::size_t room, PartRunner* 
     if (stop == kEndMark) {
       // The stream stays on the end mark, so nothing after it is ever read.
       f.eof = true;
+      f.endMarkAt = f.blockStart;
+      f.readPastEndMark = piece.read - piece.text.consumed - 1;
     } else {
       // A CR that is the piece's last byte: the byte after it, which the
       // next read brings, decides.

@@ -40,6 +40,8 @@ void FileReadChar(FileRec& f, char& ch) {
     // The stream stays on the end mark, so nothing after it is ever read.
     StepBack(f);
     f.eof = true;
+    f.endMarkAt = f.blockStart + f.next;
+    f.readPastEndMark = f.valid - f.next - 1;
   } else {
     ch = static_cast<char>(byte);
   }

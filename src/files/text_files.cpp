@@ -25,6 +25,20 @@ std::size_t TextFiles::ReadChars(char* chars, std::size_t size, PartRunner* part
   return got;
 }
 
+std::optional<EndMarkStop> TextFiles::InputEndMarkStop() const {
+  if (input_.endMarkAt == FileRec::kNoEndMark) return std::nullopt;
+  // A regular file's size counts the bytes after the mark; the reading of
+  // any other input ends at the mark, so only what it had brought in is
+  // known of it.
+  if (input_.endMarkAt < inputSize_) {
+    const std::uint64_t after = inputSize_ - input_.endMarkAt - 1;
+    if (after == 0) return std::nullopt;  // the mark ends the file, as it should
+    return EndMarkStop{after};
+  }
+  if (input_.readPastEndMark == 0) return std::nullopt;
+  return EndMarkStop{};
+}
+
 void TextFiles::CloseInput() {
   if (input_.isOpen) FileClose(input_);
 }

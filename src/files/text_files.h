@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/file_rec.h"
+#include "interfaces/char_streams.h"
 #include "interfaces/error.h"
 #include "interfaces/part_runner.h"
 
@@ -31,6 +32,8 @@ class TextFiles {
   // threads side by side.
   std::size_t ReadChars(char* chars, std::size_t size, PartRunner* parts, bool& ended);
   void CloseInput();
+  // Set once the reading stopped at an end mark with bytes after it.
+  std::optional<EndMarkStop> InputEndMarkStop() const;
 
   // Looks the output up, creating it when missing; true when it is open.
   bool OpenOutput(std::string_view name);

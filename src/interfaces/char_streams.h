@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@
 #include "text/line_end.h"
 
 namespace ostrel {
+
+// The input's text ended at an end mark (0x1A) that is not the last byte
+// of the input: the bytes after it are never read as text.
+struct EndMarkStop {
+  // How many follow it in the file; not known of an input that is not a
+  // regular file, whose reading ends at the mark.
+  std::optional<std::uint64_t> bytesAfter;
+};
 
 class CharStreams {
  public:
@@ -66,6 +75,9 @@ class CharStreams {
     }
   }
   virtual void WriteLineEnd() = 0;
+  // Set once a read stopped at an end mark with bytes after it; asked
+  // before the input is closed.
+  virtual std::optional<EndMarkStop> InputEndMarkStop() const { return std::nullopt; }
   virtual void CloseInput() = 0;
   // A finished output ends with the end mark unless `endMark` is false.
   virtual void CloseOutput(bool endMark) = 0;

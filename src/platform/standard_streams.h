@@ -12,7 +12,8 @@ namespace ostrel::platform {
 // here when it does not (as while the dialogue holds it in raw mode).
 // Anywhere else the text goes out as it is.
 void WriteStandardOutput(std::string_view text);
-// Warnings and errors.
+// Warnings and errors. Where the console shows another code page than
+// UTF-8 (on Windows), an ellipsis (U+2026) in them is written as "...".
 void WriteStandardError(std::string_view text);
 
 }  // namespace ostrel::platform

@@ -38,6 +38,20 @@ void WriteToConsole(HANDLE handle, std::string_view text) {
   WriteAll(handle, lines);
 }
 
+// A message's ellipsis, U+2026 in UTF-8, is three dots unless the console
+// shows UTF-8: its code page is what the bytes are shown in, in a file too
+// when it is typed out there, and an OEM code page would show the three
+// bytes as three other characters.
+std::string InConsoleCodePage(std::string_view text) {
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  std::string out(text);
+  if (::GetConsoleOutputCP() == CP_UTF8) return out;
+  for (std::size_t at = 0; (at = out.find(kEllipsis, at)) != std::string::npos; at += 3) {
+    out.replace(at, kEllipsis.size(), "...");
+  }
+  return out;
+}
+
 void WriteTo(DWORD which, std::string_view text, bool message) {
   HANDLE handle = ::GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
@@ -55,6 +69,8 @@ void WriteTo(DWORD which, std::string_view text, bool message) {
 
 void WriteStandardOutput(std::string_view text) { WriteTo(STD_OUTPUT_HANDLE, text, false); }
 
-void WriteStandardError(std::string_view text) { WriteTo(STD_ERROR_HANDLE, text, true); }
+void WriteStandardError(std::string_view text) {
+  WriteTo(STD_ERROR_HANDLE, InConsoleCodePage(text), true);
+}
 
 }  // namespace ostrel::platform

@@ -117,6 +117,7 @@ struct ReadText {
   InputText text;
   std::vector<Warning> warnings;   // held until the reading has ended well
   bool checkStoppedShort = false;  // the check after the reading shows its own
+  std::optional<EndMarkStop> endMarkStop;  // the text ended at a 0x1A before the input's end
 };
 
 // Read: the input whole, while the check follows it, a piece at a time. A
@@ -138,6 +139,7 @@ std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams, Wo
     for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
     read.checkStoppedShort = checking.StoppedShort();
   }
+  read.endMarkStop = streams.InputEndMarkStop();
   streams.CloseInput();
   if (!held) return OutOfMemory(dialogue.InputName(), std::max(size, read.text.Capacity()));
   return streams.Failure();
@@ -160,6 +162,7 @@ Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& poo
     }
   }
   for (const Warning& warning : read.warnings) warn(warning);
+  if (read.endMarkStop) checker.NoteEndMarkStop(read.endMarkStop->bytesAfter);
   // What the threads left, or all of it when there were none.
   checker.Examine(text, true, warn);
   RecordsChecked checked = checker.Result();

@@ -95,9 +95,12 @@ std::vector<std::pair<std::string, std::string>> Texts() {
     if (i % 9 == 4) commented += std::string(i % 2 == 0 ? "; a comment" : "") + eol;
   }
   commented += ":00000001FF" + std::string(1, eol) + eol + "after" + eol;
+  // A line far longer than a piece or a share, between records.
+  const std::string longLine = HexRecord(0, 0, {1, 2}) + eol + std::string(20000, 'A') + eol +
+                               HexRecord(0, 0x10, {3}) + eol + ":00000001FF" + eol;
   return {{"based", based}, {"commented", commented}, {"late fault", late}, {"code 0", zero},
           {"too long for S3", tooLong}, {"last line unended", unended},
-          {"out of order", outOfOrder}};
+          {"out of order", outOfOrder}, {"long line", longLine}};
 }
 
 TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
@@ -118,6 +121,55 @@ TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
         ExpectSame(pieces, whole, name);
       }
     }
+  }
+}
+
+// A line that grows over many looks is searched for its end once: each
+// look searches only what came since the one before. Line ends written
+// over what was looked at already, and taken back before the line ends,
+// would cut the line if a look searched it again, and move the line of
+// the warning after it.
+TEST(RecordChecker, AGrowingLineIsSearchedOnce) {
+  const char eol = kEolChar;
+  const std::string head = HexRecord(0, 0, {1, 2}) + eol;
+  const std::string text =
+      head + std::string(64 * 1024, 'A') + eol + WithWrongChecksum(HexRecord(0, 0x10, {3})) + eol +
+      ":00000001FF" + eol;
+  const std::size_t lineEnd = text.find(eol, head.size());
+  const Verdict whole = Whole(text);
+  auto follow = [&](auto&& advance) {
+    std::string read = text;
+    std::size_t at = head.size() + 1;
+    for (; at + 1000 < lineEnd; at += 1000) {
+      advance(std::string_view(read).substr(0, at));
+      // What that look saw of the unended line, but its first character.
+      for (std::size_t i = head.size() + 1; i < at; ++i) read[i] = eol;
+    }
+    for (std::size_t i = head.size() + 1; i < at; ++i) read[i] = text[i];
+    return read;
+  };
+  {
+    Verdict looked;
+    RecordChecker checker;
+    auto warn = [&](const Warning& w) { looked.warnings.push_back(w); };
+    const std::string read =
+        follow([&](std::string_view part) { checker.Examine(part, false, warn); });
+    checker.Examine(read, true, warn);
+    looked.checked = checker.Result();
+    ExpectSame(looked, whole, "examined");
+  }
+  {
+    // Without threads the checking threads examine on the calling thread.
+    Verdict followed;
+    RecordChecker checker;
+    WorkerPool pool(0);
+    CheckingThreads checking(checker, pool, 0);
+    ASSERT_FALSE(checking.Threaded());
+    const std::string read = follow([&](std::string_view part) { checking.Advance(part); });
+    followed.warnings = checking.Stop();
+    checker.Examine(read, true, [&](const Warning& w) { followed.warnings.push_back(w); });
+    followed.checked = checker.Result();
+    ExpectSame(followed, whole, "followed without threads");
   }
 }
 

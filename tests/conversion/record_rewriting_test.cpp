@@ -305,6 +305,7 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
     std::size_t line;
     const char* message;
   };
+  const std::string tooLong = testing::HexRecord(0, 0, std::vector<unsigned>(253, 1)) + "\n";
   const Case cases[] = {
       {"\n:1G01180012345678CC02\n", 2, "byte count \"1G\" is not two hexadecimal digits"},
       {": 501180012345678CC02\n", 1, "byte count \" 5\" is not two hexadecimal digits"},
@@ -317,7 +318,8 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
       {":05011\n", 1, "record ends before its checksum"},
       {":0501X80012345678CC02\n", 1, "address \"01X8\" is not four hexadecimal digits"},
       {":05011800123456Z8CC02\n", 1, "data byte 4 \"Z8\" is not two hexadecimal digits"},
-      {":FD0000000102\n", 1, "data record of 253 bytes does not fit an S1 record (252 at most)"},
+      {tooLong, 1, "data record of 253 bytes does not fit an S1 record (252 at most)"},
+      {":FD0000000102\n", 1, "record ends before its checksum"},
       {":03000004080000F1\n", 1, "record type 04 (extended linear address) needs 2 data bytes, not 3"},
       {":0100000210ED\n", 1, "record type 02 (extended segment address) needs 2 data bytes, not 1"},
       {":020000030000FB\n", 1, "record type 03 (start segment address) needs 4 data bytes, not 2"},
@@ -355,6 +357,41 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
     ASSERT_TRUE(outcome.fault) << c.input;
     EXPECT_EQ(outcome.fault->line, c.line) << c.input;
     EXPECT_EQ(outcome.fault->message, c.message) << c.input;
+  }
+}
+
+// A message quotes at most 40 characters of what stands around a record,
+// then an ellipsis and the length of the line; up to 40 it quotes it all.
+TEST(RecordRewriting, ALongStrayTextIsQuotedByItsStart) {
+  const std::string record = ":0501180012345678CC02";
+  const std::string holds = "; a record's line holds the record alone";
+  const std::string forty(40, '0');
+  const std::string ellipsis = "\xE2\x80\xA6";
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {record + forty, "\"" + forty + "\" after the checksum" + holds},
+      {record + "  " + forty + "1\t", "\"" + forty + "\"" + ellipsis +
+                                           " after the checksum (a line of 65 characters)" + holds},
+      {std::string(1000, 'x') + record,
+       "\"" + std::string(40, 'x') + "\"" + ellipsis + " before the colon (a line of 1021 characters)" +
+           holds},
+      // A control character is one character, shown as its code.
+      {record + "\x01" + forty, "\"\\x01" + forty.substr(1) + "\"" + ellipsis +
+                                   " after the checksum (a line of 62 characters)" + holds},
+      // A character of two bytes in UTF-8 that the cut would split is left out whole.
+      {record + std::string(39, 'a') + "\xC3\xA9" + "b", "\"" + std::string(39, 'a') + "\"" +
+                                                            ellipsis +
+                                                            " after the checksum (a line of 63 characters)" +
+                                                            holds},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Convert(c.line + kEolChar);
+    ASSERT_TRUE(outcome.fault) << c.line;
+    EXPECT_EQ(outcome.fault->line, 1u);
+    EXPECT_EQ(outcome.fault->message, c.message);
   }
 }
 

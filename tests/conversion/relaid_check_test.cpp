@@ -4,10 +4,12 @@
 // left out, counted in one warning.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
 #include "support/hex_records.h"
 #include "support/text_helpers.h"
@@ -101,6 +103,60 @@ TEST(RelaidCheck, ARecordTooLongForTheWidthIsLaidOutInShorterOnes) {
   const Checked relaid = CheckRelaid(text, 250);
   EXPECT_FALSE(relaid.checked.fault);
   EXPECT_EQ(relaid.checked.form.width, AddressWidth::kS2);
+}
+
+// An input record of any length up to 255 bytes is laid out again, in
+// every width; without the option, one longer than the width written
+// holds is refused with that width.
+TEST(RelaidCheck, RecordsOfAnyLengthAreLaidOutAgain) {
+  struct Case {
+    const char* what;
+    std::optional<AddressWidth> forced;
+    unsigned upper;       // of a type 04 base before the record; 0 for none
+    AddressWidth written;
+  };
+  const Case cases[] = {
+      {"no option, 16-bit address", std::nullopt, 0, AddressWidth::kS1},
+      {"no option, 32-bit address", std::nullopt, 0x0100, AddressWidth::kS3},
+      {"--s1", AddressWidth::kS1, 0, AddressWidth::kS1},
+      {"--s2", AddressWidth::kS2, 0, AddressWidth::kS2},
+      {"--s3", AddressWidth::kS3, 0, AddressWidth::kS3},
+  };
+  for (const Case& c : cases) {
+    for (unsigned bytes = 249; bytes <= 255; ++bytes) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(bytes) + " bytes");
+      std::vector<std::string> lines;
+      if (c.upper != 0) lines.push_back(HexRecord(4, 0, {c.upper >> 8, c.upper & 0xFF}));
+      lines.push_back(HexRecord(0, 0, std::vector<unsigned>(bytes, 7)));
+      lines.push_back(":00000001FF");
+      const std::string text = Lines(lines);
+      OutputOptions options;
+      options.width = c.forced;
+      RecordChecker plain(options);
+      plain.Examine(text, true, [](const Warning&) {});
+      const RecordsChecked asItStands = plain.Result();
+      const char* type = c.written == AddressWidth::kS1   ? "S1"
+                         : c.written == AddressWidth::kS2 ? "S2"
+                                                          : "S3";
+      if (bytes > MaxDataBytes(c.written)) {
+        ASSERT_TRUE(asItStands.fault);
+        EXPECT_EQ(asItStands.fault->line, lines.size() - 1);
+        EXPECT_EQ(asItStands.fault->message,
+                  "data record of " + std::to_string(bytes) + " bytes does not fit an " + type +
+                      " record (" + std::to_string(MaxDataBytes(c.written)) + " at most)");
+      } else {
+        EXPECT_FALSE(asItStands.fault) << asItStands.fault->message;
+      }
+      options.recordBytes = 16;
+      RecordChecker relaid(options);
+      relaid.Examine(text, true, [](const Warning&) {});
+      const RecordsChecked checked = relaid.Result();
+      ASSERT_FALSE(checked.fault) << checked.fault->message;
+      EXPECT_EQ(checked.form.width, c.written);
+      const RecordLayout layout(text, 16, 0);
+      EXPECT_EQ(layout.RecordCount(), (bytes + 15) / 16);
+    }
+  }
 }
 
 TEST(RelaidCheck, WithoutTheOptionNothingChanges) {

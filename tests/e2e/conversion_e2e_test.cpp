@@ -92,6 +92,33 @@ TEST(Conversion, AByteWithCodeZeroIsRefusedAtItsLine) {
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }
 
+// The message quotes 40 characters of the line and gives its length: it
+// quoted the whole line, a message as long as the input.
+TEST(Conversion, ARefusedLongLineIsQuotedByItsStart) {
+  TempDir dir;
+  dir.Write("IN.OBJ", ":" + std::string(std::size_t{8} << 20, '0') + "\r\n:00000001FF\r\n");
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string expected = "ostrel: IN.OBJ:1: \"" + std::string(40, '0') +
+                               "\"\xE2\x80\xA6 after the checksum (a line of 8388609 characters); "
+                               "a record's line holds the record alone\n";
+  EXPECT_TRUE(result.err == expected) << result.err.substr(0, 200);
+  EXPECT_FALSE(dir.Exists("OUT.MOT"));
+}
+
+TEST(Conversion, A0x1ABeforeTheEndRecordIsWarnedOf) {
+  TempDir dir;
+  dir.Write("IN.OBJ", ":0501180012345678CC02\r\n\x1A:00000001FF\r\n");
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "ostrel: IN.OBJ:2: warning: a 0x1A (end of text) ends the input here; 13 bytes after "
+            "it are not read\n"
+            "ostrel: IN.OBJ:1: warning: the input has no end record (type 01), so the output has "
+            "none\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), "S108011812345678CCFE\r\n\x1A");
+}
+
 TEST(Conversion, AWrongChecksumIsAWarningAndTheRunSucceeds) {
   TempDir dir;
   dir.Write("IN.OBJ", ":0501180012345678CC03\r\n:00000001FF\r\n");

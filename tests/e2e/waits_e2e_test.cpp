@@ -91,6 +91,22 @@ class FifoE2E : public ::testing::Test {
   TempDir dir;
 };
 
+// The reading of a FIFO ends at a 0x1A, as a file's does; what comes after
+// it is not counted, as its writer may never stop.
+TEST_F(FifoE2E, A0x1AInAnInputFifoEndsItsText) {
+  const std::string fifo = Fifo("IN.OBJ");
+  std::thread writer = FeedFifo(fifo, ":0501180012345678CC02\r\n\x1A:00000001FF\r\n");
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"});
+  writer.join();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "ostrel: IN.OBJ:2: warning: a 0x1A (end of text) ends the input here; what comes "
+            "after it is not read\n"
+            "ostrel: IN.OBJ:1: warning: the input has no end record (type 01), so the output has "
+            "none\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), "S108011812345678CCFE\r\n\x1A");
+}
+
 TEST_F(FifoE2E, AnInputFifoEndsWhenItsWriterCloses) {
   std::thread writer = FeedFifo(Fifo("IN.OBJ"), kInput);
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT"});

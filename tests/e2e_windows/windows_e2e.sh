@@ -253,6 +253,12 @@ case "$case_name" in
     run_piped 'IN'
     expect_equal "exit code" 1 "$(cat rc)"
     expect_contains "message" "ostrel: console input ended" "$(cat err)"
+    # A long line is quoted by its start; the ellipsis is three dots, as
+    # the console's code page is not UTF-8.
+    printf ':03010000AABBCCCB%s\r\n' "$(printf '%050d' 0)" > LONG.OBJ
+    run_piped 'LONG OUT3\r'
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_equal "message" "$(printf 'ostrel: LONG.OBJ:1: "%040d"... after the checksum (a line of 67 characters); a record'"'"'s line holds the record alone')" "$(cat err)"
     ;;
   refused_names)
     # A name from the command line that is refused says why, and takes the
