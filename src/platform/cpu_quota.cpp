@@ -8,19 +8,19 @@
 namespace ostrel::platform {
 namespace {
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
+// The text up to the next `separator`, taken off the front of `rest`.
+std::string_view Take(std::string_view& rest, char separator) {
+  const std::size_t at = rest.find(separator);
+  const std::string_view part = rest.substr(0, at);
+  rest.remove_prefix(at == std::string_view::npos ? rest.size() : at + 1);
+  return part;
 }
 
 bool Holds(std::string_view list, std::string_view item) {
-  const std::vector<std::string_view> items = Split(list, ',');
-  return std::find(items.begin(), items.end(), item) != items.end();
+  while (!list.empty()) {
+    if (Take(list, ',') == item) return true;
+  }
+  return false;
 }
 
 // mountinfo writes a blank, a tab, a line end and a backslash in a path
@@ -48,16 +48,21 @@ struct Mount {
 // The first mount of the v2 hierarchy, or of the v1 one with the cpu
 // controller.
 std::optional<Mount> FindMount(std::string_view mountinfo, bool v2) {
-  for (std::string_view line : Split(mountinfo, '\n')) {
-    const std::vector<std::string_view> fields = Split(line, ' ');
-    const auto dash = std::find(fields.begin(), fields.end(), "-");
-    // Six fields and the optional ones, "-", then the type, the source and
-    // the hierarchy's options.
-    if (dash - fields.begin() < 6 || fields.end() - dash < 4) continue;
-    const std::string_view type = dash[1];
-    const std::string_view options = dash[3];
+  while (!mountinfo.empty()) {
+    std::string_view fields = Take(mountinfo, '\n');
+    // The mount's id, its parent's, the device, the root, the mount point,
+    // its options and optional fields up to "-", then the type, the source
+    // and the hierarchy's options.
+    for (int skipped = 0; skipped < 3; ++skipped) Take(fields, ' ');
+    const std::string_view root = Take(fields, ' ');
+    const std::string_view point = Take(fields, ' ');
+    while (!fields.empty() && Take(fields, ' ') != "-") continue;
+    const std::string_view type = Take(fields, ' ');
+    Take(fields, ' ');
+    const std::string_view options = Take(fields, ' ');
+    if (point.empty()) continue;
     if (v2 ? type == "cgroup2" : type == "cgroup" && Holds(options, "cpu")) {
-      return Mount{Unescaped(fields[3]), Unescaped(fields[4])};
+      return Mount{Unescaped(root), Unescaped(point)};
     }
   }
   return std::nullopt;
@@ -99,14 +104,12 @@ int Processors(std::optional<std::uint64_t> quota, std::optional<std::uint64_t> 
 
 std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view mountinfo) {
   std::vector<QuotaFolder> folders;
-  for (std::string_view line : Split(cgroups, '\n')) {
+  while (!cgroups.empty()) {
     // hierarchy:controllers:path, and the path may hold a colon.
-    const std::size_t first = line.find(':');
-    const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
-    if (second == std::string_view::npos) continue;
-    const std::string_view hierarchy = line.substr(0, first);
-    const std::string_view controllers = line.substr(first + 1, second - first - 1);
-    const std::string_view group = line.substr(second + 1);
+    std::string_view group = Take(cgroups, '\n');
+    if (std::count(group.begin(), group.end(), ':') < 2) continue;
+    const std::string_view hierarchy = Take(group, ':');
+    const std::string_view controllers = Take(group, ':');
     if (group.empty() || group.front() != '/') continue;
     const bool v2 = hierarchy == "0" && controllers.empty();
     if (!v2 && !Holds(controllers, "cpu")) continue;
@@ -117,9 +120,10 @@ std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view
 
 int ProcessorsOfCpuMax(std::string_view cpuMax) {
   while (!cpuMax.empty() && cpuMax.back() == '\n') cpuMax.remove_suffix(1);
-  const std::vector<std::string_view> fields = Split(cpuMax, ' ');
-  if (fields.size() != 2) return 0;
-  return Processors(Number(fields[0]), Number(fields[1]));
+  const std::string_view quota = Take(cpuMax, ' ');
+  const std::string_view period = Take(cpuMax, ' ');
+  if (quota.empty() || period.empty() || !cpuMax.empty()) return 0;
+  return Processors(Number(quota), Number(period));
 }
 
 int ProcessorsOfCfsQuota(std::string_view quota, std::string_view period) {

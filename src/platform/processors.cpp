@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -51,11 +52,17 @@ int ProcessorsAvailable() {
   // A CPU quota (a container's --cpus, systemd's CPUQuota) gives the
   // process the time of fewer processors than it may run on: more threads
   // than that only wait for their turn.
-  const std::optional<std::string> cgroups = TextOf("/proc/self/cgroup");
-  const std::optional<std::string> mountinfo = cgroups ? TextOf("/proc/self/mountinfo") : std::nullopt;
-  if (!cgroups || !mountinfo) return bound;
-  const int quota = ProcessorsOfQuotas(*cgroups, *mountinfo, TextOf);
-  return quota > 0 ? std::min(bound, quota) : bound;
+  // Without the memory to read it, the run goes on with a helper for
+  // every processor, which only costs the waiting.
+  try {
+    const std::optional<std::string> cgroups = TextOf("/proc/self/cgroup");
+    const std::optional<std::string> mountinfo = cgroups ? TextOf("/proc/self/mountinfo") : std::nullopt;
+    if (!cgroups || !mountinfo) return bound;
+    const int quota = ProcessorsOfQuotas(*cgroups, *mountinfo, TextOf);
+    return quota > 0 ? std::min(bound, quota) : bound;
+  } catch (const std::bad_alloc&) {
+    return bound;
+  }
 }
 
 }  // namespace ostrel::platform
