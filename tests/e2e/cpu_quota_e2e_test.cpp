@@ -112,9 +112,11 @@ std::string LargeInput() {
 int ThreadsMade(const TempDir& dir, const QuotaGroup* group) {
   std::filesystem::remove(dir.File("BIG.MOT"));
   const std::string join = group ? "echo $$ > '" + group->Processes() + "' && " : "";
-  const ProgramResult result =
-      RunWithPipes("/bin/sh", dir,
-                   {"-c", join + "exec strace -f -qq -o trace.log -e trace=clone,clone3 '" OSTREL_BINARY "' BIG BIG"});
+  // LeakSanitizer cannot work under strace, and has nothing to say here.
+  const std::string noLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+  const ProgramResult result = RunWithPipes(
+      "/bin/sh", dir,
+      {"-c", join + noLeakCheck + "exec strace -f -qq -o trace.log -e trace=clone,clone3 '" OSTREL_BINARY "' BIG BIG"});
   if (result.exitCode != 0) {
     ADD_FAILURE() << "exit code " << result.exitCode << ": " << result.err;
     return -1;
@@ -155,6 +157,9 @@ int ThreadsMadeOnOneProcessor(const TempDir& dir) {
 }
 
 TEST(CpuQuota, ARunStartsNoMoreThreadsThanTheQuotaLeavesProcessors) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "ThreadSanitizer starts a thread of its own beside the run's first helper";
+#endif
   if (::geteuid() != 0) GTEST_SKIP() << "a control group of the test's own needs root";
   if (std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   TempDir dir;
