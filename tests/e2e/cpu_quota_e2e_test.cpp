@@ -47,9 +47,8 @@ std::string MountPoint(bool v2) {
     std::string id, parent, device, root, point, type, source, options;
     before >> id >> parent >> device >> root >> point;
     after >> type >> source >> options;
-    if (v2 ? type == "cgroup2" : type == "cgroup" && ("," + options + ",").find(",cpu,") != std::string::npos) {
-      return point;
-    }
+    const bool cpu = ("," + options + ",").find(",cpu,") != std::string::npos;
+    if (v2 ? type == "cgroup2" : type == "cgroup" && cpu) return point;
   }
   return {};
 }
@@ -114,9 +113,8 @@ int ThreadsMade(const TempDir& dir, const QuotaGroup* group) {
   const std::string join = group ? "echo $$ > '" + group->Processes() + "' && " : "";
   // LeakSanitizer cannot work under strace, and has nothing to say here.
   const std::string noLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
-  const ProgramResult result = RunWithPipes(
-      "/bin/sh", dir,
-      {"-c", join + noLeakCheck + "exec strace -f -qq -o trace.log -e trace=clone,clone3 '" OSTREL_BINARY "' BIG BIG"});
+  const std::string traced = "exec strace -f -qq -o trace.log -e trace=clone,clone3 '" OSTREL_BINARY "' BIG BIG";
+  const ProgramResult result = RunWithPipes("/bin/sh", dir, {"-c", join + noLeakCheck + traced});
   if (result.exitCode != 0) {
     ADD_FAILURE() << "exit code " << result.exitCode << ": " << result.err;
     return -1;

@@ -53,7 +53,8 @@ TEST(CpuQuota, TheGroupsFoldersAreItsOwnThenEachParentUpToTheMountPoint) {
       {"a container's group below its own", "0::/docker/abc/worker\n", kContainerMount,
        {{"/sys/fs/cgroup/worker", true}, {"/sys/fs/cgroup", true}}},
       {"a group outside what is mounted", "0::/docker/abcdef\n", kContainerMount, {}},
-      {"a path with a colon", "0::/a:b\n", kUnifiedMount, {{"/sys/fs/cgroup/a:b", true}, {"/sys/fs/cgroup", true}}},
+      {"a path with a colon", "0::/a:b\n", kUnifiedMount,
+       {{"/sys/fs/cgroup/a:b", true}, {"/sys/fs/cgroup", true}}},
       {"a mount point with a blank", "0::/g\n", "30 23 0:26 / /mnt/c\\040g rw - cgroup2 cgroup2 rw\n",
        {{"/mnt/c g/g", true}, {"/mnt/c g", true}}},
       {"optional fields before the dash", "0::/g\n",
@@ -129,7 +130,8 @@ TEST(CpuQuota, TheFewestProcessorsOfAnyFolderCount) {
       if (file == c.files.end()) return std::nullopt;
       return file->second;
     };
-    EXPECT_EQ(ProcessorsOfQuotas("4:cpu,cpuacct:/ci/job\n0::/u\n", kHybridMounts, read), c.processors) << c.what;
+    EXPECT_EQ(ProcessorsOfQuotas("4:cpu,cpuacct:/ci/job\n0::/u\n", kHybridMounts, read), c.processors)
+        << c.what;
   }
 }
 
