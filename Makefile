@@ -58,11 +58,13 @@ test-portable:
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= bounded_text record_rewriting text_reader name_entry pipeline pipeline_options
-.PHONY: fuzz
-fuzz:
+.PHONY: fuzz fuzz-build fuzz-seeds
+fuzz-build:
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS=-O1 -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF -DOSTREL_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target ostrel_fuzz
+
+fuzz: fuzz-build
 	@status=0; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/crashes/$$t; \
 	  echo "--- $$t: $(FUZZ_SECONDS) s"; \
@@ -75,6 +77,19 @@ fuzz:
 	    echo "$$t: FAILED, see $(FUZZ_DIR)/$$t.log and $(FUZZ_DIR)/crashes/$$t/"; \
 	  fi; \
 	done; exit $$status
+
+# Each fuzz target once over each of its seeds and of the inputs it failed
+# on, as CI runs them: a crash or a check that fails stops it. Inputs
+# named one by one are run once each, and nothing is added to the corpus.
+fuzz-seeds: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  inputs=$$(find tests/fuzz/corpus/$$t tests/fuzz/regressions/$$t -type f ! -name '.*' 2>/dev/null | sort); \
+	  [ -n "$$inputs" ] || { echo "$$t: no seeds in tests/fuzz/corpus/$$t"; exit 1; }; \
+	  echo "--- $$t: $$(echo "$$inputs" | wc -l) inputs"; \
+	  $(FUZZ_DIR)/tests/fuzz/$${t}_fuzz -timeout=60 $$inputs > $(FUZZ_DIR)/$$t-seeds.log 2>&1 || { \
+	    tail -n 30 $(FUZZ_DIR)/$$t-seeds.log; \
+	    echo "$$t: FAILED, see $(FUZZ_DIR)/$$t-seeds.log"; exit 1; }; \
+	done
 
 # Converts the bundled example; the trailing Y answers the overwrite
 # question when build/DEMO.MOT is there from an earlier run. The program

@@ -3,7 +3,9 @@
 
 namespace ostrel::platform {
 
-// At least 1. A second thread pays only when this is more than 1.
+// The processors the process is bound to, and on POSIX no more than a CPU
+// quota of its control groups gives the time of. At least 1. A second
+// thread pays only when this is more than 1.
 int ProcessorsAvailable();
 
 }  // namespace ostrel::platform

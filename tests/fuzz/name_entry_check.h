@@ -4,6 +4,7 @@
 // be longer than the 83 characters the entry keeps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,8 +42,9 @@ struct Outcome {
 
 class Dialogue {
  public:
-  Dialogue(std::string keys, bool output, std::string_view ext)
-      : keys_(std::move(keys)), output_(output), ext_(ext) {}
+  // The first `typedAhead` keys come from the command line.
+  Dialogue(std::string keys, std::size_t typedAhead, bool output, std::string_view ext)
+      : keys_(std::move(keys)), typedAhead_(typedAhead), output_(output), ext_(ext) {}
 
   // Runs against the disk in use.
   Outcome Run() {
@@ -51,6 +53,9 @@ class Dialogue {
       std::string name;
       char last = 0;
       if (!Entry(name, last)) return End();
+      // A name from the command line that is refused takes the words
+      // typed ahead after it along; an empty one names nothing.
+      const bool dropsTypeAhead = at_ <= typedAhead_ && name != "DK:";
       bool done = last == kEscapeKey;
       bool open = false;
       if (!done) {
@@ -86,6 +91,7 @@ class Dialogue {
         outcome_.ioOk = open;
         return outcome_;
       }
+      if (dropsTypeAhead) at_ = std::max(at_, typedAhead_);
     }
   }
 
@@ -136,6 +142,7 @@ class Dialogue {
   }
 
   std::string keys_;
+  std::size_t typedAhead_;
   std::size_t at_ = 0;
   bool output_;
   std::string_view ext_;
@@ -200,7 +207,7 @@ inline bool CheckNameEntry(const std::uint8_t* data, std::size_t size) {
   name_entry_model::Outcome want;
   {
     testing::ScopedHost scoped(host);
-    want = name_entry_model::Dialogue(typeAhead + typed, output, ext).Run();
+    want = name_entry_model::Dialogue(typeAhead + typed, typeAhead.size(), output, ext).Run();
   }
   if (got.screen != want.screen) {
     return Mismatch("screen\n  got:  " + Printable(got.screen) + "\n  want: " + Printable(want.screen));
