@@ -50,9 +50,10 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
   if (marked && f.errorState && f.newName.empty()) DropEndMark(f);
   // A signal that came meanwhile ends the run: its text does not take the
   // older file's place, however whole it is.
-  FinishReplacement(f, finished && !f.errorState && platform::PendingSignal() == 0);
+  const bool kept = finished && !f.errorState && platform::PendingSignal() == 0;
+  FinishReplacement(f, kept);
   // Nothing is left where there was nothing before a run that failed.
-  if (f.newFlag && (!finished || f.errorState)) static_cast<void>(f.host->Remove(f.hostName));
+  if (f.newFlag && (!kept || f.errorState)) static_cast<void>(f.host->Remove(f.hostName));
   if (!f.errorState) f.result = resOk;
   Unregister(f);
   f.isOpen = false;
