@@ -6,8 +6,8 @@
 #include <string>
 
 #include "files/file_blocks.h"
-#include "files/file_names.h"
 #include "files/host_failures.h"
+#include "platform/host_rules.h"
 
 namespace ostrel {
 namespace {
@@ -21,6 +21,14 @@ bool FolderRefusesNewFiles(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
 }
 
+// Where the file's own name starts in `target`: after its folder, which a
+// backslash or a drive letter may end on Windows.
+std::size_t LeafStart(const std::string& target) {
+  const char* const separators = platform::kBackslashIsASeparator ? "/\\:" : "/";
+  const std::size_t last = target.find_last_of(separators);
+  return last == std::string::npos ? 0 : last + 1;
+}
+
 std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
   static const char* const kDigits = "0123456789abcdef";
   std::string part(8, '0');
@@ -28,8 +36,8 @@ std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
     digit = kDigits[random & 15];
     random >>= 4;
   }
-  const std::size_t leafAt = target.size() - LeafOf(target).size();
-  return target.substr(0, leafAt) + "." + std::string(LeafOf(target)) + "-" + part;
+  const std::size_t leafAt = LeafStart(target);
+  return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
 }
 
 }  // namespace

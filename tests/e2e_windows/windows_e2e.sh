@@ -320,11 +320,16 @@ case "$case_name" in
     expect_contains "message" "ostrel: FULL.MOT: cannot write: " "$(cat err)"
     expect_equal "the older output" "older" "$(cat FULL.MOT)"
     expect_equal "files beside it" "" "$(ls -A | grep -i '^\.FULL')"
-    # A finished run replaces it.
-    run_piped '' IN FULL Y
-    expect_equal "exit code" 0 "$(cat rc)"
+    # A finished run replaces it, in a folder named with a backslash too.
+    mkdir sub
+    printf 'older' > sub/FULL.MOT
+    for name in FULL 'sub\FULL'; do
+      run_piped '' IN "$name" Y
+      expect_equal "exit code of $name" 0 "$(cat rc)"
+    done
     same_file FULL.MOT || fail "FULL.MOT differs"
-    expect_equal "files beside it" "" "$(ls -A | grep -i '^\.FULL')"
+    same_file sub/FULL.MOT || fail "sub/FULL.MOT differs"
+    expect_equal "files beside them" "" "$(ls -A . sub | grep -i '^\.FULL')"
     ;;
   drive_letter)
     # A drive of the test's own: wine maps drive letters to folders through
