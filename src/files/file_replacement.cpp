@@ -48,8 +48,7 @@ int StartReplacement(FileRec& f, bool& replacing) {
   if (f.host->Identify(f.handle, identity) != 0) return 0;
   std::string target;
   if (const int error = f.host->FollowLinks(f.hostName, target)) return error;
-  std::random_device seed;
-  std::minstd_rand random(seed());
+  std::random_device random;
   platform::FileHandle handle = platform::kNoHandle;
   std::string name;
   int error = EEXIST;
