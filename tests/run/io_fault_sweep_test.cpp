@@ -169,7 +169,9 @@ RunEnd RunWithFault(World& world, Call call, int nth, bool fromThenOn, bool olde
     EXPECT_EQ(end.error->kind, ErrorKind::kFailed);
     EXPECT_FALSE(end.error->message.empty());
     // The older output is replaced only by a finished one.
-    if (olderOutput) EXPECT_TRUE(world.Read("OUT.MOT") == kOlderOutput);
+    if (olderOutput) {
+      EXPECT_TRUE(world.Read("OUT.MOT") == kOlderOutput);
+    }
     for (const char* name : kOutputs) {
       if (!world.Has(name) || (olderOutput && world.Read(name) == kOlderOutput)) continue;
       EXPECT_FALSE(LooksFinished(world.Read(name))) << name << ": " << FormatError(*end.error);
