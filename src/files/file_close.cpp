@@ -51,7 +51,7 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
   // A signal that came meanwhile ends the run: its text does not take the
   // older file's place, however whole it is.
   const bool kept = finished && !f.errorState && platform::PendingSignal() == 0;
-  FinishReplacement(f, kept);
+  if (const int error = FinishReplacement(f, kept)) EnterErrorState(f, WriteFailure(error), error);
   // Nothing is left where there was nothing before a run that failed.
   if (f.newFlag && (!kept || f.errorState)) static_cast<void>(f.host->Remove(f.hostName));
   if (!f.errorState) f.result = resOk;

@@ -5,8 +5,6 @@
 #include <random>
 #include <string>
 
-#include "files/file_blocks.h"
-#include "files/host_failures.h"
 #include "platform/host_rules.h"
 
 namespace ostrel {
@@ -70,17 +68,13 @@ int StartReplacement(FileRec& f, bool& replacing) {
   return 0;
 }
 
-void FinishReplacement(FileRec& f, bool keep) {
-  if (f.newName.empty()) return;
-  if (keep) {
-    if (const int error = f.host->Rename(f.newName, f.replacedName)) {
-      EnterErrorState(f, WriteFailure(error), error);
-      keep = false;
-    }
-  }
-  if (!keep) static_cast<void>(f.host->Remove(f.newName));
+int FinishReplacement(FileRec& f, bool keep) {
+  if (f.newName.empty()) return 0;
+  const int error = keep ? f.host->Rename(f.newName, f.replacedName) : 0;
+  if (!keep || error != 0) static_cast<void>(f.host->Remove(f.newName));
   f.newName.clear();
   f.replacedName.clear();
+  return error;
 }
 
 }  // namespace ostrel

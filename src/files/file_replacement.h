@@ -17,8 +17,7 @@ namespace ostrel {
 int StartReplacement(FileRec& f, bool& replacing);
 
 // After the new file was closed: renamed over the older one when `keep`,
-// removed otherwise. A failure of the rename puts the record into the
-// error state.
-void FinishReplacement(FileRec& f, bool keep);
+// removed otherwise (also when the rename fails). 0, or the rename's errno.
+int FinishReplacement(FileRec& f, bool keep);
 
 }  // namespace ostrel
