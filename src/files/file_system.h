@@ -50,7 +50,8 @@ void FileWriteDiskText(FileRec& f, std::string_view bytes);
 void FileClose(FileRec& f, bool endMark = true);
 
 // An older file that was looked up for writing but not written to is
-// emptied, as a file the lookup created is empty; nothing happens to a
+// replaced by an empty one (emptied, where written in place), as a file
+// the lookup created is empty; nothing happens to a
 // record that was written or that created its file. A failure puts the
 // record into the error state.
 void FileEmptyIfUnwritten(FileRec& f);
