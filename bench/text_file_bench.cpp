@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -60,6 +61,10 @@ class MemoryHost final : public ostrel::platform::HostFiles {
     names.clear();
     return 0;
   }
+  // Written in place, as a device is: only the writes are measured.
+  int Identify(FileHandle, ostrel::platform::FileIdentity&) override { return EINVAL; }
+  int Rename(const std::string&, const std::string&) override { return EACCES; }
+  int Remove(const std::string&) override { return EACCES; }
 };
 
 // Record lines of 43 characters and a line end, until `size` characters.

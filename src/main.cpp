@@ -1,5 +1,6 @@
 // ostrel: converts an Intel HEX file into a Motorola S-record file.
 #include <csignal>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,7 +153,15 @@ int Run(int argc, char** argv) {
   // However the run ended, no file is left open with bytes waiting. A file
   // still open here was not finished by the run, so it gets no end mark.
   ostrel::AbandonAllFiles();
-  if (end) return EndEarly(*end, terminal, console);
+  // A signal that came after the run last looked, during the output's close
+  // or after it, still ends the run as it says. SIGINT's exit code is 1
+  // either way, so a failure the run met is shown then.
+  std::optional<ostrel::Error> ending = end;
+  if (const int signal = ostrel::platform::PendingSignal();
+      signal != 0 && (!ending || signal != SIGINT)) {
+    ending = ostrel::SignalEnding(signal);
+  }
+  if (ending) return EndEarly(*ending, terminal, console);
   return 0;
 }
 
@@ -163,5 +172,10 @@ int main(int argc, char** argv) {
   // However the run ended, once the console has its own settings back: a
   // window made for the program alone stays until a key is pressed.
   ostrel::platform::HoldWindowUntilAKey();
+  // One that came while the end was shown (SIGPIPE from standard error
+  // among them) ends the process by itself; the files are closed by now.
+  if (const int signal = ostrel::platform::PendingSignal(); signal != 0 && signal != SIGINT) {
+    ostrel::platform::RaiseWithDefaultAction(signal);
+  }
   return status;
 }

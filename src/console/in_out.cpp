@@ -123,6 +123,9 @@ void InOut::CloseOutput(bool endMark) {
   SignalArrived();
   files_.CloseOutput(!failure_, endMark);
   outputOpen_ = false;
+  // One that came during the close kept the text from taking the older
+  // file's place.
+  SignalArrived();
   Fail(files_.WriteFailure());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "files/file_replacement.h"
 #include "files/host_failures.h"
 
 namespace ostrel {
@@ -94,9 +95,12 @@ void PutBytes(FileRec& f, std::string_view bytes) {
 }
 
 int StartWriting(FileRec& f) {
-  if (f.newFlag) return 0;
-  // The older file is emptied before anything is written over it, so that a
-  // run failing halfway leaves no old tail behind, however that tail ends.
+  bool replacing = false;
+  if (const int error = StartReplacement(f, replacing)) return error;
+  if (replacing || f.newFlag) return 0;
+  // Written in place: the older file is emptied before anything is written
+  // over it, so that a run failing halfway leaves no old tail behind,
+  // however that tail ends.
   std::uint64_t size = 0;
   int error = f.host->Size(f.handle, size);
   if (error == 0 && size > 0) error = f.host->Truncate(f.handle, 0);

@@ -32,8 +32,10 @@ void PutBytes(FileRec& f, std::string_view bytes);
 // Writing: the waiting bytes go to the file. False in the error state.
 bool FlushBlock(FileRec& f);
 
-// Writing: called before the first byte of a file that was there before
-// the lookup; 0 or the host's errno.
+// Writing: called before the first byte of a record looked up for
+// writing: a regular file from then on is written through a new hidden
+// file (file_replacement.h), an older one written in place is emptied; 0
+// or the host's errno.
 int StartWriting(FileRec& f);
 
 void EnterErrorState(FileRec& f, FileResult result, int error);

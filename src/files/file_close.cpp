@@ -2,9 +2,11 @@
 #include <cerrno>
 
 #include "files/file_blocks.h"
+#include "files/file_replacement.h"
 #include "files/file_system.h"
 #include "files/host_failures.h"
 #include "files/open_files.h"
+#include "platform/signals.h"
 
 namespace ostrel {
 namespace {
@@ -24,13 +26,14 @@ void DropEndMark(const FileRec& f) {
   f.host->Close(handle);
 }
 
-// `endMark`: the text is whole, and gets its end mark.
-void CloseFile(FileRec& f, bool endMark) {
+// `finished`: the text is whole, and gets its end mark when `endMark`.
+void CloseFile(FileRec& f, bool finished, bool endMark) {
   if (!f.isOpen) {
     f.result = resWrongState;
     return;
   }
   const bool written = f.mode == FileMode::kWriting;
+  endMark = endMark && finished;
   bool marked = false;
   if (written && !f.errorState) {
     if (endMark) PutByte(f, kEndMark);
@@ -44,7 +47,13 @@ void CloseFile(FileRec& f, bool endMark) {
   if (error != 0 && !f.errorState && (written || error == EBADF)) {
     EnterErrorState(f, WriteFailure(error), error);
   }
-  if (marked && f.errorState) DropEndMark(f);
+  if (marked && f.errorState && f.newName.empty()) DropEndMark(f);
+  // A signal that came meanwhile ends the run: its text does not take the
+  // older file's place, however whole it is.
+  const bool kept = finished && !f.errorState && platform::PendingSignal() == 0;
+  if (const int error = FinishReplacement(f, kept)) EnterErrorState(f, WriteFailure(error), error);
+  // Nothing is left where there was nothing before a run that failed.
+  if (f.newFlag && (!kept || f.errorState)) static_cast<void>(f.host->Remove(f.hostName));
   if (!f.errorState) f.result = resOk;
   Unregister(f);
   f.isOpen = false;
@@ -58,9 +67,9 @@ void FileEmptyIfUnwritten(FileRec& f) {
   if (const int error = StartWriting(f)) EnterErrorState(f, WriteFailure(error), error);
 }
 
-void FileClose(FileRec& f, bool endMark) { CloseFile(f, endMark); }
+void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
 
-void FileAbandon(FileRec& f) { CloseFile(f, false); }
+void FileAbandon(FileRec& f) { CloseFile(f, false, false); }
 
 std::uint64_t FileSize(const FileRec& f) {
   std::uint64_t size = 0;

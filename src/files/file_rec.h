@@ -48,6 +48,10 @@ struct FileRec {
   bool readOnly = false;    // opened for reading only: an input
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;
+  // Written through a new hidden file (file_replacement.h): its name, and
+  // the name it takes at the close. Empty while the file is written in place.
+  std::string newName;
+  std::string replacedName;
   bool blockLoaded = false;
   bool lastBlock = false;        // reading: the block, or the piece read straight, came short
   std::uint64_t blockStart = 0;  // where block[0] stands in the file

@@ -42,25 +42,31 @@ std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner*
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
 // Writes what is waiting, ends a written file with the end mark (unless
-// `endMark` is false), and releases the file. An older file was emptied at
-// the first character written, so nothing of it is left behind the end.
+// `endMark` is false), and releases the file. A regular file was written
+// into a new hidden file, which now takes the older one's place
+// (file_replacement.h), unless a signal that ends the run came; an older
+// file written in place was emptied at the first character written, so
+// nothing of it is left behind the end.
 void FileClose(FileRec& f, bool endMark = true);
 
 // An older file that was looked up for writing but not written to is
-// emptied, as a file the lookup created is empty; nothing happens to a
+// replaced by an empty one (emptied, where written in place), as a file
+// the lookup created is empty; nothing happens to a
 // record that was written or that created its file. A failure puts the
 // record into the error state.
 void FileEmptyIfUnwritten(FileRec& f);
 
-// As FileClose, but a written file gets no end mark: for a text the run did
-// not finish, which must not end like a finished one.
+// As FileClose, for a text the run did not finish: the new hidden file is
+// removed and the older file left as it was, or, written in place, the
+// file gets no end mark, so that it does not end like a finished one. A
+// file the lookup created is removed.
 void FileAbandon(FileRec& f);
 
 // The file's size in bytes; 0 when the host cannot tell.
 std::uint64_t FileSize(const FileRec& f);
 
-// The end-of-run clean-up: every file still open has its waiting bytes
-// written and is closed without an end mark, as the run did not finish it.
+// The end-of-run clean-up: every file still open is abandoned, as the run
+// did not finish it.
 void AbandonAllFiles();
 
 // The host files are opened through: the system's own, unless a test put

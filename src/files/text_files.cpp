@@ -11,6 +11,9 @@ bool TextFiles::OpenInput(std::string_view name) {
   if (input_.result != resOk) return false;
   inputName_ = input_.hostName;
   inputSize_ = static_cast<std::size_t>(FileSize(input_));
+  platform::FileIdentity identity;
+  inputIdentity_.reset();
+  if (input_.host->Identify(input_.handle, identity) == 0) inputIdentity_ = identity;
   return true;
 }
 
@@ -44,8 +47,18 @@ void TextFiles::CloseInput() {
 }
 
 bool TextFiles::OpenOutput(std::string_view name) {
+  outputIsInput_ = false;
   FileLookup(output_, name, true);
   if (output_.result != resOk) return false;
+  // Writing the input would destroy it before it was read: the same file
+  // by another name, a link or another case is the same input.
+  platform::FileIdentity identity;
+  if (inputIdentity_ && output_.host->Identify(output_.handle, identity) == 0 &&
+      identity == *inputIdentity_) {
+    outputIsInput_ = true;
+    FileClose(output_);  // never written, so left as it was
+    return false;
+  }
   outputName_ = output_.hostName;
   return true;
 }
@@ -85,7 +98,12 @@ std::optional<Error> Refusal(const FileRec& f, bool output) {
 
 std::optional<Error> TextFiles::InputRefusal() const { return Refusal(input_, false); }
 
-std::optional<Error> TextFiles::OutputRefusal() const { return Refusal(output_, true); }
+std::optional<Error> TextFiles::OutputRefusal() const {
+  if (outputIsInput_) {
+    return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
+  }
+  return Refusal(output_, true);
+}
 
 std::optional<Error> TextFiles::ReadFailure() const {
   // A block that cannot be read also ends the text; it must not pass for

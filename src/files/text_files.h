@@ -36,6 +36,7 @@ class TextFiles {
   std::optional<EndMarkStop> InputEndMarkStop() const;
 
   // Looks the output up, creating it when missing; true when it is open.
+  // The input itself is refused, by whatever name or link it is reached.
   bool OpenOutput(std::string_view name);
   // The lookup created the file: no older one is written over.
   bool OutputIsNew() const { return output_.newFlag; }
@@ -50,8 +51,9 @@ class TextFiles {
   // Bytes in the disk text format already, each line end as CR LF.
   void WriteDiskText(std::string_view bytes);
   // A finished output holds the new text, even an empty one, and ends with
-  // the end mark unless `endMark` is false; an unfinished one keeps what
-  // was written, without it.
+  // the end mark unless `endMark` is false; an unfinished one leaves the
+  // older file as it was, or no file where there was none (one written in
+  // place keeps what was written, without the end mark).
   void CloseOutput(bool finished, bool endMark = true);
 
   // What failed in the input's reads since it was opened, or in the
@@ -71,6 +73,9 @@ class TextFiles {
   std::string inputName_;
   std::string outputName_;
   std::size_t inputSize_ = 0;
+  // Which file the input is, when it is a regular one.
+  std::optional<platform::FileIdentity> inputIdentity_;
+  bool outputIsInput_ = false;  // the last OpenOutput found the input
 };
 
 }  // namespace ostrel

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -287,6 +288,43 @@ int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::stri
   }
   ::closedir(dir);
   return error;
+}
+
+int PosixHostFiles::Identify(FileHandle handle, FileIdentity& identity) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  identity.volume = static_cast<std::uint64_t>(info.st_dev);
+  identity.file = static_cast<std::uint64_t>(info.st_ino);
+  return 0;
+}
+
+int PosixHostFiles::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::Remove(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::FollowLinks(const std::string& name, std::string& target) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) return errno;
+  if (!S_ISLNK(info.st_mode)) {
+    target = name;
+    return 0;
+  }
+  char* const resolved = ::realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return errno;
+  target = resolved;
+  std::free(resolved);
+  return 0;
+}
+
+int PosixHostFiles::CopyPermissions(FileHandle from, FileHandle to) {
+  struct stat info {};
+  if (::fstat(from, &info) != 0) return errno;
+  return ::fchmod(to, info.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 std::string ErrorText(int error) { return std::strerror(error); }

@@ -29,6 +29,14 @@ enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 // What a name stands for before it is opened.
 enum class FileKind { kUnknown, kMissing, kRegular, kOther };
 
+// Which file on the disk an open handle reaches, whatever name or link it
+// was opened by: the device and inode, or the volume and file ID.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
@@ -66,6 +74,24 @@ class HostFiles {
   virtual int Close(FileHandle handle) = 0;
   // The names in a directory, without "." and "..".
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // The identity of the regular file the handle is open on. A FIFO, a
+  // device or a pipe has none (EINVAL): its bytes are not kept, so writing
+  // it loses nothing it held, and it is written in place.
+  virtual int Identify(FileHandle handle, FileIdentity& identity) = 0;
+  // Gives the file `from` the name `to`, in place of the file that had it,
+  // in one step: a reader finds the one or the other, never neither.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& name) = 0;
+  // The name of the file that `name` reaches once its symbolic links are
+  // followed: what a new file must take the place of. `name` itself where
+  // the host has no links.
+  virtual int FollowLinks(const std::string& name, std::string& target) {
+    target = name;
+    return 0;
+  }
+  // Gives the file open on `to` the permission bits of the one open on
+  // `from`, where the host has them.
+  virtual int CopyPermissions(FileHandle /*from*/, FileHandle /*to*/) { return 0; }
   // Whether the system itself finds a name whatever the case it is typed in,
   // so that looking through the directory for it is not needed.
   virtual bool IgnoresCase() const { return false; }
@@ -97,6 +123,11 @@ class PosixHostFiles final : public HostFiles {
   int Truncate(FileHandle handle, std::uint64_t length) override;
   int Close(FileHandle handle) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int Identify(FileHandle handle, FileIdentity& identity) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& name) override;
+  int FollowLinks(const std::string& name, std::string& target) override;
+  int CopyPermissions(FileHandle from, FileHandle to) override;
 
  private:
   // What the host keeps for a handle from its first read or write on.

@@ -305,6 +305,27 @@ int WindowsHostFiles::ListDirectory(const std::string& path, std::vector<std::st
   return error;
 }
 
+int WindowsHostFiles::Identify(FileHandle handle, FileIdentity& identity) {
+  HANDLE system = SystemHandle(handle);
+  if (system == nullptr) return EBADF;
+  if (::GetFileType(system) != FILE_TYPE_DISK) return EINVAL;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(system, &info)) return ErrorFromSystem(::GetLastError());
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return 0;
+}
+
+int WindowsHostFiles::Rename(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING)
+             ? 0
+             : ErrorFromSystem(::GetLastError());
+}
+
+int WindowsHostFiles::Remove(const std::string& name) {
+  return ::DeleteFileW(WideName(name).c_str()) ? 0 : ErrorFromSystem(::GetLastError());
+}
+
 std::string ErrorText(int error) {
   if (error < kWindowsErrorBase) return std::strerror(error);
   char* text = nullptr;

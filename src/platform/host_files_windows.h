@@ -47,6 +47,9 @@ class WindowsHostFiles final : public HostFiles {
   int Truncate(FileHandle handle, std::uint64_t length) override;
   int Close(FileHandle handle) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int Identify(FileHandle handle, FileIdentity& identity) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& name) override;
   // The system matches names with case ignored itself.
   bool IgnoresCase() const override { return true; }
 

@@ -20,7 +20,9 @@ extern "C" void NoteSignal(int signal) {
   pendingSignal.compare_exchange_strong(none, signal);
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: a reader that went away ends the run as SIGTERM does, once
+// its files are cleaned up; the write that met it fails with EPIPE.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 }  // namespace
 

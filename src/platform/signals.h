@@ -5,7 +5,8 @@
 
 namespace ostrel::platform {
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT. They interrupt a wait for a key.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE. They interrupt a wait for a
+// key.
 void InstallSignalHandlers();
 
 // Called first thing on every thread but the main one: those signals then

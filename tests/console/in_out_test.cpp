@@ -154,6 +154,30 @@ TEST_F(Dialogue, AnOutputThatCannotBeOpenedBringsThePromptBackSilently) {
   EXPECT_TRUE(streams->ioOk());
 }
 
+// The input named again as the output is refused, says why, and is left
+// as it was; the prompt comes again.
+TEST_F(Dialogue, TheInputIsNoOutput) {
+  class Refusals final : public MessageSink {
+   public:
+    void Report(const Warning&) override {}
+    void ReportRefusal(const Error& reason) override { said.push_back(FormatError(reason)); }
+    std::vector<std::string> said;
+  } refusals;
+  const std::string keys = "IN\rIN.OBJ\rOUT\r";
+  FakeConsole keyboard(std::vector<int>(keys.begin(), keys.end()), false);
+  Terminal typed(keyboard, "");
+  InOut both(typed, &refusals);
+  both.ChooseInputFile("OBJ");
+  ASSERT_TRUE(both.ioOk());
+  both.CloseInput();
+  both.ChooseOutputFile("MOT");
+  EXPECT_TRUE(both.ioOk());
+  EXPECT_EQ(keyboard.screen, "in> IN.OBJ\r\nout> IN.OBJ\r\nout> OUT.MOT\r\n");
+  EXPECT_EQ(refusals.said,
+            (std::vector<std::string>{"ostrel: IN.OBJ: cannot write: it is the input file"}));
+  EXPECT_EQ(host.files["IN.OBJ"].bytes, ":00000001FF\r\n");
+}
+
 TEST_F(Dialogue, StreamsUseTheScreenUntilAnOutputIsOpen) {
   Run("OUT\r", true);
   console->screen.clear();

@@ -296,6 +296,47 @@ case "$case_name" in
     expect_equal "exit code" 1 "$(cat rc)"
     expect_contains "message" "ostrel: FULL.MOT: cannot write: " "$(cat err)"
     ;;
+  input_as_output)
+    # The input named as the output, by its name or in another case, is
+    # refused as any output is, and stays as it was.
+    cp IN.OBJ KEPT.OBJ
+    for words in 'IN IN.OBJ Y|IN.OBJ' 'IN in.obj Y|in.obj'; do
+      # shellcheck disable=SC2086
+      run_piped '' ${words%%|*}
+      expect_equal "exit code of ${words%%|*}" 1 "$(cat rc)"
+      expect_equal "messages of ${words%%|*}" \
+        "ostrel: ${words#*|}: cannot write: it is the input file"$'\n'"ostrel: console input ended before the dialogue was done" \
+        "$(cat err)"
+      cmp -s IN.OBJ KEPT.OBJ || fail "${words%%|*}: IN.OBJ changed"
+    done
+    ;;
+  older_output_kept)
+    # A run that fails half-way leaves the older output as it was, and no
+    # new file beside it; a file size limit fails the writes, as in
+    # cannot_write.
+    awk 'BEGIN { for (a = 0; a < 4096; a += 16) { line = sprintf("10%04X00", a); sum = 16 + int(a / 256) + a % 256;
+                   for (i = 0; i < 16; i++) { line = line "41"; sum += 65 }
+                   printf ":%s%02X\r\n", line, (256 - sum % 256) % 256 } printf ":00000001FF\r\n" }' > BIG.OBJ
+    printf 'older' > FULL.MOT
+    "$run" cmd /c exit 0 > /dev/null 2>&1
+    wineserver -p5
+    (trap '' XFSZ; ulimit -f 4; printf '' | "$run" "$exe" BIG FULL Y > out 2> err; echo $? > rc)
+    run_count=$((run_count + 1))
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_contains "message" "ostrel: FULL.MOT: cannot write: " "$(cat err)"
+    expect_equal "the older output" "older" "$(cat FULL.MOT)"
+    expect_equal "files beside it" "" "$(ls -A | grep -i '^\.FULL')"
+    # A finished run replaces it, in a folder named with a backslash too.
+    mkdir sub
+    printf 'older' > sub/FULL.MOT
+    for name in FULL 'sub\FULL'; do
+      run_piped '' IN "$name" Y
+      expect_equal "exit code of $name" 0 "$(cat rc)"
+    done
+    same_file FULL.MOT || fail "FULL.MOT differs"
+    same_file sub/FULL.MOT || fail "sub/FULL.MOT differs"
+    expect_equal "files beside them" "" "$(ls -A . sub | grep -i '^\.FULL')"
+    ;;
   drive_letter)
     # A drive of the test's own: wine maps drive letters to folders through
     # the links in its prefix's dosdevices/.

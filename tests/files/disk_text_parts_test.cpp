@@ -196,6 +196,12 @@ class PositionalHost final : public platform::HostFiles {
     names.clear();
     return 0;
   }
+  int Identify(platform::FileHandle, platform::FileIdentity& identity) override {
+    identity = {};
+    return 0;
+  }
+  int Rename(const std::string&, const std::string&) override { return EACCES; }
+  int Remove(const std::string&) override { return EACCES; }
 
  private:
   const std::string bytes_;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include "files/file_system.h"
@@ -56,17 +59,31 @@ const WriteCase kWriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, WritingTest, ::testing::ValuesIn(kWriteCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// The file grows a block at a time; the rest goes at the close.
+// The log with the random part of a new file's hidden name masked.
+std::vector<std::string> Masked(const std::vector<std::string>& log) {
+  std::vector<std::string> masked;
+  for (const std::string& entry : log) {
+    masked.push_back(std::regex_replace(entry, std::regex("-[0-9a-f]{8}"), "-XXXXXXXX"));
+  }
+  return masked;
+}
+
+// The file grows a block at a time, in a new hidden file that takes the
+// name at the close; the rest goes at the close.
 TEST(Writing, GoesToTheFileInBlocksOf512) {
   FakeHostFiles host;
   ScopedHost scoped(host);
   FileRec f;
   FileLookup(f, "DK:OUT.MOT", true);
   WriteAll(f, std::string(512, 'x'));
-  EXPECT_EQ(host.log, (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT"}));
+  EXPECT_EQ(Masked(host.log), (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT",
+                                                        "create .OUT.MOT-XXXXXXXX", "close"}));
   FileClose(f);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT", "write 512",
-                                                "write 1", "close"}));
+  EXPECT_EQ(Masked(host.log),
+            (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT", "create .OUT.MOT-XXXXXXXX",
+                                      "close", "write 512", "write 1", "close",
+                                      "rename .OUT.MOT-XXXXXXXX OUT.MOT"}));
+  EXPECT_EQ(host.files.size(), 1u);
 }
 
 #ifndef _WIN32  // the Windows host's full disk: tests/platform/host_files_windows_test.cpp
@@ -82,8 +99,8 @@ TEST(Writing, AFullDiskIsADeviceError) {
 }
 #endif
 
-// What reached the disk stays, without an end mark; later writes are dropped.
-TEST(Writing, ADiskFillingUpKeepsWhatFitted) {
+// Later writes are dropped, and nothing is left of a file the run made.
+TEST(Writing, ADiskFillingUpLeavesNoNewFile) {
   FakeHostFiles host;
   ScopedHost scoped(host);
   host.diskSpace = 700;
@@ -94,14 +111,17 @@ TEST(Writing, ADiskFillingUpKeepsWhatFitted) {
   FileClose(f);
   EXPECT_EQ(f.result, resDeviceError);
   EXPECT_EQ(f.hostError, ENOSPC);
-  EXPECT_EQ(host.files["OUT.MOT"].bytes, std::string(700, 'x'));
-  EXPECT_EQ(host.log, (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT", "write 512",
-                                                "write 188", "close"}));
+  EXPECT_TRUE(host.files.empty());
+  EXPECT_EQ(Masked(host.log),
+            (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT", "create .OUT.MOT-XXXXXXXX",
+                                      "close", "write 512", "write 188", "close",
+                                      "remove .OUT.MOT-XXXXXXXX", "remove OUT.MOT"}));
 }
 
 struct FailureCase {
   const char* what;
   Call call;
+  int nth;  // the output's first close is the older file's, at the first write
   int error;
   FileResult result;
   // CTest lists the test under this name, so it must not vary.
@@ -113,7 +133,7 @@ class WriteFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(WriteFailureTest, IsKeptUntilTheClose) {
   FakeHostFiles host;
   ScopedHost scoped(host);
-  host.FailAt(GetParam().call, 1, GetParam().error);
+  host.FailAt(GetParam().call, GetParam().nth, GetParam().error);
   FileRec f;
   FileLookup(f, "DK:OUT.MOT", true);
   WriteAll(f, "AB");
@@ -124,16 +144,18 @@ TEST_P(WriteFailureTest, IsKeptUntilTheClose) {
 }
 
 const FailureCase kFailureCases[] = {
-    {"WriteEnospc", Call::kWrite, ENOSPC, resDeviceError},
-    {"WriteEio", Call::kWrite, EIO, resDeviceError},
+    {"WriteEnospc", Call::kWrite, 1, ENOSPC, resDeviceError},
+    {"WriteEio", Call::kWrite, 1, EIO, resDeviceError},
 #ifdef EDQUOT  // not on Windows
-    {"WriteEdquot", Call::kWrite, EDQUOT, resDeviceError},
+    {"WriteEdquot", Call::kWrite, 1, EDQUOT, resDeviceError},
 #endif
-    {"WriteEfbig", Call::kWrite, EFBIG, resDeviceError},
-    {"WriteEacces", Call::kWrite, EACCES, resFailed},
-    {"WriteEbadf", Call::kWrite, EBADF, resFailed},
-    {"CloseEio", Call::kClose, EIO, resDeviceError},
-    {"CloseEbadf", Call::kClose, EBADF, resFailed},
+    {"WriteEfbig", Call::kWrite, 1, EFBIG, resDeviceError},
+    {"WriteEacces", Call::kWrite, 1, EACCES, resFailed},
+    {"WriteEbadf", Call::kWrite, 1, EBADF, resFailed},
+    {"CloseEio", Call::kClose, 2, EIO, resDeviceError},
+    {"CloseEbadf", Call::kClose, 2, EBADF, resFailed},
+    {"CreateEnospc", Call::kCreate, 2, ENOSPC, resDeviceError},
+    {"RenameEio", Call::kRename, 1, EIO, resDeviceError},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, WriteFailureTest, ::testing::ValuesIn(kFailureCases),
@@ -166,6 +188,88 @@ TEST(Writing, AFileNeverWrittenStaysAsItWas) {
   EXPECT_EQ(dir.Read("OLD.MOT"), "older\r\ntext");
   EXPECT_EQ(dir.Read("NEW.MOT"), "");
 }
+
+// What a run that fails or is broken off leaves: the older file as it was,
+// and nothing beside it.
+struct KeptCase {
+  const char* what;
+  Call call;  // fails first, or kList for none: the run is abandoned
+  int error;
+  friend void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class OlderFileTest : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(OlderFileTest, StaysAsItWasWhenTheNewTextIsNotWhole) {
+  FakeHostFiles host;
+  ScopedHost scoped(host);
+  host.files["OUT.MOT"].bytes = "older\r\n\x1A";
+  if (GetParam().call != Call::kList) host.FailAt(GetParam().call, 1, GetParam().error);
+  FileRec f;
+  FileLookup(f, "DK:OUT.MOT", true);
+  WriteAll(f, std::string(1500, 'x'));
+  if (GetParam().call == Call::kList) {
+    FileAbandon(f);
+  } else {
+    FileClose(f);
+    EXPECT_NE(f.result, resOk);
+  }
+  EXPECT_EQ(host.files.size(), 1u);
+  EXPECT_EQ(host.files["OUT.MOT"].bytes, "older\r\n\x1A");
+  EXPECT_EQ(host.OpenHandles(), 0u);
+}
+
+const KeptCase kKeptCases[] = {
+    {"Abandoned", Call::kList, 0},
+    {"WriteEnospc", Call::kWrite, ENOSPC},
+    {"WriteEfbig", Call::kWrite, EFBIG},
+    {"RenameEacces", Call::kRename, EACCES},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, OlderFileTest, ::testing::ValuesIn(kKeptCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A folder that takes no new file: the file in it is written in place, as
+// it may be written.
+TEST(Writing, AFolderWithoutRoomForANewFileHasItsFileWrittenInPlace) {
+  FakeHostFiles host;
+  ScopedHost scoped(host);
+  host.files["OUT.MOT"].bytes = std::string(2000, 'o');
+  host.FailAt(Call::kCreate, 1, EACCES);
+  FileRec f;
+  FileLookup(f, "DK:OUT.MOT", true);
+  WriteAll(f, Eol("AB\n"));
+  FileClose(f);
+  EXPECT_EQ(f.result, resOk);
+  EXPECT_EQ(host.files.size(), 1u);
+  EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
+  EXPECT_EQ(Masked(host.log), (std::vector<std::string>{"open OUT.MOT", "create .OUT.MOT-XXXXXXXX",
+                                                        "truncate 0", "write 5", "close"}));
+}
+
+#ifndef _WIN32
+// The new file takes the older one's permission bits, and a symbolic link
+// stays a link while the file it leads to gets the new text.
+TEST(Writing, TheNewFileTakesTheOlderOnesBitsAndALinkStays) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  dir.Write("sub/TARGET.MOT", "older");
+  std::filesystem::permissions(dir.File("sub/TARGET.MOT"), std::filesystem::perms(0640));
+  std::filesystem::create_symlink("sub/TARGET.MOT", dir.File("LINK.MOT"));
+  FileRec f;
+  FileLookup(f, "DK:" + dir.File("LINK.MOT"), true);
+  WriteAll(f, Eol("AB\n"));
+  FileClose(f);
+  EXPECT_EQ(f.result, resOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("LINK.MOT")));
+  EXPECT_EQ(dir.Read("sub/TARGET.MOT"), "AB\r\n\x1A");
+  EXPECT_EQ(std::filesystem::status(dir.File("sub/TARGET.MOT")).permissions(),
+            std::filesystem::perms(0640));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("sub")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+#endif
 
 }  // namespace
 }  // namespace ostrel

@@ -478,6 +478,13 @@ class PositionalHost final : public platform::HostFiles {
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return inner_.ListDirectory(path, names);
   }
+  int Identify(platform::FileHandle handle, platform::FileIdentity& identity) override {
+    return inner_.Identify(handle, identity);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  int Remove(const std::string& name) override { return inner_.Remove(name); }
 
  private:
   testing::FakeHostFiles& inner_;

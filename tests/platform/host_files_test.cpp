@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,68 @@ TEST(PosixHostFiles, ListsADirectory) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"B.OBJ", "a.obj"}));
   EXPECT_EQ(host.ListDirectory(dir.File("NONE"), names), ENOENT);
+}
+
+// The same file by its name, a symbolic link and a hard link; another
+// file, and a device, which has no identity of its own.
+TEST(PosixHostFiles, IdentifiesAFileByWhateverNameReachesIt) {
+  TempDir dir;
+  dir.Write("A.OBJ", "a");
+  dir.Write("B.OBJ", "a");
+  std::filesystem::create_symlink("A.OBJ", dir.File("L.MOT"));
+  std::filesystem::create_hard_link(dir.File("A.OBJ"), dir.File("H.MOT"));
+  PosixHostFiles host;
+  auto identity = [&](const std::string& name) {
+    FileHandle handle = kNoHandle;
+    FileIdentity found;
+    EXPECT_EQ(host.Open(name, Access::kReadOnly, handle), 0) << name;
+    EXPECT_EQ(host.Identify(handle, found), 0) << name;
+    host.Close(handle);
+    return found;
+  };
+  const FileIdentity a = identity(dir.File("A.OBJ"));
+  EXPECT_EQ(identity(dir.File("L.MOT")), a);
+  EXPECT_EQ(identity(dir.File("H.MOT")), a);
+  EXPECT_EQ(identity(dir.path() + "/./A.OBJ"), a);
+  EXPECT_FALSE(identity(dir.File("B.OBJ")) == a);
+  FileHandle device = kNoHandle;
+  ASSERT_EQ(host.Open("/dev/null", Access::kWriteOnly, device), 0);
+  FileIdentity none;
+  EXPECT_EQ(host.Identify(device, none), EINVAL);
+  host.Close(device);
+}
+
+TEST(PosixHostFiles, RenamesOverAFileRemovesAndFollowsLinks) {
+  TempDir dir;
+  dir.Write("OLD", "old");
+  dir.Write("NEW", "new");
+  std::filesystem::permissions(dir.File("OLD"), std::filesystem::perms(0604));
+  PosixHostFiles host;
+  FileHandle old = kNoHandle;
+  FileHandle fresh = kNoHandle;
+  ASSERT_EQ(host.Open(dir.File("OLD"), Access::kReadOnly, old), 0);
+  ASSERT_EQ(host.Open(dir.File("NEW"), Access::kWriteOnly, fresh), 0);
+  EXPECT_EQ(host.CopyPermissions(old, fresh), 0);
+  host.Close(old);
+  host.Close(fresh);
+  EXPECT_EQ(std::filesystem::status(dir.File("NEW")).permissions(), std::filesystem::perms(0604));
+  EXPECT_EQ(host.Rename(dir.File("NEW"), dir.File("OLD")), 0);
+  EXPECT_EQ(dir.Read("OLD"), "new");
+  EXPECT_FALSE(dir.Exists("NEW"));
+  EXPECT_EQ(host.Rename(dir.File("NEW"), dir.File("OLD")), ENOENT);
+
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_symlink("../OLD", dir.File("sub/LINK"));
+  std::string target;
+  EXPECT_EQ(host.FollowLinks(dir.File("sub/LINK"), target), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(target, dir.File("OLD")));
+  EXPECT_EQ(std::filesystem::path(target).filename(), "OLD");
+  EXPECT_EQ(host.FollowLinks(dir.File("OLD"), target), 0);
+  EXPECT_EQ(target, dir.File("OLD"));
+
+  EXPECT_EQ(host.Remove(dir.File("OLD")), 0);
+  EXPECT_FALSE(dir.Exists("OLD"));
+  EXPECT_EQ(host.Remove(dir.File("OLD")), ENOENT);
 }
 
 }  // namespace

@@ -180,5 +180,31 @@ TEST(WindowsHostFiles, SystemErrorsFallIntoTheClassesOfPosix) {
   EXPECT_NE(text.back(), '\n');
 }
 
+// The same file in another case has the same identity; another file has
+// its own. A rename takes the place of a file that is there.
+TEST(WindowsHostFiles, IdentifiesAFileAndRenamesOverAnother) {
+  TempDir dir;
+  dir.Write("A.OBJ", "a");
+  dir.Write("B.OBJ", "b");
+  WindowsHostFiles host;
+  auto identity = [&](const std::string& name) {
+    FileHandle handle = kNoHandle;
+    FileIdentity found;
+    EXPECT_EQ(host.Open(name, Access::kReadOnly, handle), 0) << name;
+    EXPECT_EQ(host.Identify(handle, found), 0) << name;
+    host.Close(handle);
+    return found;
+  };
+  const FileIdentity a = identity(Backslashed(dir.File("A.OBJ")));
+  EXPECT_EQ(identity(Backslashed(dir.File("a.obj"))), a);
+  EXPECT_FALSE(identity(Backslashed(dir.File("B.OBJ"))) == a);
+  EXPECT_EQ(host.Rename(Backslashed(dir.File("B.OBJ")), Backslashed(dir.File("A.OBJ"))), 0);
+  EXPECT_EQ(dir.Read("A.OBJ"), "b");
+  EXPECT_FALSE(dir.Exists("B.OBJ"));
+  EXPECT_EQ(host.Remove(Backslashed(dir.File("A.OBJ"))), 0);
+  EXPECT_FALSE(dir.Exists("A.OBJ"));
+  EXPECT_EQ(host.Remove(Backslashed(dir.File("A.OBJ"))), ENOENT);
+}
+
 }  // namespace
 }  // namespace ostrel::platform

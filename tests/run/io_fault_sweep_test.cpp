@@ -1,7 +1,8 @@
 // Every host file call of a whole conversion made to fail, the 1st, the 2nd
 // and so on until a run meets no fault: once, and from then on. Each run must
 // end with a message, or succeed with the whole output; a failed run must
-// not leave an output that ends like a finished one.
+// not leave an output that ends like a finished one, and leaves an older
+// output as it was.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -94,6 +95,16 @@ class World {
     return dir_ ? dir_->Read(name) : fake_->files[name].bytes;
   }
   std::size_t OpenHandles() const { return fake_ ? fake_->OpenHandles() : 0; }
+  // The hidden files a run left beside its output.
+  int HiddenFiles() const {
+    int hidden = 0;
+    if (dir_) {
+      for (const auto& [name, bytes] : dir_->Files()) hidden += name[0] == '.';
+    } else {
+      for (const auto& [name, file] : fake_->files) hidden += name[0] == '.';
+    }
+    return hidden;
+  }
   const std::string& input() const { return input_; }
 
  private:
@@ -132,8 +143,8 @@ RunEnd Convert(World& world, Call call, int nth, bool fromThenOn,
   return end;
 }
 
-const char* const kCallNames[] = {"open", "create", "read",  "write", "seek",
-                                  "size", "truncate", "close", "list"};
+const char* const kCallNames[] = {"open", "create",   "read",  "write", "seek",  "size",
+                                  "truncate", "close", "list", "rename", "remove"};
 
 // Runs with a fault, per call and outcome: printed once at the end.
 std::map<std::string, std::map<std::string, int>>& Tally() {
@@ -152,10 +163,15 @@ RunEnd RunWithFault(World& world, Call call, int nth, bool fromThenOn, bool olde
   const RunEnd end = Convert(world, call, nth, fromThenOn);
   EXPECT_EQ(world.OpenHandles(), 0u);
   EXPECT_TRUE(world.Read("IN.OBJ") == world.input());
+  EXPECT_EQ(world.HiddenFiles(), 0);
   if (end.error) {
     // main reports it and exits with 1.
     EXPECT_EQ(end.error->kind, ErrorKind::kFailed);
     EXPECT_FALSE(end.error->message.empty());
+    // The older output is replaced only by a finished one.
+    if (olderOutput) {
+      EXPECT_TRUE(world.Read("OUT.MOT") == kOlderOutput);
+    }
     for (const char* name : kOutputs) {
       if (!world.Has(name) || (olderOutput && world.Read(name) == kOlderOutput)) continue;
       EXPECT_FALSE(LooksFinished(world.Read(name))) << name << ": " << FormatError(*end.error);
@@ -219,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
     Conversion, IoFaultSweep,
     ::testing::Combine(::testing::Values(Call::kOpen, Call::kCreate, Call::kRead, Call::kWrite,
                                          Call::kSeek, Call::kSize, Call::kTruncate, Call::kClose,
-                                         Call::kList),
+                                         Call::kList, Call::kRename),
                        ::testing::Bool()),
     [](const auto& info) {
       return std::string(kCallNames[std::get<0>(info.param)]) +

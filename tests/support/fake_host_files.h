@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -23,7 +24,9 @@ class FakeHostFiles final : public platform::HostFiles {
     bool directory = false;
     bool writable = true;
   };
-  enum class Call { kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList };
+  enum class Call {
+    kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList, kRename, kRemove
+  };
 
   std::map<std::string, File> files;
   // Bytes all files may hold together; a write beyond is short, with ENOSPC.
@@ -110,6 +113,29 @@ class FakeHostFiles final : public platform::HostFiles {
       if (dir == path) names.push_back(name.substr(slash + 1));
     }
     return 0;
+  }
+  // Each name is a file of its own: the fake has no links.
+  int Identify(platform::FileHandle handle, platform::FileIdentity& identity) override {
+    identity = {0, std::hash<std::string>{}(handles_.at(handle).name)};
+    return 0;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    log.push_back("rename " + from + " " + to);
+    if (const int error = Fails(Call::kRename)) return error;
+    const auto file = files.find(from);
+    if (file == files.end()) return ENOENT;
+    File moved = std::move(file->second);
+    files.erase(file);
+    files[to] = std::move(moved);
+    for (auto& [handle, open] : handles_) {
+      if (open.name == from) open.name = to;
+    }
+    return 0;
+  }
+  int Remove(const std::string& name) override {
+    log.push_back("remove " + name);
+    if (const int error = Fails(Call::kRemove)) return error;
+    return files.erase(name) != 0 ? 0 : ENOENT;
   }
 
  private:

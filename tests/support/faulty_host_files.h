@@ -16,7 +16,10 @@ namespace ostrel::testing {
 
 class FaultyHostFiles final : public platform::HostFiles {
  public:
-  enum Call { kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList, kCalls };
+  enum Call {
+    kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList, kRename, kRemove,
+    kCalls
+  };
 
   FaultyHostFiles(platform::HostFiles& inner, Call call, int nth, bool fromThenOn, int error = EIO)
       : inner_(inner), call_(call), nth_(nth), fromThenOn_(fromThenOn), error_(error) {}
@@ -75,6 +78,25 @@ class FaultyHostFiles final : public platform::HostFiles {
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     if (const int error = Fails(kList)) return error;
     return inner_.ListDirectory(path, names);
+  }
+  // Not failed: what it says decides how the output is written, which the
+  // other calls' failures test.
+  int Identify(platform::FileHandle handle, platform::FileIdentity& identity) override {
+    return inner_.Identify(handle, identity);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (const int error = Fails(kRename)) return error;
+    return inner_.Rename(from, to);
+  }
+  int Remove(const std::string& name) override {
+    if (const int error = Fails(kRemove)) return error;
+    return inner_.Remove(name);
+  }
+  int FollowLinks(const std::string& name, std::string& target) override {
+    return inner_.FollowLinks(name, target);
+  }
+  int CopyPermissions(platform::FileHandle from, platform::FileHandle to) override {
+    return inner_.CopyPermissions(from, to);
   }
 
  private:

@@ -1,0 +1,80 @@
+#include "files/file_replacement.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/host_rules.h"
+
+namespace ostrel {
+namespace {
+
+// A few names are tried: one that is there already belongs to someone else.
+constexpr int kNameAttempts = 16;
+
+// What a folder says when it takes no new file, though the file in it may
+// be written: the older file is then written in place, as it always was.
+bool FolderRefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
+}
+
+// Where the file's own name starts in `target`: after its folder, which a
+// backslash or a drive letter may end on Windows.
+std::size_t LeafStart(const std::string& target) {
+  const char* const separators = platform::kBackslashIsASeparator ? "/\\:" : "/";
+  const std::size_t last = target.find_last_of(separators);
+  return last == std::string::npos ? 0 : last + 1;
+}
+
+std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
+  static const char* const kDigits = "0123456789abcdef";
+  std::string part(8, '0');
+  for (char& digit : part) {
+    digit = kDigits[random & 15];
+    random >>= 4;
+  }
+  const std::size_t leafAt = LeafStart(target);
+  return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
+}
+
+}  // namespace
+
+int StartReplacement(FileRec& f, bool& replacing) {
+  replacing = false;
+  platform::FileIdentity identity;
+  if (f.host->Identify(f.handle, identity) != 0) return 0;
+  std::string target;
+  if (const int error = f.host->FollowLinks(f.hostName, target)) return error;
+  std::random_device random;
+  platform::FileHandle handle = platform::kNoHandle;
+  std::string name;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+    name = HiddenNameBeside(target, static_cast<std::uint32_t>(random()));
+    error = f.host->Create(name, handle);
+  }
+  if (FolderRefusesNewFiles(error)) return 0;
+  if (error != 0) return error;
+  // Best effort: a file system without permission bits (FAT) refuses.
+  static_cast<void>(f.host->CopyPermissions(f.handle, handle));
+  // Nothing was written through the older file's handle, so its close
+  // loses nothing.
+  static_cast<void>(f.host->Close(f.handle));
+  f.handle = handle;
+  f.newName = std::move(name);
+  f.replacedName = std::move(target);
+  replacing = true;
+  return 0;
+}
+
+int FinishReplacement(FileRec& f, bool keep) {
+  if (f.newName.empty()) return 0;
+  const int error = keep ? f.host->Rename(f.newName, f.replacedName) : 0;
+  if (!keep || error != 0) static_cast<void>(f.host->Remove(f.newName));
+  f.newName.clear();
+  f.replacedName.clear();
+  return error;
+}
+
+}  // namespace ostrel
