@@ -9,6 +9,15 @@ constexpr std::string_view kMediumPrefix = "DK:";
 // The prefix and at most 80 typed characters.
 constexpr std::size_t kMaxNameLength = 83;
 
+// The last part of a path, after its last folder separator: only it says
+// whether the name has an extension ("v1.2/FW" has none). A backslash
+// counts on every host, since the host names turn it into a separator
+// where it is no separator of the system's own.
+std::string_view LastPart(std::string_view name) {
+  const std::size_t separator = name.find_last_of("/\\");
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
 }  // namespace
 
 bool FileDialogue::ReadKey(char& key) {
@@ -73,7 +82,8 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
   // The name as it stands decides: a dot typed and erased again does not
   // count, and a one-letter name behind a medium is a name like any other.
   const std::string_view name = std::string_view(name_).substr(nameStart);
-  if (!name.empty() && name.find('.') == std::string_view::npos && name_.size() < kMaxNameLength) {
+  if (!name.empty() && LastPart(name).find('.') == std::string_view::npos &&
+      name_.size() < kMaxNameLength) {
     // The default extension is shown in one write, as far as it fits.
     const std::size_t from = name_.size();
     name_ += '.';

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_rules.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
 #include "text/line_end.h"
@@ -79,6 +80,16 @@ TEST_F(Dialogue, NamesGetTheirPrefixAndExtension) {
       {"A:FOO\r", "in> A:FOO.OBJ not found\r\n", "A:FOO.OBJ"},  // a typed medium
       {"A:X\r", "in> A:X.OBJ not found\r\n", "A:X.OBJ"},
       {"DK:FOO\r", "in> DK:FOO.OBJ not found\r\n", "DK:FOO.OBJ"},
+      // Only the last part of a path decides: a dot in a folder is no extension.
+      {"./IN\r", "in> ./IN.OBJ not found\r\n", "./IN.OBJ"},
+      {"../IN\r", "in> ../IN.OBJ not found\r\n", "../IN.OBJ"},
+      {"v1.2/FW\r", "in> v1.2/FW.OBJ not found\r\n", "v1.2/FW.OBJ"},
+      {"v1.2/FW.X\r", "in> v1.2/FW.X not found\r\n", "v1.2/FW.X"},
+      {"A:v1.2/FW\r", "in> A:v1.2/FW.OBJ not found\r\n", "A:v1.2/FW.OBJ"},
+      {".\\IN\r", "in> .\\IN.OBJ not found\r\n",
+       platform::kBackslashIsASeparator ? ".\\IN.OBJ" : "./IN.OBJ"},
+      {"v1.2\\FW\r", "in> v1.2\\FW.OBJ not found\r\n",
+       platform::kBackslashIsASeparator ? "v1.2\\FW.OBJ" : "v1.2/FW.OBJ"},
       {"FO.\x7fO\r", "in> FO.\b \bO.OBJ not found\r\n", "FOO.OBJ"},  // an erased dot
       {"\x7f\x08" "FOX\x08O\r", "in> FOX\b \bO.OBJ not found\r\n", "FOO.OBJ"},
       {"MY FILE\r", "in> MY.OBJ not found\r\n", "MY.OBJ"},  // a blank ends the name

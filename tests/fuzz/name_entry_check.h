@@ -104,7 +104,8 @@ class Dialogue {
   }
 
   // "DK:" and what was typed, or the typed name alone when it starts with a
-  // medium of its own; the extension when the name as it stands has no dot.
+  // medium of its own; the extension when the name's last part, after its
+  // last slash or backslash, has no dot.
   bool Entry(std::string& name, char& last) {
     std::string typed;
     for (;;) {
@@ -126,7 +127,8 @@ class Dialogue {
     const bool medium = typed.size() >= 2 && typed[1] == ':';
     name = medium ? typed : "DK:" + typed;
     const std::string_view bare = std::string_view(typed).substr(medium ? 2 : 0);
-    if (!bare.empty() && bare.find('.') == std::string_view::npos && name.size() < kMaxName) {
+    const std::string_view leaf = bare.substr(bare.find_last_of("/\\") + 1);
+    if (!bare.empty() && leaf.find('.') == std::string_view::npos && name.size() < kMaxName) {
       std::string tail = "." + std::string(ext_);
       tail.resize(std::min(tail.size(), kMaxName - name.size()));
       name += tail;
