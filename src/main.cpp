@@ -10,6 +10,7 @@
 #include "files/file_system.h"
 #include "platform/command_line.h"
 #include "platform/console_device.h"
+#include "platform/host_rules.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "run/conversion_run.h"
@@ -57,16 +58,6 @@ class StandardErrorMessages final : public ostrel::MessageSink {
   void ReportRefusal(const ostrel::Error& reason) override { ShowError(reason); }
 };
 
-// On Windows /?, alone on the command line, asks for the usage, as it does
-// of the system's own programs; among other words it is an answer.
-bool AsksForUsageAlone([[maybe_unused]] const std::vector<std::string>& words) {
-#ifdef _WIN32
-  return words.size() == 1 && words[0] == "/?";
-#else
-  return false;
-#endif
-}
-
 // How a run that did not end normally is shown, and its exit code.
 int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
              ostrel::platform::StandardConsole& console) {
@@ -91,13 +82,10 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
 
 int Run(int argc, char** argv) {
   const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
-  if (AsksForUsageAlone(words)) {
-    ostrel::platform::WriteStandardOutput(kUsage);
-    return 0;
-  }
   // Read whole before anything else is done: a fault in the options
   // ends the run before any file is looked at.
-  const ostrel::Result<ostrel::CommandOptions> command = ostrel::ParseCommandOptions(words);
+  const ostrel::Result<ostrel::CommandOptions> command =
+      ostrel::ParseCommandOptions(words, ostrel::platform::kSlashQuestionIsHelp);
   if (!command) {
     ShowError(command.error());
     ostrel::platform::WriteStandardError(kUsageHint);

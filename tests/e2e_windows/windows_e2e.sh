@@ -201,8 +201,8 @@ case "$case_name" in
     [ ! -e OUT2.MOT ] || fail "OUT2.MOT was written"
     ;;
   help_slash_question)
-    # /? alone is --help, as in Windows' own programs; among other words
-    # it is an answer.
+    # /? alone is --help, as in Windows' own programs; first of other
+    # words it is an answer.
     run_piped '' --help
     usage=$(cat out)
     expect_contains "usage" "usage: ostrel" "$usage"
@@ -212,6 +212,15 @@ case "$case_name" in
     expect_equal "diagnostics" "" "$(cat err)"
     run_piped 'IN\rOUT\r' '/?' X
     expect_contains "/? among other words" "in> /?.OBJ not found" "$(cat out)"
+    # Among the options it is the usage too.
+    run_piped 'IN\rOUT\r' --s3 '/?'
+    expect_equal "exit code of --s3 /?" 0 "$(cat rc)"
+    expect_equal "--s3 /? prints" "$usage" "$(cat out)"
+    # A word with a single dash is an option, which is unknown.
+    run_piped 'IN\rOUT\r' -s3 IN OUT
+    expect_equal "exit code of -s3" 1 "$(cat rc)"
+    expect_contains "message of -s3" "ostrel: unknown option -s3 (options start with --)" "$(cat err)"
+    expect_equal "dialogue of -s3" "" "$(cat out)"
     ;;
   not_found)
     run_piped 'NOPE IN OUT\r'
