@@ -101,29 +101,6 @@ int Run(int argc, char** argv) {
     case ostrel::CommandAction::kConvert:
       break;
   }
-  const std::vector<std::string>& answers = command->answers;
-#ifdef _WIN32
-  // Quotes group blanks into one word on Windows, but a blank ends an
-  // answer in the dialogue: such a word would be taken for two names. An
-  // option's word may hold blanks (--header="BOOT 1"): it is no answer.
-  for (const std::string& word : answers) {
-    if (word.find_first_of(" \t") != std::string::npos) {
-      ShowError({ostrel::ErrorKind::kFailed, "", 0,
-                 "the answer \"" + word +
-                     "\" on the command line holds a blank; a name holds no blank"});
-      return 1;
-    }
-  }
-#endif
-  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(answers));
-  if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
-    ShowError({ostrel::ErrorKind::kFailed, "", 0,
-               "the answers on the command line take " + std::to_string(typeAhead.size() - 1) +
-                   " characters; " + std::to_string(ostrel::kTypeAheadCapacity - 1) +
-                   " at most"});
-    return 1;
-  }
-
   ostrel::platform::InstallSignalHandlers();
   // A file grown past the limit set by `ulimit -f` must fail its write with
   // EFBIG, which is reported, not end the program without a word.
@@ -131,7 +108,7 @@ int Run(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   ostrel::platform::StandardConsole console;
-  ostrel::Terminal terminal(console, typeAhead);
+  ostrel::Terminal terminal(console, command->answers);
   StandardErrorMessages messages;
   ostrel::InOut streams(terminal, &messages);
   // Made once for the run; its threads come as a large file wants them.

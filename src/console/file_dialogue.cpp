@@ -52,6 +52,15 @@ bool FileDialogue::SignalArrived() {
 
 bool FileDialogue::ReadFileName(std::string_view defaultExt) {
   name_ = kMediumPrefix;
+  // A word of the command line is one name, blanks and all, as long as the
+  // host takes; the rules below are those of keys typed at the console.
+  const std::optional<std::string> word = terminal_.TakeTypedAheadWord();
+  nameSource_ = word ? NameSource::kCommandLine : NameSource::kKeys;
+  const std::size_t longest = word ? std::string::npos : kMaxNameLength;
+  if (word) {
+    name_ += *word;
+    for (const char ch : *word) terminal_.TermWrite(ch);
+  }
   for (;;) {
     if (!ReadKey(lastKey_)) return false;
     const auto code = static_cast<unsigned char>(lastKey_);
@@ -61,7 +70,7 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
         name_.pop_back();
       }
     } else if (code > 32) {
-      if (name_.size() < kMaxNameLength) {
+      if (name_.size() < longest) {
         terminal_.TermWrite(lastKey_);
         name_ += lastKey_;
       }
@@ -83,11 +92,11 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
   // count, and a one-letter name behind a medium is a name like any other.
   const std::string_view name = std::string_view(name_).substr(nameStart);
   if (!name.empty() && LastPart(name).find('.') == std::string_view::npos &&
-      name_.size() < kMaxNameLength) {
+      name_.size() < longest) {
     // The default extension is shown in one write, as far as it fits.
     const std::size_t from = name_.size();
     name_ += '.';
-    name_ += defaultExt.substr(0, kMaxNameLength - name_.size());
+    name_ += defaultExt.substr(0, longest - name_.size());
     terminal_.TermWriteText(std::string_view(name_).substr(from));
   }
   return true;
@@ -102,7 +111,7 @@ DialogueEnd FileDialogue::ChooseInput(std::string_view defaultExt) {
     if (lastKey_ != kEscapeKey) {
       // The open may wait for a FIFO's writer, and the reading after it long.
       terminal_.KeysPaused();
-      found = files_.OpenInput(name_);
+      found = files_.OpenInput(name_, nameSource_);
       // An open that waited for a FIFO's writer gives up for a signal.
       if (!found && SignalArrived()) return DialogueEnd::kStopped;
       if (!found) terminal_.TermWriteText(" not found");
@@ -123,12 +132,12 @@ DialogueEnd FileDialogue::ChooseOutput(std::string_view defaultExt) {
     bool refused = false;
     if (lastKey_ != kEscapeKey) {
       // Opening a FIFO or a device may act on it: asked about first.
-      const bool special = TextFiles::IsSpecial(name_);
+      const bool special = TextFiles::IsSpecial(name_, nameSource_);
       bool yes = true;
       if (special && !AskOverwrite(yes)) return DialogueEnd::kStopped;
       if (yes) {
         terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-        opened = files_.OpenOutput(name_);
+        opened = files_.OpenOutput(name_, nameSource_);
         if (!opened && SignalArrived()) return DialogueEnd::kStopped;
         refused = !opened;
       }

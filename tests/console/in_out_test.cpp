@@ -25,7 +25,7 @@ class Dialogue : public ::testing::Test {
 
   void Run(std::string_view keys, bool output = false) {
     console = std::make_unique<FakeConsole>(std::vector<int>(keys.begin(), keys.end()), false);
-    terminal = std::make_unique<Terminal>(*console, "");
+    terminal = std::make_unique<Terminal>(*console, std::vector<std::string>{});
     streams = std::make_unique<InOut>(*terminal);
     if (output) {
       streams->ChooseOutputFile("MOT");
@@ -56,7 +56,7 @@ TEST(DialogueScreen, TextsAndTypedAheadAnswersTakeOneWriteEach) {
   ScopedHost scoped{host};
   const std::string keys = "BA\x7fR\r\x1b";
   FakeConsole console(std::vector<int>(keys.begin(), keys.end()), false);
-  Terminal terminal(console, "FOO\r");
+  Terminal terminal(console, {"FOO"});
   InOut streams(terminal);
   streams.ChooseInputFile("OBJ");
   const std::vector<std::string> expected = {
@@ -118,6 +118,42 @@ TEST_F(Dialogue, LongNamesKeepToEightyThreeCharacters) {
     const std::size_t kept = std::min<std::size_t>(c.typed, 80);
     const std::string line = "in> " + std::string(kept, 'N') + std::string(c.added) + " not found\r\n";
     EXPECT_EQ(console->screen.substr(0, line.size()), line) << c.typed;
+  }
+}
+
+// A word of the command line is one name, blanks and all, and keeps no
+// limit of typed keys; the keys typed after it keep theirs.
+TEST(DialogueWords, ACommandLineWordIsOneWholeName) {
+  const std::string longWord(100, 'W');
+  struct Case {
+    std::vector<std::string> words;
+    std::string_view keys;
+    std::string screen;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {{"MY FILE"}, "\x1b", "in> MY FILE.OBJ not found\r\nin> \r\n", {"MY FILE.OBJ"}},
+      {{longWord}, "\x1b", "in> " + longWord + ".OBJ not found\r\nin> \r\n", {longWord + ".OBJ"}},
+      {{"A:B C"}, "\x1b", "in> A:B C.OBJ not found\r\nin> \r\n", {"A:B C.OBJ"}},
+      {{"MY FILE"}, "MY FILE\r\x1b",
+       "in> MY FILE.OBJ not found\r\nin> MY.OBJ not found\r\nin> FILE.OBJ not found\r\nin> \r\n",
+       {"MY FILE.OBJ", "MY.OBJ", "FILE.OBJ"}},
+      {{"IN", "OUT"}, "", "in> IN.OBJ\r\n", {"IN.OBJ"}},
+  };
+  for (const Case& c : cases) {
+    FakeHostFiles host;
+    host.files["IN.OBJ"].bytes = ":00000001FF\r\n";
+    ScopedHost scoped{host};
+    FakeConsole console(std::vector<int>(c.keys.begin(), c.keys.end()), false);
+    Terminal terminal(console, c.words);
+    InOut streams(terminal);
+    streams.ChooseInputFile("OBJ");
+    EXPECT_EQ(console.screen, c.screen) << c.words[0];
+    std::vector<std::string> opened;
+    for (const std::string& entry : host.log) {
+      if (entry.rfind("open ", 0) == 0) opened.push_back(entry.substr(5));
+    }
+    EXPECT_EQ(opened, c.opened) << c.words[0];
   }
 }
 

@@ -1,5 +1,5 @@
 // Names from the command line as the user gave them: paths through folders
-// with dots in them, and the default extension after their last part.
+// with dots in them, a word with blanks, a path longer than a typed name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +45,52 @@ TEST(NamesE2E, ADotInAFolderIsNoExtension) {
     EXPECT_NE(result.out.find("out> " + c.shown + "\r\n"), std::string::npos) << result.out;
     EXPECT_EQ(top.Read(c.written), kOutput);
   }
+}
+
+// A word of the command line is one name, blanks and all, however long;
+// keys typed at the console keep their rules.
+TEST(NamesE2E, ACommandLineWordIsOneNameWhateverItHolds) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("my dir"));
+  dir.Write("my dir/IN.OBJ", kInput);
+  dir.Write("my.OBJ", kInput);
+  // A path of 200 characters: folders of 49 and the name.
+  std::string folders;
+  for (char letter : {'a', 'b', 'c'}) {
+    folders += std::string(49, letter) + '/';
+    std::filesystem::create_directory(dir.File(folders));
+  }
+  const std::string longPath = folders + std::string(200 - folders.size() - 4, 'F');
+  ASSERT_EQ((longPath + ".OBJ").size(), 200u);
+  dir.Write(longPath + ".OBJ", kInput);
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;    // the dialogue's lines
+    std::string written;  // the file that gets the output
+  };
+  const Case cases[] = {
+      {{"my dir/IN", "my dir/the output"},
+       "in> my dir/IN.OBJ\r\n ENTER OUTPUT FN \r\nout> my dir/the output.MOT\r\n",
+       "my dir/the output.MOT"},
+      {{longPath, longPath},
+       "in> " + longPath + ".OBJ\r\n ENTER OUTPUT FN \r\nout> " + longPath + ".MOT\r\n",
+       longPath + ".MOT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const ProgramResult result = RunWithPipes(dir, c.args);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, " ENTER INPUT FN \r\n" + c.shown);
+    EXPECT_EQ(dir.Read(c.written), kOutput);
+  }
+  // Typed, a blank ends the name: "my" is the input, "dir/OUT" the output.
+  std::filesystem::create_directory(dir.File("dir"));
+  const ProgramResult typed = RunWithPipes(dir, {}, "my dir/OUT\r");
+  EXPECT_EQ(typed.exitCode, 0) << typed.err;
+  EXPECT_EQ(typed.out,
+            " ENTER INPUT FN \r\nin> my.OBJ\r\n ENTER OUTPUT FN \r\nout> dir/OUT.MOT\r\n");
+  EXPECT_EQ(dir.Read("dir/OUT.MOT"), kOutput);
 }
 
 }  // namespace

@@ -163,16 +163,27 @@ case "$case_name" in
     same_file OUT.MOT || fail "OUT.MOT differs"
     ;;
   name_with_blank)
-    # A quoted name with a blank in it would be two answers: refused at the
-    # start, before the dialogue.
-    cp IN.OBJ "MY FILE.OBJ"
-    run_piped 'IN\rOUT\r' "MY FILE" OUT
-    expect_equal "exit code" 1 "$(cat rc)"
-    expect_equal "message" \
-      'ostrel: the answer "MY FILE" on the command line holds a blank; a name holds no blank' \
-      "$(cat err)"
-    expect_equal "dialogue" "" "$(cat out)"
-    [ ! -e OUT.MOT ] && [ ! -e FILE.MOT ] || fail "a file was written"
+    # A quoted word is one name, blanks and all, and may be longer than a
+    # typed name: here a path of 200 characters.
+    mkdir "MY DIR"
+    cp IN.OBJ "MY DIR/MY FILE.OBJ"
+    run_piped '' "MY DIR\\MY FILE" "MY DIR\\THE OUTPUT"
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> MY DIR\\MY FILE.OBJ\r\n ENTER OUTPUT FN \r\nout> MY DIR\\THE OUTPUT.MOT\r\n')" \
+      "$(cat out)"
+    same_file "MY DIR/THE OUTPUT.MOT" || fail "MY DIR\\THE OUTPUT.MOT differs"
+    [ ! -e MY.MOT ] && [ ! -e FILE.MOT ] || fail "a word was taken for two names"
+    long=$(printf 'P%.0s' $(seq 45))
+    mkdir -p "$long/$long/$long"
+    long_path="$long\\$long\\$long\\$(printf 'F%.0s' $(seq 58))"
+    cp IN.OBJ "${long_path//\\//}.OBJ"
+    [ "${#long_path}" -eq 196 ] || fail "the long path has ${#long_path} characters"
+    run_piped '' "$long_path" "$long_path"
+    expect_equal "exit code of the long path" 0 "$(cat rc)"
+    expect_equal "diagnostics of the long path" "" "$(cat err)"
+    same_file "${long_path//\\//}.MOT" || fail "the output of 200 characters differs"
     ;;
   option_with_blank)
     # An option's word may hold a blank: the quotes of --header="BOOT 1"
@@ -185,12 +196,12 @@ case "$case_name" in
       "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
     [ -e OUT.MOT ] || fail "OUT.MOT was not written"
     [ ! -e 1.MOT ] && [ ! -e IN.MOT ] || fail "a word of the header was taken for a name"
-    # An answer with a blank is refused as before, after options too.
-    run_batch CONV.BAT '@ostrel.exe --lf "MY FILE" OUT'
-    expect_equal "exit code" 1 "$(cat rc)"
-    expect_equal "message" \
-      'ostrel: the answer "MY FILE" on the command line holds a blank; a name holds no blank' \
-      "$(cat err)"
+    # An answer with a blank is one name, after options too.
+    cp IN.OBJ "MY FILE.OBJ"
+    run_batch CONV.BAT '@ostrel.exe --lf "MY FILE" OUT3'
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    [ -e OUT3.MOT ] || fail "OUT3.MOT was not written"
     # A fault in the options: its message and the usage line, no dialogue.
     run_piped 'IN\rOUT2\r' --bogus IN OUT2
     expect_equal "exit code" 1 "$(cat rc)"
@@ -349,6 +360,21 @@ case "$case_name" in
     expect_contains "screen" "out> HOUT.MOT" "$(screen)"
     [ "$(grep -c 'ENTER INPUT FN' <(screen))" -eq 2 ] || fail "Escape did not ask again: $(screen)"
     same_file HOUT.MOT || fail "HOUT.MOT differs"
+    ;;
+  console_drag)
+    # A file dragged onto the exe: Explorer starts it with the file's path,
+    # quoted, as its one word. The output is asked for, and the window
+    # waits for a key at the end.
+    mkdir "My Files"
+    cp IN.OBJ "My Files/a.hex"
+    dragged="Z:${work//\//\\}\\My Files\\a.hex"
+    start_on_console "'$exe' '$dragged'"
+    await_screen "out>"
+    expect_contains "screen" "in> $dragged" "$(screen)"
+    keys O U T Enter
+    close_window 0
+    expect_contains "screen" "out> OUT.MOT" "$(screen)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
     ;;
   console_ctrl_c)
     start_console

@@ -160,13 +160,35 @@ inline std::string Printable(std::string_view text) {
   return out;
 }
 
-// The first byte picks the dialogue and how many keys come typed ahead;
-// the rest are the keys.
+// The words of a command line from `bytes`: split at blanks, each kept to
+// the characters a typed name takes, so that a word whole is the same name
+// as its keys; and the keys they type.
+inline std::vector<std::string> CommandLineWords(std::string_view bytes, std::string& keys) {
+  std::vector<std::string> words(1);
+  for (const char ch : bytes) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (ch == ' ') {
+      words.emplace_back();
+    } else if (code > 32 && ch != kDeleteKey) {
+      words.back() += ch;
+    }
+  }
+  std::size_t first = 0;
+  while (first < words.size() && words[first].empty()) ++first;
+  words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(first));
+  keys.clear();
+  for (std::size_t i = 0; i < words.size(); ++i) keys += words[i] + (i + 1 < words.size() ? " " : "\r");
+  return words;
+}
+
+// The first byte picks the dialogue and how many bytes make the command
+// line's words; the rest are the keys.
 inline bool CheckNameEntry(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const std::uint8_t how = in.Byte();
   const bool output = (how & 1) != 0;
-  const std::string typeAhead = in.Bytes(how >> 1 & 7);
+  std::string typeAhead;
+  const std::vector<std::string> words = CommandLineWords(in.Bytes(how >> 1 & 7), typeAhead);
   const std::string typed = in.Bytes(4096);
   const std::string_view ext = output ? "MOT" : "OBJ";
 
@@ -178,7 +200,7 @@ inline bool CheckNameEntry(const std::uint8_t* data, std::size_t size) {
     std::vector<int> keys;
     for (char key : typed) keys.push_back(static_cast<unsigned char>(key));
     testing::FakeConsole console(keys, false);
-    Terminal terminal(console, typeAhead);
+    Terminal terminal(console, words);
     InOut streams(terminal);
     if (output) {
       streams.ChooseOutputFile(ext);
