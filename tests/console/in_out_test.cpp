@@ -133,7 +133,8 @@ TEST(DialogueWords, ACommandLineWordIsOneWholeName) {
   };
   const Case cases[] = {
       {{"MY FILE"}, "\x1b", "in> MY FILE.OBJ not found\r\nin> \r\n", {"MY FILE.OBJ"}},
-      {{longWord}, "\x1b", "in> " + longWord + ".OBJ not found\r\nin> \r\n", {longWord + ".OBJ"}},
+      {{longWord}, "\x1b", "in> " + longWord + ".OBJ not found\r\nin> \r\n",
+       {longWord + ".OBJ"}},
       {{"A:B C"}, "\x1b", "in> A:B C.OBJ not found\r\nin> \r\n", {"A:B C.OBJ"}},
       {{"MY FILE"}, "MY FILE\r\x1b",
        "in> MY FILE.OBJ not found\r\nin> MY.OBJ not found\r\nin> FILE.OBJ not found\r\nin> \r\n",

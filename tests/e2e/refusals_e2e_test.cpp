@@ -61,6 +61,24 @@ TEST(RefusalsE2E, KeysTypedAfterARefusedNameAreTheNextAnswers) {
   EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
 }
 
+// A typed name longer than the host name of 78 characters says so, for the
+// input as for the output; the name shown is the one typed, extension and all.
+TEST(RefusalsE2E, ATypedNameTooLongSaysWhy) {
+  const std::string longName(76, 'L');  // with ".OBJ", 80 characters
+  TempDir dir;
+  dir.Write("IN.OBJ", kInput);
+  const ProgramResult result =
+      RunWithPipes(dir, {}, longName + "\rIN\r" + longName + "\rOUT\r");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "ostrel: " + longName + ".OBJ: cannot read: name longer than 78 characters\n" +
+                "ostrel: " + longName + ".MOT: cannot write: name longer than 78 characters\n");
+  EXPECT_EQ(result.out,
+            " ENTER INPUT FN \r\nin> " + longName + ".OBJ not found\r\nin> IN.OBJ\r\n" +
+                " ENTER OUTPUT FN \r\nout> " + longName + ".MOT\r\nout> OUT.MOT\r\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
+}
+
 // Root writes over a read-only file: the user nobody runs a copy of the
 // program instead. An exit code of 126 or 127 says it could not.
 TEST(RefusalsE2E, AReadOnlyOutputSaysSo) {

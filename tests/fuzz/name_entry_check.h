@@ -177,7 +177,9 @@ inline std::vector<std::string> CommandLineWords(std::string_view bytes, std::st
   while (first < words.size() && words[first].empty()) ++first;
   words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(first));
   keys.clear();
-  for (std::size_t i = 0; i < words.size(); ++i) keys += words[i] + (i + 1 < words.size() ? " " : "\r");
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    keys += words[i] + (i + 1 < words.size() ? " " : "\r");
+  }
   return words;
 }
 
