@@ -18,6 +18,15 @@ std::string_view LastPart(std::string_view name) {
   return separator == std::string_view::npos ? name : name.substr(separator + 1);
 }
 
+// Where the last character of `name` starts, after `from`: a character of
+// several bytes in UTF-8 is erased whole; a byte that starts none alone.
+std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
+  std::size_t at = name.size() - 1;
+  while (at > from && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+  if ((static_cast<unsigned char>(name[at]) & 0xC0) != 0xC0) at = name.size() - 1;
+  return at;
+}
+
 }  // namespace
 
 bool FileDialogue::ReadKey(char& key) {
@@ -67,7 +76,7 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kMediumPrefix.size()) {
         terminal_.TermWrite(kDeleteKey);
-        name_.pop_back();
+        name_.erase(LastCharacterAt(name_, kMediumPrefix.size()));
       }
     } else if (code > 32) {
       if (name_.size() < longest) {

@@ -9,6 +9,22 @@
 namespace ostrel {
 namespace {
 
+// Whether `text` ends with the first bytes of a UTF-8 character whose
+// last ones have not come yet.
+bool EndsInsideACharacter(std::string_view text) {
+  std::size_t continuations = 0;
+  for (auto at = text.rbegin(); at != text.rend() && continuations < 4; ++at) {
+    const auto byte = static_cast<unsigned char>(*at);
+    if ((byte & 0xC0) == 0x80) {
+      ++continuations;
+      continue;
+    }
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > continuations + 1;
+  }
+  return false;
+}
+
 // The PC key code of an escape sequence, 0 when it names no known key.
 // `introducer` is '[' or 'O', `parameter` the number before the final
 // byte (0 when none).
@@ -98,8 +114,13 @@ bool Terminal::KeyRead(char& key) {
     typingAhead_ = true;
     return true;
   }
-  // The keys typed ahead are shown before the terminal waits for one.
-  ShowHeld();
+  // The keys typed ahead are shown before the terminal waits for one; the
+  // first bytes of a character wait for its last.
+  if (EndsInsideACharacter(held_)) {
+    typingAhead_ = false;
+  } else {
+    ShowHeld();
+  }
   return ConsoleKey(key);
 }
 
@@ -195,7 +216,8 @@ void AppendScreenForm(std::string& screen, char ch) {
 
 void Terminal::TermWrite(char ch) {
   AppendScreenForm(held_, ch);
-  if (!typingAhead_) ShowHeld();
+  // A character of several bytes in UTF-8 is shown once it is whole.
+  if (!typingAhead_ && !EndsInsideACharacter(held_)) ShowHeld();
 }
 
 void Terminal::TermWriteText(std::string_view text) {

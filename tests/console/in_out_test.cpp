@@ -66,6 +66,20 @@ TEST(DialogueScreen, TextsAndTypedAheadAnswersTakeOneWriteEach) {
   EXPECT_EQ(console.writes, expected);
 }
 
+// A character typed as several bytes (UTF-8) reaches the screen whole.
+TEST(DialogueScreen, ACharacterOfSeveralBytesIsShownWhole) {
+  FakeHostFiles host;
+  ScopedHost scoped{host};
+  const std::string keys = "\xd0\x96" "A\r\x1b";
+  FakeConsole console(std::vector<int>(keys.begin(), keys.end()), false);
+  Terminal terminal(console, {});
+  InOut streams(terminal);
+  streams.ChooseInputFile("OBJ");
+  const std::vector<std::string> expected = {"in> ", "\xd0\x96", "A", ".OBJ", " not found", "\r\n",
+                                             "in> ", "\r\n"};
+  EXPECT_EQ(console.writes, expected);
+}
+
 TEST_F(Dialogue, NamesGetTheirPrefixAndExtension) {
   struct Case {
     std::string_view keys;   // ended by Escape, so every case returns
@@ -93,6 +107,10 @@ TEST_F(Dialogue, NamesGetTheirPrefixAndExtension) {
       {"FO.\x7fO\r", "in> FO.\b \bO.OBJ not found\r\n", "FOO.OBJ"},  // an erased dot
       {"\x7f\x08" "FOX\x08O\r", "in> FOX\b \bO.OBJ not found\r\n", "FOO.OBJ"},
       {"MY FILE\r", "in> MY.OBJ not found\r\n", "MY.OBJ"},  // a blank ends the name
+      // A character of several bytes in UTF-8 is erased whole.
+      {"\xc5\x8c" "K\x7f\x7f" "OK\r", "in> \xc5\x8c" "K\b \b\b \bOK.OBJ not found\r\n", "OK.OBJ"},
+      {"\xe6\x96\x87\x7f" "A\r", "in> \xe6\x96\x87\b \bA.OBJ not found\r\n", "A.OBJ"},
+      {"A\x8c\x7f\r", "in> A\x8c\b \b.OBJ not found\r\n", "A.OBJ"},  // a stray byte alone
       // A control key ends the name; with nothing typed there is nothing to find.
       {"\tFOO\r", "in>  not found\r\nin> FOO.OBJ not found\r\n", "FOO.OBJ"},
   };

@@ -376,6 +376,66 @@ case "$case_name" in
     expect_contains "screen" "out> OUT.MOT" "$(screen)"
     same_file OUT.MOT || fail "OUT.MOT differs"
     ;;
+  unicode_names)
+    # Names beyond the code page, as the user gave them: the look-alikes
+    # beside them are left alone, in the code pages of cmd in the US (437),
+    # of Windows in the West (1252), and of UTF-8 (65001). On a console, so
+    # that chcp sets the page; through a pipe, the screen's bytes are UTF-8.
+    other=$(printf ':0301000011223396\r\n:00000001FF\r\n')
+    printf '%s' "$other" > CIN.OBJ
+    cp IN.OBJ ĈIN.OBJ
+    cp IN.OBJ Файл.OBJ
+    cp "$exe" ostrel.exe
+    for page in 437 1252 65001; do
+      printf 'older' > OK.MOT
+      rm -f ŌK.MOT 文件.MOT
+      start_on_console "cmd /c 'chcp $page >nul & ostrel.exe ĈIN ŌK & ostrel.exe Файл 文件'"
+      await_screen "EXIT=" || continue
+      expect_contains "screen in code page $page" "EXIT=0" "$(screen)"
+      same_file ŌK.MOT || fail "code page $page: ŌK.MOT differs"
+      same_file 文件.MOT || fail "code page $page: 文件.MOT differs"
+      expect_equal "OK.MOT in code page $page" "older" "$(cat OK.MOT)"
+      [ ! -e OUTC.MOT ] && [ ! -e O.MOT ] || fail "code page $page: a look-alike was written"
+      tmux kill-session -t "$session" 2> /dev/null
+    done
+    expect_equal "CIN.OBJ" "$other" "$(cat CIN.OBJ)"
+    rm -f ŌK.MOT
+    run_piped '' ĈIN ŌK
+    expect_equal "exit code through a pipe" 0 "$(cat rc)"
+    expect_equal "dialogue through a pipe" \
+      "$(printf ' ENTER INPUT FN \r\nin> ĈIN.OBJ\r\n ENTER OUTPUT FN \r\nout> ŌK.MOT\r\n')" "$(cat out)"
+    same_file ŌK.MOT || fail "ŌK.MOT differs through a pipe"
+    expect_equal "OK.MOT through a pipe" "older" "$(cat OK.MOT)"
+    ;;
+  console_unicode_typed)
+    # Names typed at the console are the characters typed, whatever the
+    # code page; the console is started by cmd, which sets it.
+    other=$(printf ':0301000011223396\r\n:00000001FF\r\n')
+    printf '%s' "$other" > CIN.OBJ
+    cp IN.OBJ ĈIN.OBJ
+    cp "$exe" ostrel.exe
+    for page in 437 1252 65001; do
+      printf 'older' > OK.MOT
+      rm -f ŌK.MOT Ж.MOT
+      start_on_console "cmd /c 'chcp $page >nul & ostrel.exe'"
+      await_screen "in>" || continue
+      tmux send-keys -t "$session" -l 'ĈIN'
+      keys Enter
+      await_screen "out>" || continue
+      # Typed and erased, a character of several bytes goes whole.
+      tmux send-keys -t "$session" -l 'ŌKЖ'
+      keys BSpace
+      keys Enter
+      await_screen "EXIT=" || continue
+      expect_contains "screen in code page $page" "in> ĈIN.OBJ" "$(screen)"
+      expect_contains "screen in code page $page" "EXIT=0" "$(screen)"
+      same_file ŌK.MOT || fail "code page $page: ŌK.MOT differs"
+      expect_equal "OK.MOT in code page $page" "older" "$(cat OK.MOT)"
+      [ ! -e Ж.MOT ] && [ ! -e ŌKЖ.MOT ] || fail "code page $page: the erased character stayed"
+      tmux kill-session -t "$session" 2> /dev/null
+    done
+    expect_equal "CIN.OBJ" "$other" "$(cat CIN.OBJ)"
+    ;;
   console_ctrl_c)
     start_console
     keys I N

@@ -112,7 +112,11 @@ class Dialogue {
       if (!Key(last)) return false;
       if (last == kDeleteKey || last == kBackspaceKey) {
         if (!typed.empty()) {
-          typed.pop_back();
+          // A UTF-8 character goes whole: its lead byte and those after it.
+          std::size_t at = typed.size() - 1;
+          while (at > 0 && (static_cast<unsigned char>(typed[at]) & 0xC0) == 0x80) --at;
+          if ((static_cast<unsigned char>(typed[at]) & 0xC0) != 0xC0) at = typed.size() - 1;
+          typed.erase(at);
           Show("\b \b");
         }
       } else if (static_cast<unsigned char>(last) > 32) {
