@@ -4,6 +4,7 @@ namespace ostrel::platform {
 namespace {
 
 // The virtual-key codes of Windows, which do not change.
+constexpr std::uint16_t kCancelKey = 0x03;  // Ctrl-Break
 constexpr std::uint16_t kEscapeKey = 0x1B;
 constexpr std::uint16_t kAltKey = 0x12;
 constexpr std::uint16_t kF11Key = 0x7A;
@@ -47,6 +48,10 @@ std::string ConsoleKeys::Codes(const KeyEvent& key) {
     // A character typed as Alt and digits on the keypad comes with the
     // release of Alt.
     if (key.virtualKey != kAltKey || ch == 0) return {};
+  } else if (key.virtualKey == kCancelKey) {
+    // A console that gives Ctrl-Break as a key rather than as a control
+    // event: a break all the same, never the key code of Pause.
+    ch = 3;
   } else if (ch == 0 && key.virtualKey == kEscapeKey) {
     // Windows gives Escape as the character 27; wine gives no character
     // with it, only the key code.

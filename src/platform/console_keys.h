@@ -23,7 +23,7 @@ class ConsoleKeys {
  public:
   // The codes a key event delivers: a character as its UTF-8 bytes, a key
   // without a character (a cursor or function key) as code 0 and its PC
-  // scan code. A character outside the
+  // scan code, Ctrl-Break as Ctrl-C's code 3. A character outside the
   // Basic Multilingual Plane comes in two events, delivered with the
   // second.
   std::string Codes(const KeyEvent& key);

@@ -28,6 +28,9 @@ TEST(ConsoleKeys, KeyEventsBecomeTheDialoguesCodes) {
       {"F11", {{true, 1, 0x7A, 87, 0}}, std::string("\0\x85", 2)},
       {"Escape without a character, as wine gives it", {{true, 1, 0x1B, 1, 0}}, "\x1b"},
       {"Ctrl-C", {{true, 1, 0x43, 0x2E, 3}}, "\x03"},
+      // Ctrl-Break as a key event is a break, as its control event is.
+      {"Ctrl-Break", {{true, 1, 0x03, 0x46, 0}}, "\x03"},
+      {"Ctrl-Break released", {{false, 1, 0x03, 0x46, 0}}, ""},
       {"Alt and digits, with the release of Alt", {{false, 1, 0x12, 0x38, u'\u00e9'}}, "\xc3\xa9"},
       // Characters as typed, in UTF-8, whatever the console's code page.
       {"O with macron", {Char(u'\u014c'), Char(u'K')}, "\xc5\x8c" "K"},
