@@ -144,9 +144,22 @@ namespace {
 // port's state; the kind of what opened is looked at after.
 constexpr unsigned long kDeviceRefused = ERROR_BAD_DEVICE;
 
+// A colon anywhere but after a leading drive letter names an alternate
+// data stream of a file (OUT:S1 is the stream S1 of OUT), which Explorer
+// does not show: refused with a code of the program's own, past those of
+// the system.
+constexpr int kColonRefused = 2 * kWindowsErrorBase;
+
+bool HasStrayColon(const std::wstring& name) {
+  const bool drive = name.size() >= 2 && name[1] == L':' &&
+                     ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+  return name.find(L':', drive ? 2 : 0) != std::wstring::npos;
+}
+
 int OpenSystem(const std::string& name, unsigned long access, unsigned long disposition,
                HANDLE& opened) {
   const std::wstring wide = WideName(name);
+  if (HasStrayColon(wide)) return kColonRefused;
   if (IsDeviceName(wide)) return ErrorFromSystem(kDeviceRefused);
   // Windows refuses to open a read-only file for writing. Wine leaves that
   // to the permission bits it keeps the attribute in, which root ignores:
@@ -326,6 +339,7 @@ std::string ErrorText(int error) {
 }
 
 std::string RefusalText(int error) {
+  if (error == kColonRefused) return "a colon is allowed only after a drive letter";
   if (error == ErrorFromSystem(kDeviceRefused)) return "a device name on Windows";
   if (error == ErrorFromSystem(ERROR_SHARING_VIOLATION) ||
       error == ErrorFromSystem(ERROR_LOCK_VIOLATION)) {

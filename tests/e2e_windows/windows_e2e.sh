@@ -376,6 +376,33 @@ case "$case_name" in
     expect_contains "screen" "out> OUT.MOT" "$(screen)"
     same_file OUT.MOT || fail "OUT.MOT differs"
     ;;
+  colon_names)
+    # A colon is a drive letter's only: elsewhere it would name a hidden
+    # stream of a file. Refused with its reason; the prompt comes again.
+    for words in 'IN DK:OUT Y|DK:OUT.MOT' 'IN OUT:S1 Y|OUT:S1.MOT' 'DK:IN OUT Y|'; do
+      named=${words#*|}
+      # shellcheck disable=SC2086
+      run_piped '' ${words%%|*}
+      expect_equal "exit code of ${words%%|*}" 1 "$(cat rc)"
+      if [ -n "$named" ]; then
+        expect_equal "messages of ${words%%|*}" \
+          "ostrel: $named: cannot write: a colon is allowed only after a drive letter"$'\n'"ostrel: console input ended before the dialogue was done" \
+          "$(cat err)"
+      else
+        expect_contains "messages of ${words%%|*}" \
+          "ostrel: DK:IN.OBJ: cannot read: a colon is allowed only after a drive letter" "$(cat err)"
+      fi
+    done
+    [ ! -e DK ] && [ ! -e OUT ] && [ ! -e Y.MOT ] && [ ! -e OUT.MOT ] || fail "a file was written: $(ls)"
+    # Typed, the same; the next answer is taken.
+    run_piped 'IN\rDK:OUT\rOUT\r'
+    expect_equal "exit code of typed names" 0 "$(cat rc)"
+    expect_equal "message of typed names" \
+      "ostrel: DK:OUT.MOT: cannot write: a colon is allowed only after a drive letter" "$(cat err)"
+    expect_contains "dialogue of typed names" "$(printf 'out> DK:OUT.MOT\r\nout> OUT.MOT\r\n')" "$(cat out)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    [ ! -e DK ] || fail "a file DK was written"
+    ;;
   unicode_names)
     # Names beyond the code page, as the user gave them: the look-alikes
     # beside them are left alone, in the code pages of cmd in the US (437),
