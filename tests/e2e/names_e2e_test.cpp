@@ -93,5 +93,20 @@ TEST(NamesE2E, ACommandLineWordIsOneNameWhateverItHolds) {
   EXPECT_EQ(dir.Read("dir/OUT.MOT"), kOutput);
 }
 
+// A file handed over as the one word, as a file manager starts a program
+// with a file dropped on it: it is the input, and the output is asked for
+// at the terminal, where a blank typed ends the name again.
+TEST(NamesE2E, OnePathGivenAloneIsTheInput) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("My Files"));
+  dir.Write("My Files/a.hex", kInput);
+  const TerminalResult result =
+      RunOnTerminal(dir, {dir.File("My Files/a.hex")}, {{"out> ", "OUT X\r"}});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, " ENTER INPUT FN \r\nin> " + dir.File("My Files/a.hex") +
+                            "\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
+}
+
 }  // namespace
 }  // namespace ostrel::e2e
