@@ -422,7 +422,7 @@ case "$case_name" in
       same_file ŌK.MOT || fail "code page $page: ŌK.MOT differs"
       same_file 文件.MOT || fail "code page $page: 文件.MOT differs"
       expect_equal "OK.MOT in code page $page" "older" "$(cat OK.MOT)"
-      [ ! -e OUTC.MOT ] && [ ! -e O.MOT ] || fail "code page $page: a look-alike was written"
+      [ "$(ls | grep -c '?')" -eq 0 ] || fail "code page $page: a name with ? was written: $(ls)"
       tmux kill-session -t "$session" 2> /dev/null
     done
     expect_equal "CIN.OBJ" "$other" "$(cat CIN.OBJ)"
