@@ -414,6 +414,7 @@ case "$case_name" in
     cp IN.OBJ Файл.OBJ
     cp "$exe" ostrel.exe
     for page in 437 1252 65001; do
+      tmux kill-session -t "$session" 2> /dev/null  # the last page's, had it failed
       printf 'older' > OK.MOT
       rm -f ŌK.MOT 文件.MOT
       start_on_console "cmd /c 'chcp $page >nul & ostrel.exe ĈIN ŌK & ostrel.exe Файл 文件'"
@@ -442,6 +443,7 @@ case "$case_name" in
     cp IN.OBJ ĈIN.OBJ
     cp "$exe" ostrel.exe
     for page in 437 1252 65001; do
+      tmux kill-session -t "$session" 2> /dev/null  # the last page's, had it failed
       printf 'older' > OK.MOT
       rm -f ŌK.MOT Ж.MOT
       start_on_console "cmd /c 'chcp $page >nul & ostrel.exe'"
