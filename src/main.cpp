@@ -11,6 +11,7 @@
 #include "files/file_system.h"
 #include "platform/command_line.h"
 #include "platform/console_device.h"
+#include "platform/host_rules.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "run/conversion_run.h"
@@ -58,16 +59,6 @@ class StandardErrorMessages final : public ostrel::MessageSink {
   void ReportRefusal(const ostrel::Error& reason) override { ShowError(reason); }
 };
 
-// On Windows /?, alone on the command line, asks for the usage, as it does
-// of the system's own programs; among other words it is an answer.
-bool AsksForUsageAlone([[maybe_unused]] const std::vector<std::string>& words) {
-#ifdef _WIN32
-  return words.size() == 1 && words[0] == "/?";
-#else
-  return false;
-#endif
-}
-
 // How a run that did not end normally is shown, and its exit code.
 int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
              ostrel::platform::StandardConsole& console) {
@@ -92,13 +83,10 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
 
 int Run(int argc, char** argv) {
   const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
-  if (AsksForUsageAlone(words)) {
-    ostrel::platform::WriteStandardOutput(kUsage);
-    return 0;
-  }
   // Read whole before anything else is done: a fault in the options
   // ends the run before any file is looked at.
-  const ostrel::Result<ostrel::CommandOptions> command = ostrel::ParseCommandOptions(words);
+  const ostrel::Result<ostrel::CommandOptions> command =
+      ostrel::ParseCommandOptions(words, ostrel::platform::kSlashQuestionIsHelp);
   if (!command) {
     ShowError(command.error());
     ostrel::platform::WriteStandardError(kUsageHint);
@@ -114,29 +102,6 @@ int Run(int argc, char** argv) {
     case ostrel::CommandAction::kConvert:
       break;
   }
-  const std::vector<std::string>& answers = command->answers;
-#ifdef _WIN32
-  // Quotes group blanks into one word on Windows, but a blank ends an
-  // answer in the dialogue: such a word would be taken for two names. An
-  // option's word may hold blanks (--header="BOOT 1"): it is no answer.
-  for (const std::string& word : answers) {
-    if (word.find_first_of(" \t") != std::string::npos) {
-      ShowError({ostrel::ErrorKind::kFailed, "", 0,
-                 "the answer \"" + word +
-                     "\" on the command line holds a blank; a name holds no blank"});
-      return 1;
-    }
-  }
-#endif
-  const std::string typeAhead = ostrel::TypeAheadFrom(ostrel::CommandLineText(answers));
-  if (typeAhead.size() > ostrel::kTypeAheadCapacity) {
-    ShowError({ostrel::ErrorKind::kFailed, "", 0,
-               "the answers on the command line take " + std::to_string(typeAhead.size() - 1) +
-                   " characters; " + std::to_string(ostrel::kTypeAheadCapacity - 1) +
-                   " at most"});
-    return 1;
-  }
-
   ostrel::platform::InstallSignalHandlers();
   // A file grown past the limit set by `ulimit -f` must fail its write with
   // EFBIG, which is reported, not end the program without a word.
@@ -144,7 +109,7 @@ int Run(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   ostrel::platform::StandardConsole console;
-  ostrel::Terminal terminal(console, typeAhead);
+  ostrel::Terminal terminal(console, command->answers);
   StandardErrorMessages messages;
   ostrel::InOut streams(terminal, &messages);
   // Made once for the run; its threads come as a large file wants them.

@@ -169,7 +169,8 @@ std::optional<Error> StartThatDoesNotFit(const OutputOptions& output, std::strin
 
 }  // namespace
 
-Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words) {
+Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words,
+                                           bool slashQuestionIsHelp) {
   CommandOptions read;
   // Every option word is read, so that --help anywhere among them shows the
   // usage; the first fault is kept for the end.
@@ -184,7 +185,22 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
       ++at;
       break;
     }
-    if (!word.starts_with("--")) break;
+    // /? asks for the usage where an option may stand: after one, or alone.
+    // First of several words it is the first answer, as it always was.
+    const bool slashQuestion =
+        slashQuestionIsHelp && word == "/?" && (at > 0 || words.size() == 1);
+    if (!word.starts_with('-') && !slashQuestion) break;
+    if (slashQuestion) {
+      given[static_cast<std::size_t>(Option::kHelp)] = true;
+      continue;
+    }
+    // A host's switch (-s3, -o) is no name: one who typed it meant an option.
+    if (!word.starts_with("--")) {
+      if (!fault) {
+        fault = UsageError("unknown option " + std::string(word) + " (options start with --)");
+      }
+      continue;
+    }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const std::string_view value =

@@ -1,5 +1,5 @@
 // The command line's words read as options and answers: the words that
-// start with "--" before the first answer are options; "--" ends them; the
+// start with "-" before the first answer are options; "--" ends them; the
 // rest are the answers typed into the dialogue.
 #pragma once
 
@@ -24,7 +24,10 @@ struct CommandOptions {
 
 // Reads `words`, the command line after the program's name. An unknown
 // option, one given twice, a second width, or a bad value is an error
-// whose message names the word at fault.
-Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words);
+// whose message names the word at fault; so is a word that starts with a
+// single "-". With `slashQuestionIsHelp` (Windows), /? alone or after an
+// option asks for the usage, as --help does.
+Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words,
+                                           bool slashQuestionIsHelp = false);
 
 }  // namespace ostrel

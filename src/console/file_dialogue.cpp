@@ -9,6 +9,24 @@ constexpr std::string_view kMediumPrefix = "DK:";
 // The prefix and at most 80 typed characters.
 constexpr std::size_t kMaxNameLength = 83;
 
+// The last part of a path, after its last folder separator: only it says
+// whether the name has an extension ("v1.2/FW" has none). A backslash
+// counts on every host, since the host names turn it into a separator
+// where it is no separator of the system's own.
+std::string_view LastPart(std::string_view name) {
+  const std::size_t separator = name.find_last_of("/\\");
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
+// Where the last character of `name` starts, after `from`: a character of
+// several bytes in UTF-8 is erased whole; a byte that starts none alone.
+std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
+  std::size_t at = name.size() - 1;
+  while (at > from && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+  if ((static_cast<unsigned char>(name[at]) & 0xC0) != 0xC0) at = name.size() - 1;
+  return at;
+}
+
 }  // namespace
 
 bool FileDialogue::ReadKey(char& key) {
@@ -43,16 +61,25 @@ bool FileDialogue::SignalArrived() {
 
 bool FileDialogue::ReadFileName(std::string_view defaultExt) {
   name_ = kMediumPrefix;
+  // A word of the command line is one name, blanks and all, as long as the
+  // host takes; the rules below are those of keys typed at the console.
+  const std::optional<std::string> word = terminal_.TakeTypedAheadWord();
+  nameSource_ = word ? NameSource::kCommandLine : NameSource::kKeys;
+  const std::size_t longest = word ? std::string::npos : kMaxNameLength;
+  if (word) {
+    name_ += *word;
+    for (const char ch : *word) terminal_.TermWrite(ch);
+  }
   for (;;) {
     if (!ReadKey(lastKey_)) return false;
     const auto code = static_cast<unsigned char>(lastKey_);
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kMediumPrefix.size()) {
         terminal_.TermWrite(kDeleteKey);
-        name_.pop_back();
+        name_.erase(LastCharacterAt(name_, kMediumPrefix.size()));
       }
     } else if (code > 32) {
-      if (name_.size() < kMaxNameLength) {
+      if (name_.size() < longest) {
         terminal_.TermWrite(lastKey_);
         name_ += lastKey_;
       }
@@ -73,11 +100,12 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
   // The name as it stands decides: a dot typed and erased again does not
   // count, and a one-letter name behind a medium is a name like any other.
   const std::string_view name = std::string_view(name_).substr(nameStart);
-  if (!name.empty() && name.find('.') == std::string_view::npos && name_.size() < kMaxNameLength) {
+  if (!name.empty() && LastPart(name).find('.') == std::string_view::npos &&
+      name_.size() < longest) {
     // The default extension is shown in one write, as far as it fits.
     const std::size_t from = name_.size();
     name_ += '.';
-    name_ += defaultExt.substr(0, kMaxNameLength - name_.size());
+    name_ += defaultExt.substr(0, longest - name_.size());
     terminal_.TermWriteText(std::string_view(name_).substr(from));
   }
   return true;
@@ -92,7 +120,7 @@ DialogueEnd FileDialogue::ChooseInput(std::string_view defaultExt) {
     if (lastKey_ != kEscapeKey) {
       // The open may wait for a FIFO's writer, and the reading after it long.
       terminal_.KeysPaused();
-      found = files_.OpenInput(name_);
+      found = files_.OpenInput(name_, nameSource_);
       // An open that waited for a FIFO's writer gives up for a signal.
       if (!found && SignalArrived()) return DialogueEnd::kStopped;
       if (!found) terminal_.TermWriteText(" not found");
@@ -113,12 +141,12 @@ DialogueEnd FileDialogue::ChooseOutput(std::string_view defaultExt) {
     bool refused = false;
     if (lastKey_ != kEscapeKey) {
       // Opening a FIFO or a device may act on it: asked about first.
-      const bool special = TextFiles::IsSpecial(name_);
+      const bool special = TextFiles::IsSpecial(name_, nameSource_);
       bool yes = true;
       if (special && !AskOverwrite(yes)) return DialogueEnd::kStopped;
       if (yes) {
         terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-        opened = files_.OpenOutput(name_);
+        opened = files_.OpenOutput(name_, nameSource_);
         if (!opened && SignalArrived()) return DialogueEnd::kStopped;
         refused = !opened;
       }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "files/file_names.h"
 #include "files/text_files.h"
 #include "interfaces/error.h"
 
@@ -40,7 +41,8 @@ class FileDialogue {
   const std::optional<Error>& StopReason() const { return stopReason_; }
 
  private:
-  // Reads one name into name_ and leaves the key that ended it in lastKey_.
+  // Reads one name into name_ and leaves the key that ended it in lastKey_:
+  // a whole word of the command line, or keys up to one that ends a name.
   // False when the console has no more keys.
   bool ReadFileName(std::string_view defaultExt);
   bool ReadKey(char& key);
@@ -64,6 +66,7 @@ class FileDialogue {
   char lastKey_ = '\0';
   bool nameTypedAhead_ = false;  // the key that ended the name came from the command line
   bool nameEmpty_ = false;       // nothing was typed but the key that ended it
+  NameSource nameSource_ = NameSource::kKeys;  // a whole word of the command line, or keys
   std::string name_;
   std::size_t shownFrom_ = 0;  // where the name as shown starts in name_
   std::optional<Error> stopReason_;

@@ -9,10 +9,20 @@
 namespace ostrel {
 namespace {
 
-// The characters a DOS file name may hold.
-bool IsFileNameChar(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'()-.:\\^_~@`").find(c) != std::string_view::npos;
+// Whether `text` ends with the first bytes of a UTF-8 character whose
+// last ones have not come yet.
+bool EndsInsideACharacter(std::string_view text) {
+  std::size_t continuations = 0;
+  for (auto at = text.rbegin(); at != text.rend() && continuations < 4; ++at) {
+    const auto byte = static_cast<unsigned char>(*at);
+    if ((byte & 0xC0) == 0x80) {
+      ++continuations;
+      continue;
+    }
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > continuations + 1;
+  }
+  return false;
 }
 
 // The PC key code of an escape sequence, 0 when it names no known key.
@@ -50,27 +60,10 @@ unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned c
 
 }  // namespace
 
-std::string CommandLineText(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) {
-    text += ' ';
-    text += word;
-  }
-  return text;
+Terminal::Terminal(platform::ConsoleDevice& console, std::vector<std::string> answers)
+    : console_(console), answers_(std::move(answers)) {
+  while (answerAt_ < answers_.size() && answers_[answerAt_].empty()) ++answerAt_;
 }
-
-std::string TypeAheadFrom(std::string_view commandLine) {
-  // A command tail that runs straight on from the program's name starts
-  // with the rest of that name, which is not an answer.
-  std::size_t at = 0;
-  while (at < commandLine.size() && IsFileNameChar(commandLine[at])) ++at;
-  while (at < commandLine.size() && commandLine[at] == ' ') ++at;
-  if (at == commandLine.size()) return {};
-  return std::string(commandLine.substr(at)) + '\r';
-}
-
-Terminal::Terminal(platform::ConsoleDevice& console, std::string typeAhead)
-    : console_(console), typeAhead_(std::move(typeAhead)) {}
 
 Terminal::~Terminal() { ShowHeld(); }
 
@@ -109,14 +102,38 @@ bool Terminal::KeyRead(char& key) {
     pending_.erase(0, 1);
     return true;
   }
-  if (typeAheadAt_ < typeAhead_.size()) {
-    key = typeAhead_[typeAheadAt_++];
+  if (answerAt_ < answers_.size()) {
+    const std::string& word = answers_[answerAt_];
+    if (charAt_ < word.size()) {
+      key = word[charAt_++];
+    } else {
+      ++answerAt_;
+      charAt_ = 0;
+      key = answerAt_ < answers_.size() ? ' ' : '\r';
+    }
     typingAhead_ = true;
     return true;
   }
-  // The keys typed ahead are shown before the terminal waits for one.
-  ShowHeld();
+  // The keys typed ahead are shown before the terminal waits for one; the
+  // first bytes of a character wait for its last.
+  if (EndsInsideACharacter(held_)) {
+    typingAhead_ = false;
+  } else {
+    ShowHeld();
+  }
   return ConsoleKey(key);
+}
+
+std::optional<std::string> Terminal::TakeTypedAheadWord() {
+  if (endReason_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0) {
+    return std::nullopt;
+  }
+  const std::string& word = answers_[answerAt_];
+  // An empty word is the blank or carriage return after it alone.
+  if (word.empty()) return std::nullopt;
+  charAt_ = word.size();
+  typingAhead_ = true;
+  return word;
 }
 
 bool Terminal::ConsoleByte(unsigned char& byte) {
@@ -199,7 +216,8 @@ void AppendScreenForm(std::string& screen, char ch) {
 
 void Terminal::TermWrite(char ch) {
   AppendScreenForm(held_, ch);
-  if (!typingAhead_) ShowHeld();
+  // A character of several bytes in UTF-8 is shown once it is whole.
+  if (!typingAhead_ && !EndsInsideACharacter(held_)) ShowHeld();
 }
 
 void Terminal::TermWriteText(std::string_view text) {

@@ -1,5 +1,6 @@
 // The terminal: keys one at a time, with the words of the command line
-// delivered first as if typed; characters to the screen at once.
+// delivered first, as typed keys or as whole words; characters to the
+// screen at once.
 #pragma once
 
 #include <cstddef>
@@ -18,16 +19,6 @@ inline constexpr char kBackspaceKey = 8;
 inline constexpr char kEscapeKey = 27;
 inline constexpr char kDeleteKey = 127;
 
-// The command line's answers and the carriage return after them.
-inline constexpr std::size_t kTypeAheadCapacity = 128;
-
-// The text after the program's name: each word behind one blank.
-std::string CommandLineText(const std::vector<std::string>& words);
-
-// The keys that the command line types: its words, as written, then a
-// carriage return. Empty when it holds nothing but blanks.
-std::string TypeAheadFrom(std::string_view commandLine);
-
 // How long an Escape waits for the rest of a key's sequence. A lone Escape
 // key has nothing behind it; a cursor key's bytes arrive together.
 inline constexpr int kEscapeSequenceWaitMs = 50;
@@ -38,7 +29,10 @@ Error SignalEnding(int signal);
 
 class Terminal {
  public:
-  Terminal(platform::ConsoleDevice& console, std::string typeAhead);
+  // `answers` are the command line's words: read as keys, they are typed
+  // one after the other, each but the last followed by a blank and the
+  // last by a carriage return. Empty words before the first are none.
+  Terminal(platform::ConsoleDevice& console, std::vector<std::string> answers);
   ~Terminal();  // what is still held goes to the screen
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -70,11 +64,15 @@ class Terminal {
     console_.Restore();
   }
 
+  // When the next key would be the first of a word of the command line:
+  // that whole word, whatever it holds, in place of its keys. The key after
+  // it, a blank or the carriage return, is read next.
+  std::optional<std::string> TakeTypedAheadWord();
   // Whether the key read last came from the words of the command line.
   bool LastKeyTypedAhead() const { return typingAhead_; }
   // The words of the command line not read yet are dropped: the next key
   // comes from the console.
-  void DropTypeAhead() { typeAheadAt_ = typeAhead_.size(); }
+  void DropTypeAhead() { answerAt_ = answers_.size(); }
 
   // Why TermRead returned false.
   const std::optional<Error>& EndReason() const { return endReason_; }
@@ -91,8 +89,12 @@ class Terminal {
   void ShowHeld();
 
   platform::ConsoleDevice& console_;
-  std::string typeAhead_;
-  std::size_t typeAheadAt_ = 0;
+  // The command line's words; the next key typed ahead is the one at
+  // charAt_ in the word answerAt_, or the key after that word when charAt_
+  // is its size.
+  std::vector<std::string> answers_;
+  std::size_t answerAt_ = 0;
+  std::size_t charAt_ = 0;
   std::string pending_;  // keys already decoded, delivered before anything else
   bool typingAhead_ = false;  // the last key came from the type-ahead
   std::string held_;          // the screen's text not yet written

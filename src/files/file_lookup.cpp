@@ -60,17 +60,20 @@ int OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing,
 
 }  // namespace
 
-platform::FileKind FileKindOf(std::string_view name) {
+platform::FileKind FileKindOf(std::string_view name, NameSource source) {
   std::string hostName;
-  if (!ResolveMedium(name) || HostNameOf(name, hostName) != resOk) return platform::FileKind::kUnknown;
+  if (!ResolveMedium(name) || HostNameOf(name, hostName, source) != resOk) {
+    return platform::FileKind::kUnknown;
+  }
   return HostFilesInUse().KindOf(hostName);
 }
 
-void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
+void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
   // A record still open gives its file up first, so its place among the 15 is not lost.
   if (f.isOpen) FileClose(f);
   f.hostError = 0;
   f.foundRefused = false;
+  f.nameTooLong = false;
   std::string hostName;
   if (!ResolveMedium(name)) {
     f.result = resBadMedium;
@@ -80,11 +83,12 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
     f.result = resTooManyFiles;
     return;
   }
-  if ((f.result = HostNameOf(name, hostName)) != resOk) {
-    // Too long for the host: said as the system would say it.
-    if (HostNameAsTyped(name).size() > kMaxHostNameLength) {
+  if ((f.result = HostNameOf(name, hostName, source)) != resOk) {
+    // Too long for a typed name: said as the system would say it.
+    if (HostNameAsTyped(name, source).size() > kMaxHostNameLength) {
       f.hostError = ENAMETOOLONG;
-      f.hostName = HostNameAsTyped(name);
+      f.nameTooLong = true;
+      f.hostName = HostNameAsTyped(name, source);
     }
     return;
   }

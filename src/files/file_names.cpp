@@ -42,18 +42,19 @@ std::optional<std::string> ResolveMedium(std::string_view name) {
   return std::string(medium.begin(), medium.end());
 }
 
-std::string_view HostNameAsTyped(std::string_view name) {
+std::string_view HostNameAsTyped(std::string_view name, NameSource source) {
   name = name.substr(0, name.find('\0'));
   if (name.starts_with(kCurrentDirectory)) {
     name.remove_prefix(kCurrentDirectory.size());
-    name = name.substr(0, name.find(' '));
+    if (source == NameSource::kKeys) name = name.substr(0, name.find(' '));
   }
   return name;
 }
 
-FileResult HostNameOf(std::string_view name, std::string& hostName) {
-  name = HostNameAsTyped(name);
-  if (name.empty() || name.size() > kMaxHostNameLength) return resFailed;
+FileResult HostNameOf(std::string_view name, std::string& hostName, NameSource source) {
+  name = HostNameAsTyped(name, source);
+  if (name.empty()) return resFailed;
+  if (source == NameSource::kKeys && name.size() > kMaxHostNameLength) return resFailed;
   hostName = name;
   // DK:\DIR\FOO.OBJ is typed by users of drive-style names for /DIR/FOO.OBJ.
   if (!platform::kBackslashIsASeparator) std::replace(hostName.begin(), hostName.end(), '\\', '/');

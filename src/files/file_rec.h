@@ -39,6 +39,7 @@ struct FileRec {
   bool newFlag = false;  // the lookup created the file
   int hostError = 0;     // errno of the last host failure since the lookup
   bool foundRefused = false;  // the lookup found the file, and the host refused to open it
+  bool nameTooLong = false;   // typed, the name is longer than kMaxHostNameLength
   std::string hostName;  // the file the host opened or refused, for messages
 
   // The file operations' own.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "files/file_names.h"
 #include "files/file_rec.h"
 #include "interfaces/part_runner.h"
 #include "platform/host_files.h"
@@ -15,12 +16,14 @@ namespace ostrel {
 // Opens the file `name` stands for (see file_names.h), creating it when it is
 // missing and `createIfMissing` is set. Outcome in f.result; on success
 // f.newFlag tells whether the file was created, and the file is at its first
-// byte. The name's text ends at its first character with code 0.
-void FileLookup(FileRec& f, std::string_view name, bool createIfMissing);
+// byte. The name's text ends at its first character with code 0; `source`
+// says which rules it keeps (see file_names.h).
+void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
+                NameSource source = NameSource::kKeys);
 
 // What the file `name` stands for, before it is looked up: a FIFO or a
 // device may act at its open alone.
-platform::FileKind FileKindOf(std::string_view name);
+platform::FileKind FileKindOf(std::string_view name, NameSource source = NameSource::kKeys);
 
 // The next character, each line end as EolChar. At the end of the text, the
 // character with code 0 and f.eof true.

@@ -16,11 +16,11 @@ FileResult WriteFailure(int error) {
 }
 
 std::string RefusalReason(const FileRec& f, bool output) {
-  const int error = f.hostError;
-  if (error == 0 || (!output && (error == ENOENT || error == ENAMETOOLONG))) return {};
-  if (error == ENAMETOOLONG) {
+  if (f.nameTooLong) {
     return "name longer than " + std::to_string(kMaxHostNameLength) + " characters";
   }
+  const int error = f.hostError;
+  if (error == 0 || (!output && error == ENOENT)) return {};
   if (output && f.foundRefused && (error == EACCES || error == EPERM || error == EROFS)) {
     return "read-only file";
   }

@@ -14,12 +14,12 @@ FileResult OpenFailure(int error);
 // device failed (full disk, quota, file too large, input/output error).
 FileResult WriteFailure(int error);
 
-// Why a lookup left `f` closed, in the user's words: for an output every
-// refusal the host gave a reason for ("read-only file", "no such folder",
-// "name longer than 78 characters", or the system's own text); for an
-// input only what is more than its absence ("Permission denied"). Empty
-// when there is nothing more to say than " not found", or than the prompt
-// that comes again.
+// Why a lookup left `f` closed, in the user's words: a typed name too long
+// ("name longer than 78 characters"); for an output every refusal the host
+// gave a reason for ("read-only file", "no such folder", or the system's
+// own text); for an input only what is more than its absence ("Permission
+// denied"). Empty when there is nothing more to say than " not found", or
+// than the prompt that comes again.
 std::string RefusalReason(const FileRec& f, bool output);
 
 }  // namespace ostrel

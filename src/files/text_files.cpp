@@ -6,8 +6,8 @@
 
 namespace ostrel {
 
-bool TextFiles::OpenInput(std::string_view name) {
-  FileLookup(input_, name, false);
+bool TextFiles::OpenInput(std::string_view name, NameSource source) {
+  FileLookup(input_, name, false, source);
   if (input_.result != resOk) return false;
   inputName_ = input_.hostName;
   inputSize_ = static_cast<std::size_t>(FileSize(input_));
@@ -46,9 +46,9 @@ void TextFiles::CloseInput() {
   if (input_.isOpen) FileClose(input_);
 }
 
-bool TextFiles::OpenOutput(std::string_view name) {
+bool TextFiles::OpenOutput(std::string_view name, NameSource source) {
   outputIsInput_ = false;
-  FileLookup(output_, name, true);
+  FileLookup(output_, name, true, source);
   if (output_.result != resOk) return false;
   // Writing the input would destroy it before it was read: the same file
   // by another name, a link or another case is the same input.
@@ -81,8 +81,8 @@ void TextFiles::CloseOutput(bool finished, bool endMark) {
   }
 }
 
-bool TextFiles::IsSpecial(std::string_view name) {
-  return FileKindOf(name) == platform::FileKind::kOther;
+bool TextFiles::IsSpecial(std::string_view name, NameSource source) {
+  return FileKindOf(name, source) == platform::FileKind::kOther;
 }
 
 namespace {

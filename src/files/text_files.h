@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_names.h"
 #include "files/file_rec.h"
 #include "interfaces/char_streams.h"
 #include "interfaces/error.h"
@@ -18,7 +19,7 @@ class TextFiles {
  public:
   // Looks the input up by its full name (see file_names.h); true when it
   // was found and is open.
-  bool OpenInput(std::string_view name);
+  bool OpenInput(std::string_view name, NameSource source = NameSource::kKeys);
   // The input's name as the host sees it, and its size in bytes, which
   // bounds the text it holds.
   const std::string& InputName() const { return inputName_; }
@@ -37,12 +38,12 @@ class TextFiles {
 
   // Looks the output up, creating it when missing; true when it is open.
   // The input itself is refused, by whatever name or link it is reached.
-  bool OpenOutput(std::string_view name);
+  bool OpenOutput(std::string_view name, NameSource source = NameSource::kKeys);
   // The lookup created the file: no older one is written over.
   bool OutputIsNew() const { return output_.newFlag; }
   // The name stands for a FIFO or a device, which its open alone may act
   // on: its reader would see an end. Asked before it is opened.
-  static bool IsSpecial(std::string_view name);
+  static bool IsSpecial(std::string_view name, NameSource source = NameSource::kKeys);
   // Closes an output that the user did not want written over: never
   // written, it is left as it was.
   void DeclineOutput();

@@ -9,8 +9,8 @@ namespace ostrel::platform {
 
 // The words after the program's name. POSIX hands them over as argv;
 // Windows hands over one string, which is split by the system's rules for
-// a program's arguments (see command_line_split.h), each word then in the
-// console's code page, as typed keys are.
+// a program's arguments (see command_line_split.h), each word then in
+// UTF-8, as typed keys are.
 std::vector<std::string> CommandWords(int argc, const char* const* argv);
 
 #ifdef _WIN32

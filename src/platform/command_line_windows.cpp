@@ -35,7 +35,7 @@ std::vector<std::string> CommandWords(int, const char* const*) {
   const wchar_t* line = ::GetCommandLineW();
   if (line == nullptr) return {};
   std::vector<std::string> words;
-  // The words reach the dialogue in the console's code page, as typed keys do.
+  // The words reach the dialogue in UTF-8, as typed keys do.
   for (const std::wstring& argument : SplitArguments(CommandTailOf(line))) {
     words.push_back(NarrowName(argument));
   }

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/console_keys.h"
+#else
 #include <termios.h>
 #endif
 
@@ -85,6 +87,7 @@ class StandardConsole final : public ConsoleDevice {
   unsigned long keys_ = 0;    // no echo, no line, Ctrl-C a key
   unsigned long paused_ = 0;  // the same, Ctrl-C a control event
   std::string queued_;        // codes of a key already read, not yet delivered
+  ConsoleKeys keyCodes_;      // the key events' codes, UTF-8 for a character
 #else
   std::optional<termios> saved_;
   termios keys_{};    // raw mode, the interrupt key a key

@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include "platform/console_keys.h"
 #include "platform/signals.h"
 #include "platform/signals_windows.h"
 #include "platform/standard_streams.h"
@@ -18,27 +19,6 @@ namespace {
 
 // How long a wait on a pipe lasts before a control event is looked at again.
 constexpr DWORD kWaitSliceMs = 50;
-
-// Keys that only change other keys; they deliver nothing of their own.
-bool IsModifier(WORD key) {
-  switch (key) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
-    case VK_SCROLL: case VK_LWIN: case VK_RWIN: case VK_APPS: case VK_LSHIFT: case VK_RSHIFT:
-    case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The second code of a key without a character: the key's scan code, as the
-// PC keyboard gave it under DOS (Up 72, F1 59). F11 and F12 came as 133 and
-// 134 from the keyboard's extended interface, and so do they here.
-unsigned char SecondCode(const KEY_EVENT_RECORD& key) {
-  if (key.wVirtualKeyCode == VK_F11) return 133;
-  if (key.wVirtualKeyCode == VK_F12) return 134;
-  return static_cast<unsigned char>(key.wVirtualScanCode);
-}
 
 // Whether the console was made for this process: no other process, a shell
 // or the cmd of a batch file, is attached to it.
@@ -100,7 +80,7 @@ void HoldWindowUntilAKey() {
     DWORD got = 0;
     if (!::ReadConsoleInputW(input, &record, 1, &got)) break;
     if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-        !IsModifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+        !IsModifierKey(record.Event.KeyEvent.wVirtualKeyCode)) {
       break;
     }
   }
@@ -181,27 +161,12 @@ ReadOutcome StandardConsole::ReadConsoleKey(int milliseconds, unsigned char& byt
     if (ready != WAIT_OBJECT_0) return ReadOutcome::kEnd;
     INPUT_RECORD record;
     DWORD got = 0;
-    if (!::ReadConsoleInputA(input_, &record, 1, &got)) return ReadOutcome::kEnd;
+    // The W form: a character is the one typed, whatever the code page.
+    if (!::ReadConsoleInputW(input_, &record, 1, &got)) return ReadOutcome::kEnd;
     if (got != 1 || record.EventType != KEY_EVENT) continue;  // focus, mouse, size
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    char ch = key.uChar.AsciiChar;
-    if (!key.bKeyDown) {
-      // A character typed as Alt and digits on the keypad comes with the
-      // release of Alt.
-      if (key.wVirtualKeyCode == VK_MENU && ch != 0) queued_ += ch;
-      continue;
-    }
-    // Windows gives Escape as the character 27; wine gives no character
-    // with it, only the key code.
-    if (ch == 0 && key.wVirtualKeyCode == VK_ESCAPE) ch = 27;
-    std::string codes;
-    if (ch != 0) {
-      codes = std::string(1, ch);
-    } else if (!IsModifier(key.wVirtualKeyCode)) {
-      codes = std::string(1, '\0') + static_cast<char>(SecondCode(key));
-    }
-    // A key held down arrives once with a repeat count.
-    for (WORD i = 0; i < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); ++i) queued_ += codes;
+    queued_ += keyCodes_.Codes({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                                key.wVirtualScanCode, static_cast<char16_t>(key.uChar.UnicodeChar)});
   }
 }
 

@@ -16,13 +16,6 @@ namespace {
 // What one ReadFile or WriteFile is asked for at most (a DWORD's worth).
 constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
-// The code page the typed names are in: the console's input code page, or
-// the OEM one when the program has no console.
-unsigned NameCodePage() {
-  const unsigned console = ::GetConsoleCP();
-  return console != 0 ? console : CP_OEMCP;
-}
-
 std::wstring_view LastPart(std::wstring_view name) {
   const std::size_t separator = name.find_last_of(L"\\/:");
   return separator == std::wstring_view::npos ? name : name.substr(separator + 1);
@@ -89,23 +82,29 @@ bool IsDeviceName(const std::wstring& name) {
 
 std::wstring WideName(const std::string& name) {
   if (name.empty()) return {};
-  const unsigned page = NameCodePage();
   const int size = static_cast<int>(name.size());
-  const int wide = ::MultiByteToWideChar(page, 0, name.data(), size, nullptr, 0);
-  if (wide <= 0) return std::wstring(name.begin(), name.end());
+  const int wide =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  // Bytes that are no UTF-8 (a name from a pipe in a code page of its own)
+  // stand for the characters of the same codes: never for a look-alike.
+  if (wide <= 0) {
+    std::wstring bytes;
+    for (const char c : name) bytes += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return bytes;
+  }
   std::wstring result(static_cast<std::size_t>(wide), L'\0');
-  ::MultiByteToWideChar(page, 0, name.data(), size, result.data(), wide);
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, result.data(), wide);
   return result;
 }
 
 std::string NarrowName(const std::wstring& name) {
   if (name.empty()) return {};
-  const unsigned page = NameCodePage();
   const int size = static_cast<int>(name.size());
-  const int narrow = ::WideCharToMultiByte(page, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+  const int narrow =
+      ::WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
   if (narrow <= 0) return {};
   std::string result(static_cast<std::size_t>(narrow), '\0');
-  ::WideCharToMultiByte(page, 0, name.data(), size, result.data(), narrow, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, name.data(), size, result.data(), narrow, nullptr, nullptr);
   return result;
 }
 
@@ -145,9 +144,22 @@ namespace {
 // port's state; the kind of what opened is looked at after.
 constexpr unsigned long kDeviceRefused = ERROR_BAD_DEVICE;
 
+// A colon anywhere but after a leading drive letter names an alternate
+// data stream of a file (OUT:S1 is the stream S1 of OUT), which Explorer
+// does not show: refused with a code of the program's own, past those of
+// the system.
+constexpr int kColonRefused = 2 * kWindowsErrorBase;
+
+bool HasStrayColon(const std::wstring& name) {
+  const bool drive = name.size() >= 2 && name[1] == L':' &&
+                     ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+  return name.find(L':', drive ? 2 : 0) != std::wstring::npos;
+}
+
 int OpenSystem(const std::string& name, unsigned long access, unsigned long disposition,
                HANDLE& opened) {
   const std::wstring wide = WideName(name);
+  if (HasStrayColon(wide)) return kColonRefused;
   if (IsDeviceName(wide)) return ErrorFromSystem(kDeviceRefused);
   // Windows refuses to open a read-only file for writing. Wine leaves that
   // to the permission bits it keeps the attribute in, which root ignores:
@@ -328,12 +340,14 @@ int WindowsHostFiles::Remove(const std::string& name) {
 
 std::string ErrorText(int error) {
   if (error < kWindowsErrorBase) return std::strerror(error);
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<char*>(&text), 0,
-      nullptr);
-  std::string result = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  // In UTF-8, as every text of the program's.
+  std::string result =
+      length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
   if (text != nullptr) ::LocalFree(text);
   // The system's text ends with a full stop and a line end; a message here
   // has neither.
@@ -346,6 +360,7 @@ std::string ErrorText(int error) {
 }
 
 std::string RefusalText(int error) {
+  if (error == kColonRefused) return "a colon is allowed only after a drive letter";
   if (error == ErrorFromSystem(kDeviceRefused)) return "a device name on Windows";
   if (error == ErrorFromSystem(ERROR_SHARING_VIOLATION) ||
       error == ErrorFromSystem(ERROR_LOCK_VIOLATION)) {

@@ -25,9 +25,9 @@ int ErrorFromSystem(unsigned long code);
 // CONOUT$), with any extension: such a name opens the device, not a file.
 bool IsDeviceName(const std::wstring& name);
 
-// Names are the bytes typed, in the console's code page; the system is
-// given them in UTF-16 (the "W" calls), so the code page that the system
-// would otherwise apply to "A" calls (the ANSI one) plays no part.
+// Names are UTF-8 inside the program, as the user gave them, whatever the
+// console's code page; the system is given them in UTF-16 (the "W" calls),
+// so no code page plays a part and no character becomes a look-alike.
 std::wstring WideName(const std::string& name);
 std::string NarrowName(const std::wstring& name);
 

@@ -27,7 +27,9 @@ bool IsConsole(HANDLE handle) {
 }
 
 // On a console each line end is CR LF: an LF alone would leave the next
-// line starting below where the last one ended.
+// line starting below where the last one ended. The text is UTF-8, and
+// goes to the console in UTF-16, so that a name shows as it is wherever the
+// console's font has its characters, whatever the code page.
 void WriteToConsole(HANDLE handle, std::string_view text) {
   std::string lines;
   lines.reserve(text.size() + 8);
@@ -35,7 +37,19 @@ void WriteToConsole(HANDLE handle, std::string_view text) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
     lines += text[i];
   }
-  WriteAll(handle, lines);
+  if (lines.empty()) return;
+  const int size = static_cast<int>(lines.size());
+  const int wide = ::MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, nullptr, 0);
+  if (wide <= 0) return WriteAll(handle, lines);
+  std::wstring characters(static_cast<std::size_t>(wide), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, characters.data(), wide);
+  std::wstring_view rest = characters;
+  while (!rest.empty()) {
+    DWORD put = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 14));
+    if (!::WriteConsoleW(handle, rest.data(), ask, &put, nullptr) || put == 0) return;
+    rest.remove_prefix(put);
+  }
 }
 
 // A message's ellipsis, U+2026 in UTF-8, is three dots unless the console

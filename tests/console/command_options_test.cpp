@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -43,8 +44,10 @@ const std::vector<TakenCase> kTakenCases = {
     // no option: every word is an answer, as before there were options
     {{}, "", {}},
     {{"IN", "OUT", "Y"}, "", {"IN", "OUT", "Y"}},
-    {{"-x", "IN"}, "", {"-x", "IN"}},
     {{"/?"}, "", {"/?"}},
+    // a name that starts with "-" comes after "--"
+    {{"--", "-s3", "IN"}, "", {"-s3", "IN"}},
+    {{"IN", "-s3"}, "", {"IN", "-s3"}},
     // options before the first answer; after it every word is an answer
     {{"--s3", "--record-bytes=16", "--lf", "IN", "OUT"}, "s3 bytes=16 lf", {"IN", "OUT"}},
     {{"--count", "IN", "--lf", "--bogus"}, "count", {"IN", "--lf", "--bogus"}},
@@ -108,6 +111,10 @@ struct RefusedCase {
 
 const std::vector<RefusedCase> kRefusedCases = {
     // unknown, given twice, a value where none is taken or none where one is needed
+    {{"-s3", "IN", "OUT"}, "unknown option -s3 (options start with --)"},
+    {{"-x", "IN"}, "unknown option -x (options start with --)"},
+    {{"-"}, "unknown option - (options start with --)"},
+    {{"--lf", "-o", "--bogus"}, "unknown option -o (options start with --)"},
     {{"--bogus", "IN"}, "unknown option \"--bogus\""},
     {{"--S1"}, "unknown option \"--S1\""},
     {{"--record-byte=16"}, "unknown option \"--record-byte=16\""},
@@ -201,6 +208,37 @@ TEST(CommandOptions, HelpAmongTheOptionsShowsTheUsageWhateverElseTheySay) {
   }
   // A value is a fault, even for --help.
   EXPECT_FALSE(ParseCommandOptions(Words({"--help=x"})));
+}
+
+// Where /? asks for the usage (Windows): alone, or where an option may
+// stand; first of several words, or after "--" or an answer, it is an answer.
+TEST(CommandOptions, SlashQuestionAmongTheOptionsShowsTheUsage) {
+  struct Case {
+    std::vector<std::string> words;
+    bool usage;
+  };
+  const Case cases[] = {
+      {Words({"/?"}), true},
+      {Words({"--s3", "/?"}), true},
+      {Words({"--s3", "/?", "IN"}), true},
+      {Words({"--bogus", "/?"}), true},
+      {Words({"/?", "X"}), false},
+      {Words({"--", "/?"}), false},
+      {Words({"IN", "/?"}), false},
+  };
+  for (const Case& c : cases) {
+    const Result<CommandOptions> read = ParseCommandOptions(c.words, true);
+    ASSERT_TRUE(read) << c.words[0] << " " << c.words.size();
+    EXPECT_EQ(read->action == CommandAction::kShowUsage, c.usage)
+        << c.words[0] << " " << c.words.size();
+    if (!c.usage) {
+      EXPECT_NE(std::find(read->answers.begin(), read->answers.end(), "/?"), read->answers.end());
+    }
+  }
+  // Where /? is a name like any other, it is an answer wherever it stands.
+  const Result<CommandOptions> read = ParseCommandOptions(Words({"--s3", "/?"}));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->answers, Words({"/?"}));
 }
 
 TEST(CommandOptions, VersionAmongTheOptionsShowsTheVersion) {

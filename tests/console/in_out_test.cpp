@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_rules.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
 #include "text/line_end.h"
@@ -24,7 +25,7 @@ class Dialogue : public ::testing::Test {
 
   void Run(std::string_view keys, bool output = false) {
     console = std::make_unique<FakeConsole>(std::vector<int>(keys.begin(), keys.end()), false);
-    terminal = std::make_unique<Terminal>(*console, "");
+    terminal = std::make_unique<Terminal>(*console, std::vector<std::string>{});
     streams = std::make_unique<InOut>(*terminal);
     if (output) {
       streams->ChooseOutputFile("MOT");
@@ -55,13 +56,27 @@ TEST(DialogueScreen, TextsAndTypedAheadAnswersTakeOneWriteEach) {
   ScopedHost scoped{host};
   const std::string keys = "BA\x7fR\r\x1b";
   FakeConsole console(std::vector<int>(keys.begin(), keys.end()), false);
-  Terminal terminal(console, "FOO\r");
+  Terminal terminal(console, {"FOO"});
   InOut streams(terminal);
   streams.ChooseInputFile("OBJ");
   const std::vector<std::string> expected = {
       "in> ", "FOO.OBJ", " not found", "\r\n",
       "in> ", "B", "A", "\b \b", "R", ".OBJ", " not found", "\r\n",
       "in> ", "\r\n"};
+  EXPECT_EQ(console.writes, expected);
+}
+
+// A character typed as several bytes (UTF-8) reaches the screen whole.
+TEST(DialogueScreen, ACharacterOfSeveralBytesIsShownWhole) {
+  FakeHostFiles host;
+  ScopedHost scoped{host};
+  const std::string keys = "\xd0\x96" "A\r\x1b";
+  FakeConsole console(std::vector<int>(keys.begin(), keys.end()), false);
+  Terminal terminal(console, {});
+  InOut streams(terminal);
+  streams.ChooseInputFile("OBJ");
+  const std::vector<std::string> expected = {"in> ", "\xd0\x96", "A", ".OBJ", " not found", "\r\n",
+                                             "in> ", "\r\n"};
   EXPECT_EQ(console.writes, expected);
 }
 
@@ -79,9 +94,23 @@ TEST_F(Dialogue, NamesGetTheirPrefixAndExtension) {
       {"A:FOO\r", "in> A:FOO.OBJ not found\r\n", "A:FOO.OBJ"},  // a typed medium
       {"A:X\r", "in> A:X.OBJ not found\r\n", "A:X.OBJ"},
       {"DK:FOO\r", "in> DK:FOO.OBJ not found\r\n", "DK:FOO.OBJ"},
+      // Only the last part of a path decides: a dot in a folder is no extension.
+      {"./IN\r", "in> ./IN.OBJ not found\r\n", "./IN.OBJ"},
+      {"../IN\r", "in> ../IN.OBJ not found\r\n", "../IN.OBJ"},
+      {"v1.2/FW\r", "in> v1.2/FW.OBJ not found\r\n", "v1.2/FW.OBJ"},
+      {"v1.2/FW.X\r", "in> v1.2/FW.X not found\r\n", "v1.2/FW.X"},
+      {"A:v1.2/FW\r", "in> A:v1.2/FW.OBJ not found\r\n", "A:v1.2/FW.OBJ"},
+      {".\\IN\r", "in> .\\IN.OBJ not found\r\n",
+       platform::kBackslashIsASeparator ? ".\\IN.OBJ" : "./IN.OBJ"},
+      {"v1.2\\FW\r", "in> v1.2\\FW.OBJ not found\r\n",
+       platform::kBackslashIsASeparator ? "v1.2\\FW.OBJ" : "v1.2/FW.OBJ"},
       {"FO.\x7fO\r", "in> FO.\b \bO.OBJ not found\r\n", "FOO.OBJ"},  // an erased dot
       {"\x7f\x08" "FOX\x08O\r", "in> FOX\b \bO.OBJ not found\r\n", "FOO.OBJ"},
       {"MY FILE\r", "in> MY.OBJ not found\r\n", "MY.OBJ"},  // a blank ends the name
+      // A character of several bytes in UTF-8 is erased whole.
+      {"\xc5\x8c" "K\x7f\x7f" "OK\r", "in> \xc5\x8c" "K\b \b\b \bOK.OBJ not found\r\n", "OK.OBJ"},
+      {"\xe6\x96\x87\x7f" "A\r", "in> \xe6\x96\x87\b \bA.OBJ not found\r\n", "A.OBJ"},
+      {"A\x8c\x7f\r", "in> A\x8c\b \b.OBJ not found\r\n", "A.OBJ"},  // a stray byte alone
       // A control key ends the name; with nothing typed there is nothing to find.
       {"\tFOO\r", "in>  not found\r\nin> FOO.OBJ not found\r\n", "FOO.OBJ"},
   };
@@ -107,6 +136,43 @@ TEST_F(Dialogue, LongNamesKeepToEightyThreeCharacters) {
     const std::size_t kept = std::min<std::size_t>(c.typed, 80);
     const std::string line = "in> " + std::string(kept, 'N') + std::string(c.added) + " not found\r\n";
     EXPECT_EQ(console->screen.substr(0, line.size()), line) << c.typed;
+  }
+}
+
+// A word of the command line is one name, blanks and all, and keeps no
+// limit of typed keys; the keys typed after it keep theirs.
+TEST(DialogueWords, ACommandLineWordIsOneWholeName) {
+  const std::string longWord(100, 'W');
+  struct Case {
+    std::vector<std::string> words;
+    std::string_view keys;
+    std::string screen;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {{"MY FILE"}, "\x1b", "in> MY FILE.OBJ not found\r\nin> \r\n", {"MY FILE.OBJ"}},
+      {{longWord}, "\x1b", "in> " + longWord + ".OBJ not found\r\nin> \r\n",
+       {longWord + ".OBJ"}},
+      {{"A:B C"}, "\x1b", "in> A:B C.OBJ not found\r\nin> \r\n", {"A:B C.OBJ"}},
+      {{"MY FILE"}, "MY FILE\r\x1b",
+       "in> MY FILE.OBJ not found\r\nin> MY.OBJ not found\r\nin> FILE.OBJ not found\r\nin> \r\n",
+       {"MY FILE.OBJ", "MY.OBJ", "FILE.OBJ"}},
+      {{"IN", "OUT"}, "", "in> IN.OBJ\r\n", {"IN.OBJ"}},
+  };
+  for (const Case& c : cases) {
+    FakeHostFiles host;
+    host.files["IN.OBJ"].bytes = ":00000001FF\r\n";
+    ScopedHost scoped{host};
+    FakeConsole console(std::vector<int>(c.keys.begin(), c.keys.end()), false);
+    Terminal terminal(console, c.words);
+    InOut streams(terminal);
+    streams.ChooseInputFile("OBJ");
+    EXPECT_EQ(console.screen, c.screen) << c.words[0];
+    std::vector<std::string> opened;
+    for (const std::string& entry : host.log) {
+      if (entry.rfind("open ", 0) == 0) opened.push_back(entry.substr(5));
+    }
+    EXPECT_EQ(opened, c.opened) << c.words[0];
   }
 }
 

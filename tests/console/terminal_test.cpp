@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@ using testing::FakeConsole;
 using testing::kPause;
 
 std::vector<int> Keys(std::string_view text) { return {text.begin(), text.end()}; }
+// The keys as the terminal delivers them: a carriage return as EolChar.
+std::vector<int> Delivered(std::string_view text) {
+  std::vector<int> keys = Keys(text);
+  std::replace(keys.begin(), keys.end(), int{'\r'}, int{kEolChar});
+  return keys;
+}
 
 // Every key the terminal delivers until it ends, as codes.
 std::vector<int> ReadAll(Terminal& terminal) {
@@ -24,28 +32,52 @@ std::vector<int> ReadAll(Terminal& terminal) {
   return keys;
 }
 
+// Read as keys, the words are typed one after the other, each but the last
+// followed by a blank, the last one by a carriage return.
 TEST(TypeAhead, TheCommandLineBecomesTypedKeys) {
-  EXPECT_EQ(CommandLineText({"IN.HEX", "OUT"}), " IN.HEX OUT");
-  EXPECT_EQ(CommandLineText({}), "");
-
   struct Case {
-    std::string_view commandLine;
-    std::string_view typeAhead;
+    std::vector<std::string> words;
+    std::string_view keys;
   };
   const Case cases[] = {
-      {"", ""},
-      {"   ", ""},
-      {" IN.HEX OUT", "IN.HEX OUT\r"},
-      {"  IN  OUT ", "IN  OUT \r"},  // extra blanks stay: each ends an entry
-      {"EXE IN", "IN\r"},            // the rest of a name run straight on is dropped
-      {"/X IN", "/X IN\r"},          // a slash is no file-name character
+      {{}, ""},
+      {{""}, ""},  // nothing but blanks
+      {{"IN.HEX", "OUT"}, "IN.HEX OUT\r"},
+      {{"", "IN", "", "OUT", ""}, "IN  OUT \r"},  // empty words after the first stay answers
+      {{"MY FILE"}, "MY FILE\r"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TypeAheadFrom(c.commandLine), c.typeAhead) << c.commandLine;
+  for (const Case& c : cases) {
+    FakeConsole console({}, true);
+    Terminal terminal(console, c.words);
+    EXPECT_EQ(ReadAll(terminal), Delivered(c.keys)) << c.keys;
+  }
+}
+
+// Where a word starts, it may be taken whole; its keys are then skipped,
+// and the key after it comes next.
+TEST(TypeAhead, AWordIsTakenWholeWhereItStarts) {
+  FakeConsole console(Keys("X"), true);
+  Terminal terminal(console, {"MY FILE", "", "OUT"});
+  EXPECT_EQ(terminal.TakeTypedAheadWord(), std::optional<std::string>("MY FILE"));
+  EXPECT_TRUE(terminal.LastKeyTypedAhead());
+  EXPECT_EQ(terminal.TakeTypedAheadWord(), std::nullopt);  // at the blank after it
+  char key = 0;
+  ASSERT_TRUE(terminal.TermRead(key));
+  EXPECT_EQ(key, ' ');
+  EXPECT_EQ(terminal.TakeTypedAheadWord(), std::nullopt);  // an empty word is its blank alone
+  ASSERT_TRUE(terminal.TermRead(key));
+  EXPECT_EQ(key, ' ');
+  ASSERT_TRUE(terminal.TermRead(key));
+  EXPECT_EQ(key, 'O');
+  EXPECT_EQ(terminal.TakeTypedAheadWord(), std::nullopt);  // within a word
+  EXPECT_EQ(ReadAll(terminal), Delivered("UT\rX"));
+  // The console's keys are never words.
+  EXPECT_EQ(terminal.TakeTypedAheadWord(), std::nullopt);
 }
 
 TEST(Terminal, TypeAheadComesFirstThenTheConsole) {
   FakeConsole console(Keys("X\r"), true);
-  Terminal terminal(console, TypeAheadFrom(" IN"));
+  Terminal terminal(console, {"IN"});
   const std::vector<int> expected = {'I', 'N', kEolChar, 'X', kEolChar};
   EXPECT_EQ(ReadAll(terminal), expected);
   // A console without more input ends the run with a message.
@@ -56,7 +88,7 @@ TEST(Terminal, TypeAheadComesFirstThenTheConsole) {
 
 TEST(Terminal, EraseAndEscapeKeysArriveAsCodes) {
   FakeConsole console({8, 127, 27, kPause, 'a'}, true);
-  Terminal terminal(console, "");
+  Terminal terminal(console, {});
   const std::vector<int> expected = {8, 127, 27, 'a'};
   EXPECT_EQ(ReadAll(terminal), expected);
 }
@@ -64,7 +96,8 @@ TEST(Terminal, EraseAndEscapeKeysArriveAsCodes) {
 TEST(Terminal, CtrlCIsABreakWhereverItComesFrom) {
   for (bool fromTypeAhead : {true, false}) {
     FakeConsole console(fromTypeAhead ? Keys("") : Keys("A\x03" "B"), true);
-    Terminal terminal(console, fromTypeAhead ? std::string("A\x03" "B") : std::string());
+    Terminal terminal(console, fromTypeAhead ? std::vector<std::string>{"A\x03" "B"}
+                                             : std::vector<std::string>{});
     const std::vector<int> expected = {'A'};
     EXPECT_EQ(ReadAll(terminal), expected);
     ASSERT_TRUE(terminal.EndReason());
@@ -107,21 +140,21 @@ TEST(Terminal, KeysWithoutACharacterArriveAsZeroAndTheirCode) {
   };
   for (const Case& c : cases) {
     FakeConsole console(c.bytes, true);
-    Terminal terminal(console, "");
+    Terminal terminal(console, {});
     EXPECT_EQ(ReadAll(terminal), c.keys) << c.name;
   }
 }
 
 TEST(Terminal, APipesBytesAreTheKeysUntouched) {
   FakeConsole console(Keys("\x1b[A\n"), false);
-  Terminal terminal(console, "");
+  Terminal terminal(console, {});
   const std::vector<int> expected = {27, '[', 'A', '\n'};
   EXPECT_EQ(ReadAll(terminal), expected);
 }
 
 TEST(Terminal, ScreenShowsEraseAsBackspaceBlankBackspaceAndLineEndsAsCrLf) {
   FakeConsole console({}, true);
-  Terminal terminal(console, "");
+  Terminal terminal(console, {});
   terminal.TermWriteText("in> AB");
   terminal.TermWrite(kDeleteKey);
   terminal.TermWriteLineEnd();

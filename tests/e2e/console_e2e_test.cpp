@@ -114,7 +114,7 @@ TEST_F(ConsoleE2E, ConsoleInputThatEndsEndsTheRun) {
   EXPECT_FALSE(dir.Exists("OUT.MOT"));
 }
 
-TEST_F(ConsoleE2E, HelpVersionAndAnOverlongCommandLine) {
+TEST_F(ConsoleE2E, HelpVersionAndALongCommandLine) {
   const ProgramResult help = RunWithPipes(dir, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u) << help.out;
@@ -122,11 +122,13 @@ TEST_F(ConsoleE2E, HelpVersionAndAnOverlongCommandLine) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "ostrel " OSTREL_VERSION "\n");
 
+  // The 127 characters that keys typed ahead took are no limit to the
+  // words of the command line: such a word is one name, looked up whole.
   const ProgramResult overlong = RunWithPipes(dir, {std::string(128, 'A')});
   EXPECT_EQ(overlong.exitCode, 1);
-  EXPECT_EQ(overlong.err,
-            "ostrel: the answers on the command line take 128 characters; 127 at most\n");
-  EXPECT_EQ(overlong.out, "");
+  EXPECT_EQ(overlong.err, "ostrel: console input ended before the dialogue was done\n");
+  EXPECT_EQ(overlong.out, " ENTER INPUT FN \r\nin> " + std::string(128, 'A') +
+                              ".OBJ not found\r\nin> ");
 }
 
 }  // namespace

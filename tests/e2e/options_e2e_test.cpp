@@ -27,6 +27,8 @@ TEST(OptionsE2E, AFaultInTheOptionsEndsTheRunBeforeAnyFileIsLookedAt) {
   };
   const Case cases[] = {
       {{"--bogus", "IN", "OUT"}, "unknown option \"--bogus\""},
+      // A host's switch is no name: it would have looked up -s3.OBJ.
+      {{"-s3", "IN", "OUT"}, "unknown option -s3 (options start with --)"},
       {{"--count", "--count", "IN", "OUT"}, "the option --count is given twice"},
       {{"--s1", "--s3", "IN", "OUT"}, "the options --s1 and --s3 ask for two widths; one at most"},
       {{"--record-bytes=0", "IN", "OUT"}, "--record-bytes=0: N is 1 to 250"},
@@ -106,6 +108,11 @@ TEST(OptionsE2E, DoubleDashAndTheFirstAnswerEndTheOptions) {
   EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
   EXPECT_NE(dashed.out.find("in> --IN.OBJ\r\n"), std::string::npos) << dashed.out;
   EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
+  dir.Write("-NAME.OBJ", kInput);
+  const ProgramResult single = RunWithPipes(dir, {"--", "-NAME", "OUT2"});
+  EXPECT_EQ(single.exitCode, 0) << single.err;
+  EXPECT_NE(single.out.find("in> -NAME.OBJ\r\n"), std::string::npos) << single.out;
+  EXPECT_EQ(dir.Read("OUT2.MOT"), kOutput);
   // After the first answer every word is an answer, whatever it starts with.
   const ProgramResult after = RunWithPipes(dir, {"IN", "--lf"});
   EXPECT_EQ(after.exitCode, 0) << after.err;

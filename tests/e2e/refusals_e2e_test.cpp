@@ -20,7 +20,6 @@ const std::string kOutput = "S108011812345678CCFE\r\nS9030000FC\r\n\x1A";
 const std::string kConsoleEnded = "ostrel: console input ended before the dialogue was done\n";
 
 TEST(RefusalsE2E, ARefusedNameFromTheCommandLineTakesTheAnswersAfterItAlong) {
-  const std::string longName(76, 'L');  // with ".MOT", 80 characters
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -29,9 +28,10 @@ TEST(RefusalsE2E, ARefusedNameFromTheCommandLineTakesTheAnswersAfterItAlong) {
   const Case cases[] = {
       {"an output in a missing folder", {"IN", "nodir/OUT", "Y"},
        "ostrel: nodir/OUT.MOT: cannot write: no such folder\n" + kConsoleEnded},
-      {"an output name too long", {"IN", longName, "Y"},
-       "ostrel: " + longName + ".MOT: cannot write: name longer than 78 characters\n" +
-           kConsoleEnded},
+      // A name from the command line may be longer than one typed: this
+      // case was an output of 80 characters, which is now written.
+      {"an output under a file", {"IN", "IN.OBJ/OUT", "Y"},
+       "ostrel: IN.OBJ/OUT.MOT: cannot write: Not a directory\n" + kConsoleEnded},
       // OUT.OBJ is there: taken for the input, it would be converted into Y.MOT.
       {"a missing input", {"MISSING", "OUT", "Y"}, kConsoleEnded},
   };
@@ -58,6 +58,24 @@ TEST(RefusalsE2E, KeysTypedAfterARefusedNameAreTheNextAnswers) {
   EXPECT_EQ(result.out,
             " ENTER INPUT FN \r\nin> MISSING.OBJ not found\r\nin> IN.OBJ\r\n"
             " ENTER OUTPUT FN \r\nout> nodir/OUT.MOT\r\nout> OUT.MOT\r\n");
+  EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
+}
+
+// A typed name longer than the host name of 78 characters says so, for the
+// input as for the output; the name shown is the one typed, extension and all.
+TEST(RefusalsE2E, ATypedNameTooLongSaysWhy) {
+  const std::string longName(76, 'L');  // with ".OBJ", 80 characters
+  TempDir dir;
+  dir.Write("IN.OBJ", kInput);
+  const ProgramResult result =
+      RunWithPipes(dir, {}, longName + "\rIN\r" + longName + "\rOUT\r");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "ostrel: " + longName + ".OBJ: cannot read: name longer than 78 characters\n" +
+                "ostrel: " + longName + ".MOT: cannot write: name longer than 78 characters\n");
+  EXPECT_EQ(result.out,
+            " ENTER INPUT FN \r\nin> " + longName + ".OBJ not found\r\nin> IN.OBJ\r\n" +
+                " ENTER OUTPUT FN \r\nout> " + longName + ".MOT\r\nout> OUT.MOT\r\n");
   EXPECT_EQ(dir.Read("OUT.MOT"), kOutput);
 }
 

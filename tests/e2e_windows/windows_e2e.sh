@@ -163,16 +163,27 @@ case "$case_name" in
     same_file OUT.MOT || fail "OUT.MOT differs"
     ;;
   name_with_blank)
-    # A quoted name with a blank in it would be two answers: refused at the
-    # start, before the dialogue.
-    cp IN.OBJ "MY FILE.OBJ"
-    run_piped 'IN\rOUT\r' "MY FILE" OUT
-    expect_equal "exit code" 1 "$(cat rc)"
-    expect_equal "message" \
-      'ostrel: the answer "MY FILE" on the command line holds a blank; a name holds no blank' \
-      "$(cat err)"
-    expect_equal "dialogue" "" "$(cat out)"
-    [ ! -e OUT.MOT ] && [ ! -e FILE.MOT ] || fail "a file was written"
+    # A quoted word is one name, blanks and all, and may be longer than a
+    # typed name: here a path of 200 characters.
+    mkdir "MY DIR"
+    cp IN.OBJ "MY DIR/MY FILE.OBJ"
+    run_piped '' "MY DIR\\MY FILE" "MY DIR\\THE OUTPUT"
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    expect_equal "dialogue" \
+      "$(printf ' ENTER INPUT FN \r\nin> MY DIR\\MY FILE.OBJ\r\n ENTER OUTPUT FN \r\nout> MY DIR\\THE OUTPUT.MOT\r\n')" \
+      "$(cat out)"
+    same_file "MY DIR/THE OUTPUT.MOT" || fail "MY DIR\\THE OUTPUT.MOT differs"
+    [ ! -e MY.MOT ] && [ ! -e FILE.MOT ] || fail "a word was taken for two names"
+    long=$(printf 'P%.0s' $(seq 45))
+    mkdir -p "$long/$long/$long"
+    long_path="$long\\$long\\$long\\$(printf 'F%.0s' $(seq 58))"
+    cp IN.OBJ "${long_path//\\//}.OBJ"
+    [ "${#long_path}" -eq 196 ] || fail "the long path has ${#long_path} characters"
+    run_piped '' "$long_path" "$long_path"
+    expect_equal "exit code of the long path" 0 "$(cat rc)"
+    expect_equal "diagnostics of the long path" "" "$(cat err)"
+    same_file "${long_path//\\//}.MOT" || fail "the output of 200 characters differs"
     ;;
   option_with_blank)
     # An option's word may hold a blank: the quotes of --header="BOOT 1"
@@ -185,12 +196,12 @@ case "$case_name" in
       "$(printf ' ENTER INPUT FN \r\nin> IN.OBJ\r\n ENTER OUTPUT FN \r\nout> OUT.MOT\r\n')" "$(cat out)"
     [ -e OUT.MOT ] || fail "OUT.MOT was not written"
     [ ! -e 1.MOT ] && [ ! -e IN.MOT ] || fail "a word of the header was taken for a name"
-    # An answer with a blank is refused as before, after options too.
-    run_batch CONV.BAT '@ostrel.exe --lf "MY FILE" OUT'
-    expect_equal "exit code" 1 "$(cat rc)"
-    expect_equal "message" \
-      'ostrel: the answer "MY FILE" on the command line holds a blank; a name holds no blank' \
-      "$(cat err)"
+    # An answer with a blank is one name, after options too.
+    cp IN.OBJ "MY FILE.OBJ"
+    run_batch CONV.BAT '@ostrel.exe --lf "MY FILE" OUT3'
+    expect_equal "exit code" 0 "$(cat rc)"
+    expect_equal "diagnostics" "" "$(cat err)"
+    [ -e OUT3.MOT ] || fail "OUT3.MOT was not written"
     # A fault in the options: its message and the usage line, no dialogue.
     run_piped 'IN\rOUT2\r' --bogus IN OUT2
     expect_equal "exit code" 1 "$(cat rc)"
@@ -201,8 +212,8 @@ case "$case_name" in
     [ ! -e OUT2.MOT ] || fail "OUT2.MOT was written"
     ;;
   help_slash_question)
-    # /? alone is --help, as in Windows' own programs; among other words
-    # it is an answer.
+    # /? alone is --help, as in Windows' own programs; first of other
+    # words it is an answer.
     run_piped '' --help
     usage=$(cat out)
     expect_contains "usage" "usage: ostrel" "$usage"
@@ -212,6 +223,15 @@ case "$case_name" in
     expect_equal "diagnostics" "" "$(cat err)"
     run_piped 'IN\rOUT\r' '/?' X
     expect_contains "/? among other words" "in> /?.OBJ not found" "$(cat out)"
+    # Among the options it is the usage too.
+    run_piped 'IN\rOUT\r' --s3 '/?'
+    expect_equal "exit code of --s3 /?" 0 "$(cat rc)"
+    expect_equal "--s3 /? prints" "$usage" "$(cat out)"
+    # A word with a single dash is an option, which is unknown.
+    run_piped 'IN\rOUT\r' -s3 IN OUT
+    expect_equal "exit code of -s3" 1 "$(cat rc)"
+    expect_contains "message of -s3" "ostrel: unknown option -s3 (options start with --)" "$(cat err)"
+    expect_equal "dialogue of -s3" "" "$(cat out)"
     ;;
   not_found)
     run_piped 'NOPE IN OUT\r'
@@ -387,6 +407,110 @@ case "$case_name" in
     expect_contains "screen" "out> HOUT.MOT" "$(screen)"
     [ "$(grep -c 'ENTER INPUT FN' <(screen))" -eq 2 ] || fail "Escape did not ask again: $(screen)"
     same_file HOUT.MOT || fail "HOUT.MOT differs"
+    ;;
+  console_drag)
+    # A file dragged onto the exe: Explorer starts it with the file's path,
+    # quoted, as its one word. The output is asked for, and the window
+    # waits for a key at the end.
+    mkdir "My Files"
+    cp IN.OBJ "My Files/a.hex"
+    dragged="Z:${work//\//\\}\\My Files\\a.hex"
+    start_on_console "'$exe' '$dragged'"
+    await_screen "out>"
+    expect_contains "screen" "in> $dragged" "$(screen)"
+    keys O U T Enter
+    close_window 0
+    expect_contains "screen" "out> OUT.MOT" "$(screen)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    ;;
+  colon_names)
+    # A colon is a drive letter's only: elsewhere it would name a hidden
+    # stream of a file. Refused with its reason; the prompt comes again.
+    for words in 'IN DK:OUT Y|DK:OUT.MOT' 'IN OUT:S1 Y|OUT:S1.MOT' 'DK:IN OUT Y|'; do
+      named=${words#*|}
+      # shellcheck disable=SC2086
+      run_piped '' ${words%%|*}
+      expect_equal "exit code of ${words%%|*}" 1 "$(cat rc)"
+      if [ -n "$named" ]; then
+        expect_equal "messages of ${words%%|*}" \
+          "ostrel: $named: cannot write: a colon is allowed only after a drive letter"$'\n'"ostrel: console input ended before the dialogue was done" \
+          "$(cat err)"
+      else
+        expect_contains "messages of ${words%%|*}" \
+          "ostrel: DK:IN.OBJ: cannot read: a colon is allowed only after a drive letter" "$(cat err)"
+      fi
+    done
+    [ ! -e DK ] && [ ! -e OUT ] && [ ! -e Y.MOT ] && [ ! -e OUT.MOT ] || fail "a file was written: $(ls)"
+    # Typed, the same; the next answer is taken.
+    run_piped 'IN\rDK:OUT\rOUT\r'
+    expect_equal "exit code of typed names" 0 "$(cat rc)"
+    expect_equal "message of typed names" \
+      "ostrel: DK:OUT.MOT: cannot write: a colon is allowed only after a drive letter" "$(cat err)"
+    expect_contains "dialogue of typed names" "$(printf 'out> DK:OUT.MOT\r\nout> OUT.MOT\r\n')" "$(cat out)"
+    same_file OUT.MOT || fail "OUT.MOT differs"
+    [ ! -e DK ] || fail "a file DK was written"
+    ;;
+  unicode_names)
+    # Names beyond the code page, as the user gave them: the look-alikes
+    # beside them are left alone, in the code pages of cmd in the US (437),
+    # of Windows in the West (1252), and of UTF-8 (65001). On a console, so
+    # that chcp sets the page; through a pipe, the screen's bytes are UTF-8.
+    other=$(printf ':0301000011223396\r\n:00000001FF\r\n')
+    printf '%s' "$other" > CIN.OBJ
+    cp IN.OBJ ĈIN.OBJ
+    cp IN.OBJ Файл.OBJ
+    cp "$exe" ostrel.exe
+    for page in 437 1252 65001; do
+      tmux kill-session -t "$session" 2> /dev/null  # the last page's, had it failed
+      printf 'older' > OK.MOT
+      rm -f ŌK.MOT 文件.MOT
+      start_on_console "cmd /c 'chcp $page >nul & ostrel.exe ĈIN ŌK & ostrel.exe Файл 文件'"
+      await_screen "EXIT=" || continue
+      expect_contains "screen in code page $page" "EXIT=0" "$(screen)"
+      same_file ŌK.MOT || fail "code page $page: ŌK.MOT differs"
+      same_file 文件.MOT || fail "code page $page: 文件.MOT differs"
+      expect_equal "OK.MOT in code page $page" "older" "$(cat OK.MOT)"
+      [ "$(ls | grep -c '?')" -eq 0 ] || fail "code page $page: a name with ? was written: $(ls)"
+      tmux kill-session -t "$session" 2> /dev/null
+    done
+    expect_equal "CIN.OBJ" "$other" "$(cat CIN.OBJ)"
+    rm -f ŌK.MOT
+    run_piped '' ĈIN ŌK
+    expect_equal "exit code through a pipe" 0 "$(cat rc)"
+    expect_equal "dialogue through a pipe" \
+      "$(printf ' ENTER INPUT FN \r\nin> ĈIN.OBJ\r\n ENTER OUTPUT FN \r\nout> ŌK.MOT\r\n')" "$(cat out)"
+    same_file ŌK.MOT || fail "ŌK.MOT differs through a pipe"
+    expect_equal "OK.MOT through a pipe" "older" "$(cat OK.MOT)"
+    ;;
+  console_unicode_typed)
+    # Names typed at the console are the characters typed, whatever the
+    # code page; the console is started by cmd, which sets it.
+    other=$(printf ':0301000011223396\r\n:00000001FF\r\n')
+    printf '%s' "$other" > CIN.OBJ
+    cp IN.OBJ ĈIN.OBJ
+    cp "$exe" ostrel.exe
+    for page in 437 1252 65001; do
+      tmux kill-session -t "$session" 2> /dev/null  # the last page's, had it failed
+      printf 'older' > OK.MOT
+      rm -f ŌK.MOT Ж.MOT
+      start_on_console "cmd /c 'chcp $page >nul & ostrel.exe'"
+      await_screen "in>" || continue
+      tmux send-keys -t "$session" -l 'ĈIN'
+      keys Enter
+      await_screen "out>" || continue
+      # Typed and erased, a character of several bytes goes whole.
+      tmux send-keys -t "$session" -l 'ŌKЖ'
+      keys BSpace
+      keys Enter
+      await_screen "EXIT=" || continue
+      expect_contains "screen in code page $page" "in> ĈIN.OBJ" "$(screen)"
+      expect_contains "screen in code page $page" "EXIT=0" "$(screen)"
+      same_file ŌK.MOT || fail "code page $page: ŌK.MOT differs"
+      expect_equal "OK.MOT in code page $page" "older" "$(cat OK.MOT)"
+      [ ! -e Ж.MOT ] && [ ! -e ŌKЖ.MOT ] || fail "code page $page: the erased character stayed"
+      tmux kill-session -t "$session" 2> /dev/null
+    done
+    expect_equal "CIN.OBJ" "$other" "$(cat CIN.OBJ)"
     ;;
   console_ctrl_c)
     start_console

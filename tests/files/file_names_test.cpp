@@ -78,6 +78,32 @@ TEST(FileNames, HostNames) {
   }
 }
 
+// A word of the command line keeps its blanks and has no typed name's limit.
+TEST(FileNames, HostNamesOfCommandLineWords) {
+  const std::string path200(200, 'x');
+  const HostNameCase cases[] = {
+      {"DK:MY FILE", resOk, "MY FILE"},
+      {"DK: FOO", resOk, " FOO"},
+      {"DK:" + path200, resOk, path200},
+      {"A:MY FILE", resOk, "A:MY FILE"},
+      {"DK:", resFailed, ""},
+  };
+  for (const HostNameCase& c : cases) {
+    std::string hostName;
+    EXPECT_EQ(HostNameOf(c.name, hostName, NameSource::kCommandLine), c.result) << c.name;
+    if (c.result == resOk) {
+      EXPECT_EQ(hostName, c.hostName) << c.name;
+    }
+  }
+  // Through the lookup: a name of 200 characters is looked for, not refused.
+  FileRec f;
+  FileLookup(f, "DK:" + path200, false, NameSource::kCommandLine);
+  EXPECT_EQ(f.result, resFailed);
+  EXPECT_FALSE(f.nameTooLong);
+  FileLookup(f, "DK:" + path200, false);
+  EXPECT_TRUE(f.nameTooLong);
+}
+
 TEST(FileNames, TheLookupRefusesBadNames) {
   const std::pair<std::string, FileResult> cases[] = {
       {"AB:FOO.OBJ", resBadMedium},

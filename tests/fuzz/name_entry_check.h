@@ -110,14 +110,19 @@ class Dialogue {
   }
 
   // "DK:" and what was typed, or the typed name alone when it starts with a
-  // medium of its own; the extension when the name as it stands has no dot.
+  // medium of its own; the extension when the name's last part, after its
+  // last slash or backslash, has no dot.
   bool Entry(std::string& name, char& last) {
     std::string typed;
     for (;;) {
       if (!Key(last)) return false;
       if (last == kDeleteKey || last == kBackspaceKey) {
         if (!typed.empty()) {
-          typed.pop_back();
+          // A UTF-8 character goes whole: its lead byte and those after it.
+          std::size_t at = typed.size() - 1;
+          while (at > 0 && (static_cast<unsigned char>(typed[at]) & 0xC0) == 0x80) --at;
+          if ((static_cast<unsigned char>(typed[at]) & 0xC0) != 0xC0) at = typed.size() - 1;
+          typed.erase(at);
           Show("\b \b");
         }
       } else if (static_cast<unsigned char>(last) > 32) {
@@ -132,7 +137,8 @@ class Dialogue {
     const bool medium = typed.size() >= 2 && typed[1] == ':';
     name = medium ? typed : "DK:" + typed;
     const std::string_view bare = std::string_view(typed).substr(medium ? 2 : 0);
-    if (!bare.empty() && bare.find('.') == std::string_view::npos && name.size() < kMaxName) {
+    const std::string_view leaf = bare.substr(bare.find_last_of("/\\") + 1);
+    if (!bare.empty() && leaf.find('.') == std::string_view::npos && name.size() < kMaxName) {
       std::string tail = "." + std::string(ext_);
       tail.resize(std::min(tail.size(), kMaxName - name.size()));
       name += tail;
@@ -165,13 +171,37 @@ inline std::string Printable(std::string_view text) {
   return out;
 }
 
-// The first byte picks the dialogue and how many keys come typed ahead;
-// the rest are the keys.
+// The words of a command line from `bytes`: split at blanks, each kept to
+// the characters a typed name takes, so that a word whole is the same name
+// as its keys; and the keys they type.
+inline std::vector<std::string> CommandLineWords(std::string_view bytes, std::string& keys) {
+  std::vector<std::string> words(1);
+  for (const char ch : bytes) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (ch == ' ') {
+      words.emplace_back();
+    } else if (code > 32 && ch != kDeleteKey) {
+      words.back() += ch;
+    }
+  }
+  std::size_t first = 0;
+  while (first < words.size() && words[first].empty()) ++first;
+  words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(first));
+  keys.clear();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    keys += words[i] + (i + 1 < words.size() ? " " : "\r");
+  }
+  return words;
+}
+
+// The first byte picks the dialogue and how many bytes make the command
+// line's words; the rest are the keys.
 inline bool CheckNameEntry(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const std::uint8_t how = in.Byte();
   const bool output = (how & 1) != 0;
-  const std::string typeAhead = in.Bytes(how >> 1 & 7);
+  std::string typeAhead;
+  const std::vector<std::string> words = CommandLineWords(in.Bytes(how >> 1 & 7), typeAhead);
   const std::string typed = in.Bytes(4096);
   const std::string_view ext = output ? "MOT" : "OBJ";
 
@@ -183,7 +213,7 @@ inline bool CheckNameEntry(const std::uint8_t* data, std::size_t size) {
     std::vector<int> keys;
     for (char key : typed) keys.push_back(static_cast<unsigned char>(key));
     testing::FakeConsole console(keys, false);
-    Terminal terminal(console, typeAhead);
+    Terminal terminal(console, words);
     InOut streams(terminal);
     if (output) {
       streams.ChooseOutputFile(ext);

@@ -515,7 +515,7 @@ inline Outcome Run(const std::string& input, bool readsAtPositions, int workers,
   testing::FakeConsole console({}, false);
   Outcome outcome;
   {
-    Terminal terminal(console, TypeAheadFrom(" IN OUT Y"));
+    Terminal terminal(console, std::vector<std::string>{"IN", "OUT", "Y"});
     InOut streams(terminal);
     Collected warnings;
     WorkerPool pool(workers);

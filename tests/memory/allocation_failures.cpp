@@ -107,7 +107,7 @@ std::optional<Error> Convert(const TempDir& dir, long nth, long& made) {
   platform::SystemHostFiles host;
   ScopedHost scoped(host);
   FakeConsole console({}, false);
-  Terminal terminal(console, TypeAheadFrom(" IN OUT Y"));
+  Terminal terminal(console, std::vector<std::string>{"IN", "OUT", "Y"});
   std::optional<Error> error;
   {
     InOut streams(terminal);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -160,6 +162,66 @@ TEST(WindowsHostFiles, DevicesAreNoFiles) {
   FileRec output;
   FileLookup(output, "DK:NUL.MOT", true);
   EXPECT_EQ(output.result, resFailed);
+}
+
+// A colon anywhere but after a leading drive letter would name a file's
+// hidden stream: refused, with its reason, before the system is asked.
+TEST(WindowsHostFiles, AColonIsADriveLettersOnly) {
+  TempDir dir;
+  const std::string base = Backslashed(dir.path());
+  WindowsHostFiles host;
+  for (const std::string& name : {base + "\\OUT:S1.MOT", base + "\\DK:OUT.MOT", std::string("DK:OUT.MOT"),
+                                  std::string("OUT.MOT:"), base + "\\C:OUT"}) {
+    FileHandle handle = kNoHandle;
+    const int error = host.Create(name, handle);
+    EXPECT_NE(error, 0) << name;
+    EXPECT_EQ(RefusalText(error), "a colon is allowed only after a drive letter") << name;
+    EXPECT_EQ(RefusalText(host.Open(name, Access::kReadOnly, handle)),
+              "a colon is allowed only after a drive letter")
+        << name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            0);
+  // After a drive letter, in either case, a colon is the drive's.
+  FileHandle handle = kNoHandle;
+  ASSERT_EQ(host.Create(base + "\\A.MOT", handle), 0);
+  EXPECT_EQ(host.Close(handle), 0);
+  ASSERT_EQ(base[1], ':');
+  std::string lower = base;
+  lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+  EXPECT_EQ(host.Open(lower + "\\A.MOT", Access::kReadOnly, handle), 0);
+  EXPECT_EQ(host.Close(handle), 0);
+}
+
+// Names are UTF-8 inside, and reach the system as the characters they are:
+// ŌK.MOT is made beside OK.MOT, never in its place.
+TEST(WindowsHostFiles, NamesBeyondTheCodePageAreTheirOwn) {
+  TempDir dir;
+  dir.Write("OK.MOT", "older");
+  const std::string base = Backslashed(dir.path());
+  WindowsHostFiles host;
+  for (const std::string leaf : {"\xc5\x8cK.MOT", "\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb.MOT",
+                                 "\xe6\x96\x87\xe4\xbb\xb6.MOT"}) {
+    FileHandle handle = kNoHandle;
+    ASSERT_EQ(host.Create(base + "\\" + leaf, handle), 0) << leaf;
+    EXPECT_EQ(host.Close(handle), 0);
+    EXPECT_EQ(host.Open(base + "\\" + leaf, Access::kReadOnly, handle), 0) << leaf;
+    EXPECT_EQ(host.Close(handle), 0);
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(host.ListDirectory(base, names), 0);
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected = {"OK.MOT", "\xc5\x8cK.MOT",
+                                             "\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb.MOT",
+                                             "\xe6\x96\x87\xe4\xbb\xb6.MOT"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(dir.Read("OK.MOT"), "older");
+  // The system is given the characters themselves.
+  EXPECT_EQ(WideName("\xc5\x8cK"), std::wstring(L"\u014cK"));
+  EXPECT_EQ(NarrowName(L"\u6587"), "\xe6\x96\x87");
+  // Bytes that are no UTF-8 stand for the characters of their codes.
+  EXPECT_EQ(WideName("\xe9t\xe9"), std::wstring(L"\u00e9t\u00e9"));
 }
 
 TEST(WindowsHostFiles, SystemErrorsFallIntoTheClassesOfPosix) {

@@ -128,7 +128,7 @@ RunEnd Convert(World& world, Call call, int nth, bool fromThenOn,
   FaultyHostFiles faulty(world.host(), call, nth, fromThenOn);
   ScopedHost scoped(faulty);
   FakeConsole console({}, false);
-  Terminal terminal(console, TypeAheadFrom(" IN OUT Y"));
+  Terminal terminal(console, std::vector<std::string>{"IN", "OUT", "Y"});
   RunEnd end;
   {
     InOut streams(terminal);

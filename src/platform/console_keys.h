@@ -1,0 +1,35 @@
+// A Windows console's key events as the keys the dialogue reads. Pure, so
+// that every host's unit tests run it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ostrel::platform {
+
+// What the dialogue needs of a KEY_EVENT_RECORD.
+struct KeyEvent {
+  bool down = true;
+  std::uint16_t repeat = 1;
+  std::uint16_t virtualKey = 0;
+  std::uint16_t scanCode = 0;
+  char16_t character = 0;  // the UnicodeChar: one UTF-16 unit, 0 for none
+};
+
+// Keys that only change other keys; they deliver nothing of their own.
+bool IsModifierKey(std::uint16_t virtualKey);
+
+class ConsoleKeys {
+ public:
+  // The codes a key event delivers: a character as its UTF-8 bytes, a key
+  // without a character (a cursor or function key) as code 0 and its PC
+  // scan code, Ctrl-Break as Ctrl-C's code 3. A character outside the
+  // Basic Multilingual Plane comes in two events, delivered with the
+  // second.
+  std::string Codes(const KeyEvent& key);
+
+ private:
+  char16_t highSurrogate_ = 0;  // the first half of a character, held
+};
+
+}  // namespace ostrel::platform
