@@ -231,7 +231,7 @@ TEST_F(Dialogue, TheInputIsNoOutput) {
   } refusals;
   const std::string keys = "IN\rIN.OBJ\rOUT\r";
   FakeConsole keyboard(std::vector<int>(keys.begin(), keys.end()), false);
-  Terminal typed(keyboard, "");
+  Terminal typed(keyboard, {});
   InOut both(typed, &refusals);
   both.ChooseInputFile("OBJ");
   ASSERT_TRUE(both.ioOk());
