@@ -26,9 +26,10 @@ bool IsConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
-// On a console each line end is CR LF: an LF alone would leave the next
-// line starting below where the last one ended.
-void WriteToConsole(HANDLE handle, std::string_view text) {
+// Each line end as CR LF: on a console an LF alone would leave the next
+// line starting below where the last one ended, and a Windows text file
+// has CR LF lines.
+void WriteWithCrLf(HANDLE handle, std::string_view text) {
   std::string lines;
   lines.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -41,14 +42,16 @@ void WriteToConsole(HANDLE handle, std::string_view text) {
 void WriteTo(DWORD which, std::string_view text, bool message) {
   HANDLE handle = ::GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
-  if (!IsConsole(handle)) return WriteAll(handle, text);
+  // The usage and the version, written to a file or a pipe, are text for
+  // Windows: CR LF. Messages keep their LF there, as they always had.
+  if (!IsConsole(handle)) return message ? WriteAll(handle, text) : WriteWithCrLf(handle, text);
   // A message starts at the left edge, also when a prompt or an answer
   // stands before the cursor.
   CONSOLE_SCREEN_BUFFER_INFO screen;
   if (message && ::GetConsoleScreenBufferInfo(handle, &screen) && screen.dwCursorPosition.X != 0) {
     WriteAll(handle, "\r\n");
   }
-  WriteToConsole(handle, text);
+  WriteWithCrLf(handle, text);
 }
 
 }  // namespace

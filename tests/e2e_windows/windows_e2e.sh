@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # ostrel.exe end to end under wine: through pipes and real files, and on a
 # console, which wine gives a program started on a pseudo-terminal (here one
-# of tmux's). Usage: windows_e2e.sh CASE; OSTREL_EXE, OSTREL_WINE_RUN and
-# WINEPREFIX come from CTest. The console's screen is checked for what it
-# shows, not for its bytes: wine draws it its own way.
+# of tmux's). Usage: windows_e2e.sh CASE; OSTREL_EXE, OSTREL_VERSION,
+# OSTREL_WINE_RUN and WINEPREFIX come from CTest. The console's screen is
+# checked for what it shows, not for its bytes: wine draws it its own way.
 set -uo pipefail
 
 case_name=$1
@@ -212,6 +212,15 @@ case "$case_name" in
     expect_equal "diagnostics" "" "$(cat err)"
     run_piped 'IN\rOUT\r' '/?' X
     expect_contains "/? among other words" "in> /?.OBJ not found" "$(cat out)"
+    # Into a file or a pipe, as `ostrel --help > help.txt`, the usage and
+    # the version are Windows text: every line ends with CR LF.
+    for word in --help '/?' --version; do
+      run_piped '' "$word"
+      expect_equal "exit code of $word" 0 "$(cat rc)"
+      [ -s out ] || fail "$word wrote nothing"
+      if LC_ALL=C grep -q $'[^\r]$\|^$' out; then fail "$word: a line end without CR: $(od -c out | head)"; fi
+    done
+    cmp -s out <(printf 'ostrel %s\r\n' "$OSTREL_VERSION") || fail "--version: $(od -c out)"
     ;;
   not_found)
     run_piped 'NOPE IN OUT\r'
