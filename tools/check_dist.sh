@@ -9,10 +9,14 @@
 #     man page carries the version; lintian finds no error in it;
 #   the Windows zip unzipped: its text files have CR LF line ends; its
 #     README.txt, the one for Windows users, is plain ASCII and names no
-#     .md page, make target or script of the source; its ostrel.exe has no
-#     debug sections and carries the version resource, and run under wine,
-#     as the Windows build runs its tests (WINDOWS_DIR/wine_run.sh), it
-#     converts the bundled example the same way.
+#     .md page, make target or script of the source; its CHANGELOG.txt,
+#     the changes for Windows users, is plain ASCII without Markdown, names
+#     no file of the source and nothing of the POSIX build, and has a
+#     section for each version of CHANGELOG.md, dated alike; its
+#     ostrel.exe has no debug sections and carries the version resource,
+#     and run under wine, as the Windows build runs its tests
+#     (WINDOWS_DIR/wine_run.sh), it converts the bundled example the same
+#     way.
 # The zip is checked only once there is one and wine is installed; with
 # REQUIRE_WINDOWS_ZIP=1 a missing zip or wine fails the check instead.
 # Usage: tools/check_dist.sh [DIST_DIR]   (WINDOWS_DIR defaults to build-windows)
@@ -108,6 +112,19 @@ else
   for word in .md 'make ' tools/; do
     if grep -qF -- "$word" "$readme"; then fail "the zip's README.txt names \"$word\": $(grep -F -- "$word" "$readme")"; fi
   done
+  changes=$work/zip/CHANGELOG.txt
+  if LC_ALL=C grep -q $'[^\r -~]' "$changes"; then fail "the zip's CHANGELOG.txt is not plain ASCII"; fi
+  # Markdown's marks, the source's files, and what only the POSIX build has.
+  for word in '`' '**' '](' .md CMakeLists docs/ tools/ src/ POSIX Linux /dev/ FIFO SIG; do
+    if grep -qF -- "$word" "$changes"; then fail "the zip's CHANGELOG.txt has \"$word\": $(grep -F -- "$word" "$changes")"; fi
+  done
+  if grep -q '^#' "$changes"; then fail "the zip's CHANGELOG.txt has a Markdown heading: $(grep '^#' "$changes")"; fi
+  # Kept by hand beside CHANGELOG.md: each release's "## x.y.z - DATE"
+  # there is "x.y.z - DATE" here.
+  grep -q "^## $version - " CHANGELOG.md || fail "CHANGELOG.md has no heading \"## $version - YYYY-MM-DD\""
+  while read -r release; do
+    grep -qxF "$release"$'\r' "$changes" || fail "the zip's CHANGELOG.txt has no section \"$release\""
+  done < <(sed -n 's/^## \([0-9][0-9.]* - [0-9-]*\)$/\1/p' CHANGELOG.md)
   objdump=x86_64-w64-mingw32-objdump
   command -v $objdump >/dev/null || fail "$objdump is not installed (tools/install_windows_tools.sh installs it)"
   if $objdump -h "$exe" | grep -q ' \.debug_'; then fail "the zip's ostrel.exe is not stripped: it has debug sections"; fi

@@ -3,9 +3,9 @@
 #   ostrel-x.y.z.tar.gz       the source as committed, by git archive
 #   ostrel_x.y.z-1_amd64.deb  the Debian package, by CPack, from build-dist/
 #   ostrel-x.y.z-win64.zip    ostrel.exe from `make windows`, with the README
-#                             for Windows users (packaging/windows/README.txt),
-#                             the licence, the changes and the man page as
-#                             CR LF text
+#                             and the changes for Windows users
+#                             (packaging/windows/README.txt, CHANGELOG.txt),
+#                             the licence and the man page as CR LF text
 #   SHA256SUMS                the sums of those files
 # The version is the one CMakeLists.txt gives the project. JOBS, as make
 # passes it, is the number of jobs of the build made here.
@@ -21,6 +21,14 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 version=$(sed -n 's/^project(ostrel VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "make_dist.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
 echo "make_dist.sh: ostrel $version into $dist/"
+
+# Both changelogs have the version's dated section before anything is
+# built: CHANGELOG.md's "## x.y.z - YYYY-MM-DD", which the Debian package
+# takes its date from, and the Windows one's "x.y.z - YYYY-MM-DD".
+release_heading=$(grep -x "## ${version//./\\.} - [0-9]\{4\}-[0-9][0-9]-[0-9][0-9]" CHANGELOG.md) ||
+  { echo "make_dist.sh: CHANGELOG.md has no heading \"## $version - YYYY-MM-DD\"" >&2; exit 1; }
+grep -qxF "${release_heading#\#\# }" packaging/windows/CHANGELOG.txt ||
+  { echo "make_dist.sh: packaging/windows/CHANGELOG.txt has no heading \"${release_heading#\#\# }\"" >&2; exit 1; }
 
 rm -rf "$dist"
 mkdir -p "$dist"
@@ -54,7 +62,9 @@ if [[ -f $windows_exe ]]; then
   # targets and the source's scripts, which a user of the exe has not got.
   crlf < packaging/windows/README.txt > "$zip_dir/README.txt"
   crlf < LICENSE > "$zip_dir/LICENSE.txt"
-  crlf < CHANGELOG.md > "$zip_dir/CHANGELOG.txt"
+  # The changes as a Windows user sees them, kept by hand beside
+  # CHANGELOG.md: plain text, without the POSIX build's changes.
+  crlf < packaging/windows/CHANGELOG.txt > "$zip_dir/CHANGELOG.txt"
   # The man page as plain text: no bold, underline or escape sequences, and
   # no hyphenation, which would put U+2010 into the words it breaks.
   groff -man -T utf8 -rHY=0 -P -cbou "$build/ostrel.1" | crlf > "$zip_dir/ostrel.txt"
