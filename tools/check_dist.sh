@@ -6,7 +6,8 @@
 #     without git;
 #   the Debian package extracted with dpkg-deb -x: its ostrel prints the
 #     version and converts the bundled example into examples/DEMO.MOT, its
-#     man page carries the version; lintian finds no error in it;
+#     man page carries the version; lintian finds no error in it, and no
+#     hardening flag of Debian's missing;
 #   the Windows zip unzipped: its text files have CR LF line ends; its
 #     README.txt, the one for Windows users, is plain ASCII and names no
 #     .md page, make target or script of the source; its CHANGELOG.txt,
@@ -89,9 +90,14 @@ gzip -dc "$man_page" | head -n 1 | grep -qF "\"ostrel $version\"" ||
 
 step "lintian on the Debian package"
 command -v lintian >/dev/null || fail "lintian is not installed (tools/install_dist_tools.sh installs it)"
-# Info tags shown too; only errors fail (the warnings that do not apply are
-# overridden in packaging/lintian-overrides, each with its reason).
-lintian --display-info --fail-on error "$deb" || fail "lintian reports errors in $deb"
+# Info and pedantic tags shown too; only errors fail (the warnings that do
+# not apply are overridden in packaging/lintian-overrides, each with its
+# reason), and the tags of a binary built without Debian's hardening flags.
+lintian --display-info --pedantic --fail-on error "$deb" | tee "$work/lintian.log" ||
+  fail "lintian reports errors in $deb"
+for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+  if grep -qw -- "$tag" "$work/lintian.log"; then fail "lintian: $tag: the package's ostrel lacks a hardening flag"; fi
+done
 
 step "the Windows zip"
 if [[ ! -f $zip ]]; then

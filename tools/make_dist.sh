@@ -41,10 +41,17 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
 fi
 git archive --format=tar --prefix="ostrel-$version/" HEAD | gzip -9n > "$dist/ostrel-$version.tar.gz"
 
-# The Debian package: a build of its own, configured for Debian's layout.
+# The Debian package: a build of its own, configured for Debian's layout,
+# with the hardening flags Debian builds its packages with (all of them:
+# bindnow is not among the defaults). CMake has no CPPFLAGS of its own, so
+# they join the compiler's. Given on the command line, not in the
+# environment, so that a build folder configured before takes them too.
+deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 mkdir -p "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_BENCH=OFF \
-  -DOSTREL_DEB=ON -DCMAKE_INSTALL_PREFIX=/usr > "$build/configure.log" ||
+  -DOSTREL_DEB=ON -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$(deb_flag CPPFLAGS) $(deb_flag CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)" > "$build/configure.log" ||
   { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs"
 rm -rf "$build/packages"
