@@ -98,6 +98,12 @@ lintian --display-info --pedantic --fail-on error "$deb" | tee "$work/lintian.lo
 for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
   if grep -qw -- "$tag" "$work/lintian.log"; then fail "lintian: $tag: the package's ostrel lacks a hardening flag"; fi
 done
+# What the overridden hardening-no-fortify-functions cannot see: a
+# fortified import (a __*_chk function, made only under _FORTIFY_SOURCE),
+# and the binding at start that -z now asks for.
+readelf --dyn-syms -W "$program" | grep -q ' UND __[a-z0-9_]*_chk\b' ||
+  fail "the package's ostrel imports no fortified function: it was built without _FORTIFY_SOURCE"
+readelf -d "$program" | grep -q 'BIND_NOW' || fail "the package's ostrel is not linked with -z now"
 
 step "the Windows zip"
 if [[ ! -f $zip ]]; then
