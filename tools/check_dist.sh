@@ -6,13 +6,18 @@
 #     without git;
 #   the Debian package extracted with dpkg-deb -x: its ostrel prints the
 #     version and converts the bundled example into examples/DEMO.MOT, its
-#     man page carries the version; lintian finds no error in it;
+#     man page carries the version; lintian finds no error in it, and no
+#     hardening flag of Debian's missing;
 #   the Windows zip unzipped: its text files have CR LF line ends; its
 #     README.txt, the one for Windows users, is plain ASCII and names no
-#     .md page, make target or script of the source; its ostrel.exe has no
-#     debug sections and carries the version resource, and run under wine,
-#     as the Windows build runs its tests (WINDOWS_DIR/wine_run.sh), it
-#     converts the bundled example the same way.
+#     .md page, make target or script of the source; its CHANGELOG.txt,
+#     the changes for Windows users, is plain ASCII without Markdown, names
+#     no file of the source and nothing of the POSIX build, and has a
+#     section for each version of CHANGELOG.md, dated alike; its
+#     ostrel.exe has no debug sections and carries the version resource,
+#     and run under wine, as the Windows build runs its tests
+#     (WINDOWS_DIR/wine_run.sh), it converts the bundled example the same
+#     way.
 # The zip is checked only once there is one and wine is installed; with
 # REQUIRE_WINDOWS_ZIP=1 a missing zip or wine fails the check instead.
 # Usage: tools/check_dist.sh [DIST_DIR]   (WINDOWS_DIR defaults to build-windows)
@@ -85,9 +90,20 @@ gzip -dc "$man_page" | head -n 1 | grep -qF "\"ostrel $version\"" ||
 
 step "lintian on the Debian package"
 command -v lintian >/dev/null || fail "lintian is not installed (tools/install_dist_tools.sh installs it)"
-# Info tags shown too; only errors fail (the warnings that do not apply are
-# overridden in packaging/lintian-overrides, each with its reason).
-lintian --display-info --fail-on error "$deb" || fail "lintian reports errors in $deb"
+# Info and pedantic tags shown too; only errors fail (the warnings that do
+# not apply are overridden in packaging/lintian-overrides, each with its
+# reason), and the tags of a binary built without Debian's hardening flags.
+lintian --display-info --pedantic --fail-on error "$deb" | tee "$work/lintian.log" ||
+  fail "lintian reports errors in $deb"
+for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+  if grep -qw -- "$tag" "$work/lintian.log"; then fail "lintian: $tag: the package's ostrel lacks a hardening flag"; fi
+done
+# What the overridden hardening-no-fortify-functions cannot see: a
+# fortified import (a __*_chk function, made only under _FORTIFY_SOURCE),
+# and the binding at start that -z now asks for.
+readelf --dyn-syms -W "$program" | grep -q ' UND __[a-z0-9_]*_chk\b' ||
+  fail "the package's ostrel imports no fortified function: it was built without _FORTIFY_SOURCE"
+readelf -d "$program" | grep -q 'BIND_NOW' || fail "the package's ostrel is not linked with -z now"
 
 step "the Windows zip"
 if [[ ! -f $zip ]]; then
@@ -108,6 +124,19 @@ else
   for word in .md 'make ' tools/; do
     if grep -qF -- "$word" "$readme"; then fail "the zip's README.txt names \"$word\": $(grep -F -- "$word" "$readme")"; fi
   done
+  changes=$work/zip/CHANGELOG.txt
+  if LC_ALL=C grep -q $'[^\r -~]' "$changes"; then fail "the zip's CHANGELOG.txt is not plain ASCII"; fi
+  # Markdown's marks, the source's files, and what only the POSIX build has.
+  for word in '`' '**' '](' .md CMakeLists docs/ tools/ src/ POSIX Linux /dev/ FIFO SIG; do
+    if grep -qF -- "$word" "$changes"; then fail "the zip's CHANGELOG.txt has \"$word\": $(grep -F -- "$word" "$changes")"; fi
+  done
+  if grep -q '^#' "$changes"; then fail "the zip's CHANGELOG.txt has a Markdown heading: $(grep '^#' "$changes")"; fi
+  # Kept by hand beside CHANGELOG.md: each release's "## x.y.z - DATE"
+  # there is "x.y.z - DATE" here.
+  grep -q "^## $version - " CHANGELOG.md || fail "CHANGELOG.md has no heading \"## $version - YYYY-MM-DD\""
+  while read -r release; do
+    grep -qxF "$release"$'\r' "$changes" || fail "the zip's CHANGELOG.txt has no section \"$release\""
+  done < <(sed -n 's/^## \([0-9][0-9.]* - [0-9-]*\)$/\1/p' CHANGELOG.md)
   objdump=x86_64-w64-mingw32-objdump
   command -v $objdump >/dev/null || fail "$objdump is not installed (tools/install_windows_tools.sh installs it)"
   if $objdump -h "$exe" | grep -q ' \.debug_'; then fail "the zip's ostrel.exe is not stripped: it has debug sections"; fi

@@ -26,17 +26,24 @@ bool IsConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
-// On a console each line end is CR LF: an LF alone would leave the next
-// line starting below where the last one ended. The text is UTF-8, and
-// goes to the console in UTF-16, so that a name shows as it is wherever the
-// console's font has its characters, whatever the code page.
-void WriteToConsole(HANDLE handle, std::string_view text) {
+// Each line end as CR LF: on a console an LF alone would leave the next
+// line starting below where the last one ended, and a Windows text file
+// has CR LF lines.
+std::string WithCrLf(std::string_view text) {
   std::string lines;
   lines.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
     lines += text[i];
   }
+  return lines;
+}
+
+// The text is UTF-8, and goes to the console in UTF-16, so that a name
+// shows as it is wherever the console's font has its characters, whatever
+// the code page.
+void WriteToConsole(HANDLE handle, std::string_view text) {
+  const std::string lines = WithCrLf(text);
   if (lines.empty()) return;
   const int size = static_cast<int>(lines.size());
   const int wide = ::MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, nullptr, 0);
@@ -69,7 +76,9 @@ std::string InConsoleCodePage(std::string_view text) {
 void WriteTo(DWORD which, std::string_view text, bool message) {
   HANDLE handle = ::GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
-  if (!IsConsole(handle)) return WriteAll(handle, text);
+  // The usage and the version, written to a file or a pipe, are text for
+  // Windows: CR LF. Messages keep their LF there, as they always had.
+  if (!IsConsole(handle)) return WriteAll(handle, message ? std::string(text) : WithCrLf(text));
   // A message starts at the left edge, also when a prompt or an answer
   // stands before the cursor.
   CONSOLE_SCREEN_BUFFER_INFO screen;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # ostrel.exe end to end under wine: through pipes and real files, and on a
 # console, which wine gives a program started on a pseudo-terminal (here one
-# of tmux's). Usage: windows_e2e.sh CASE; OSTREL_EXE, OSTREL_WINE_RUN and
-# WINEPREFIX come from CTest. The console's screen is checked for what it
-# shows, not for its bytes: wine draws it its own way.
+# of tmux's). Usage: windows_e2e.sh CASE; OSTREL_EXE, OSTREL_VERSION,
+# OSTREL_WINE_RUN and WINEPREFIX come from CTest. The console's screen is
+# checked for what it shows, not for its bytes: wine draws it its own way.
 set -uo pipefail
 
 case_name=$1
@@ -52,14 +52,28 @@ expected_output=$(printf 'S1060100AABBCCC7\r\nS9030000FC\r\n\032')
 expected_bytes() { printf 'S1060100AABBCCC7\r\nS9030000FC\r\n\032'; }
 same_file() { cmp -s "$1" <(expected_bytes); }
 
+# Each run of the program has a time limit, far above the few seconds the
+# slowest takes on a busy machine: one that stalls fails, named, and the
+# case goes on, well before CTest's limit for the whole case.
+run_limit=60
+within_limit() { timeout -k 5 "$run_limit" "$@"; }
+# Counts the run that just ended, whose exit code is in rc, and fails it
+# when its time ran out.
+count_run() {
+  run_count=$((run_count + 1))
+  case "$(cat rc)" in
+    124 | 137) fail "run $run_count did not end within $run_limit s" ;;
+  esac
+}
+
 # Runs the program with the keys of $1 on a pipe and the words after it on
 # its command line; stdout, stderr and the exit code land in out, err, rc.
 run_piped() {
   local keys=$1
   shift
-  printf '%b' "$keys" | "$run" "$exe" "$@" > out 2> err
+  printf '%b' "$keys" | within_limit "$run" "$exe" "$@" > out 2> err
   echo $? > rc
-  run_count=$((run_count + 1))
+  count_run
 }
 
 # Runs the batch file $1, holding the lines after it, through cmd with the
@@ -69,9 +83,9 @@ run_batch() {
   shift
   cp "$exe" ostrel.exe
   printf '%s\r\n' "$@" > "$batch"
-  printf '' | "$run" cmd /c "$batch" > out 2> err
+  printf '' | within_limit "$run" cmd /c "$batch" > out 2> err
   echo $? > rc
-  run_count=$((run_count + 1))
+  count_run
 }
 
 # Runs $1 under wine on tmux's pseudo-terminal, where wine makes a console
@@ -232,6 +246,15 @@ case "$case_name" in
     expect_equal "exit code of -s3" 1 "$(cat rc)"
     expect_contains "message of -s3" "ostrel: unknown option -s3 (options start with --)" "$(cat err)"
     expect_equal "dialogue of -s3" "" "$(cat out)"
+    # Into a file or a pipe, as `ostrel --help > help.txt`, the usage and
+    # the version are Windows text: every line ends with CR LF.
+    for word in --help '/?' --version; do
+      run_piped '' "$word"
+      expect_equal "exit code of $word" 0 "$(cat rc)"
+      [ -s out ] || fail "$word wrote nothing"
+      if LC_ALL=C grep -q $'[^\r]$\|^$' out; then fail "$word: a line end without CR: $(od -c out | head)"; fi
+    done
+    cmp -s out <(printf 'ostrel %s\r\n' "$OSTREL_VERSION") || fail "--version: $(od -c out)"
     ;;
   not_found)
     run_piped 'NOPE IN OUT\r'
@@ -311,8 +334,8 @@ case "$case_name" in
                    printf ":%s%02X\r\n", line, (256 - sum % 256) % 256 } printf ":00000001FF\r\n" }' > BIG.OBJ
     "$run" cmd /c exit 0 > /dev/null 2>&1
     wineserver -p5
-    (trap '' XFSZ; ulimit -f 4; printf '' | "$run" "$exe" BIG FULL > out 2> err; echo $? > rc)
-    run_count=$((run_count + 1))
+    (trap '' XFSZ; ulimit -f 4; printf '' | within_limit "$run" "$exe" BIG FULL > out 2> err; echo $? > rc)
+    count_run
     expect_equal "exit code" 1 "$(cat rc)"
     expect_contains "message" "ostrel: FULL.MOT: cannot write: " "$(cat err)"
     ;;
