@@ -23,50 +23,6 @@ namespace {
 const std::string kInput = ":0501180012345678CC02\r\n:00000001FF\r\n";
 const std::string kOutput = "S108011812345678CCFE\r\nS9030000FC\r\n\x1A";
 
-// Runs the program in `dir` with standard input at its end and standard
-// error collected; `setUp` changes the child before the program starts.
-// `peakKiB`, when given, gets the program's peak resident memory.
-ProgramResult RunPrepared(const TempDir& dir, const std::vector<std::string>& args,
-                          const std::function<void()>& setUp, long* peakKiB = nullptr) {
-  int err[2];
-  if (::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    ::close(null);
-    ::close(err[0]);
-    ::close(err[1]);
-    setUp();
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{const_cast<char*>(OSTREL_BINARY)};
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(OSTREL_BINARY, argv.data());
-    ::_exit(127);
-  }
-  ::close(err[1]);
-  ProgramResult result;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = ::read(err[0], buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    result.err.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(err[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 TEST(FaultsE2E, ADirectoryAsTheInputEndsWithAnError) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("IN.OBJ"));
@@ -88,7 +44,7 @@ TEST(FaultsE2E, ALargeFileRefusedAtItsStartTakesLittleMemory) {
   }
   std::filesystem::resize_file(dir.File("IN.OBJ"), std::uintmax_t{1} << 30);  // sparse
   long peakKiB = 0;
-  const ProgramResult result = RunPrepared(dir, {"IN", "OUT"}, [] {}, &peakKiB);
+  const ProgramResult result = RunCommand(dir, {OSTREL_BINARY, "IN", "OUT"}, {}, {}, &peakKiB);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "ostrel: IN.OBJ:1: byte with code 0 in the text\n");
   // Far below the GiB it took before. AddressSanitizer marks the whole
@@ -109,7 +65,7 @@ TEST(FaultsE2E, StandardOutputClosedStillConverts) {
   dir.Write("IN.OBJ", kInput);
   dir.Write("OUT.MOT", "older output");
   const ProgramResult result =
-      RunPrepared(dir, {"IN", "OUT", "Y"}, [] { ::close(STDOUT_FILENO); });
+      RunCommand(dir, {OSTREL_BINARY, "IN", "OUT", "Y"}, [] { ::close(STDOUT_FILENO); });
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
@@ -119,7 +75,7 @@ TEST(FaultsE2E, StandardOutputClosedStillConverts) {
 
 TEST(FaultsE2E, StandardOutputClosedWithAnErrorStillSaysSo) {
   TempDir dir;
-  const ProgramResult result = RunPrepared(dir, {"IN", "OUT"}, [] { ::close(STDOUT_FILENO); });
+  const ProgramResult result = RunCommand(dir, {OSTREL_BINARY, "IN", "OUT"}, [] { ::close(STDOUT_FILENO); });
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "ostrel: console input ended before the dialogue was done\n");
@@ -132,7 +88,7 @@ TEST(FaultsE2E, AFileSizeLimitIsAFailedWrite) {
   std::string input;
   for (unsigned i = 0; i < 100; ++i) input += testing::HexRecord(0, i * 5, {1, 2, 3, 4, 5}) + "\r\n";
   dir.Write("IN.OBJ", input + ":00000001FF\r\n");
-  const ProgramResult result = RunPrepared(dir, {"IN", "OUT"}, [] {
+  const ProgramResult result = RunCommand(dir, {OSTREL_BINARY, "IN", "OUT"}, [] {
     const rlimit limit{1024, 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });

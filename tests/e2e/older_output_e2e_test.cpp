@@ -50,59 +50,6 @@ const std::string& LargeInput() {
   return input;
 }
 
-struct Ended {
-  int exitCode = -1;  // -1 when a signal ended it
-  int signal = 0;
-  std::string err;
-};
-
-// Runs `argv` in `dir`, standard input and output /dev/null, standard error
-// collected; `setUp` changes the child before it starts, `during` is called
-// with the child's id while it runs.
-Ended RunIn(const TempDir& dir, const std::vector<std::string>& argv,
-          const std::function<void()>& setUp = [] {},
-          const std::function<void(pid_t)>& during = [](pid_t) {}) {
-  int err[2];
-  if (::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    ::close(null);
-    ::close(err[0]);
-    ::close(err[1]);
-    // The test's own signal settings are not the program's.
-    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
-    setUp();
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    std::vector<std::string> copies(argv);
-    std::vector<char*> args;
-    for (std::string& a : copies) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(err[1]);
-  std::thread watcher([&] { during(child); });
-  Ended ended;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = ::read(err[0], buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    ended.err.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(err[0]);
-  watcher.join();
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ended.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ended;
-}
-
 std::vector<std::string> Program(std::vector<std::string> answers) {
   answers.insert(answers.begin(), OSTREL_BINARY);
   return answers;
@@ -157,7 +104,7 @@ TEST_P(SignalOverAnOlderOutput, EndsAsTheSignalSaysAndKeepsTheOlderOutput) {
   const std::string trace = traces.File("trace");
   dir.Write("IN.OBJ", LargeInput());
   dir.Write("OUT.MOT", kOlderOutput);
-  const Ended ended = RunIn(dir, Traced(c.call, trace, {"IN", "OUT", "Y"}), [] {}, [&](pid_t child) {
+  const ProgramResult ended = RunCommand(dir, Traced(c.call, trace, {"IN", "OUT", "Y"}), {}, [&](pid_t child) {
     if (AwaitText(trace, std::string(c.call) + "(")) ::kill(child, c.signal);
   });
   if (c.signal == SIGINT) {
@@ -206,7 +153,7 @@ TEST(OlderOutputE2E, ABrokenOffRunLeavesNoOutputWhereThereWasNone) {
   TempDir traces;
   const std::string trace = traces.File("trace");
   dir.Write("IN.OBJ", LargeInput());
-  const Ended ended = RunIn(dir, Traced("ftruncate", trace, {"IN", "OUT"}), [] {}, [&](pid_t child) {
+  const ProgramResult ended = RunCommand(dir, Traced("ftruncate", trace, {"IN", "OUT"}), {}, [&](pid_t child) {
     if (AwaitText(trace, "ftruncate(")) ::kill(child, SIGTERM);
   });
   EXPECT_EQ(ended.signal, SIGTERM);
@@ -217,7 +164,7 @@ TEST(OlderOutputE2E, AFileSizeLimitKeepsTheOlderOutput) {
   TempDir dir;
   dir.Write("IN.OBJ", LargeInput());
   dir.Write("OUT.MOT", kOlderOutput);
-  const Ended ended = RunIn(dir, Program({"IN", "OUT", "Y"}), [] {
+  const ProgramResult ended = RunCommand(dir, Program({"IN", "OUT", "Y"}), [] {
     const rlimit limit{1 << 20, 1 << 20};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
@@ -233,7 +180,7 @@ TEST(OlderOutputE2E, ABadRecordAtTheEndKeepsTheOlderOutput) {
   // Its last data record holds a byte that is no hexadecimal number.
   dir.Write("IN.OBJ", input.substr(0, input.size() - 13) + ":01000000ZZ00\r\n:00000001FF\r\n");
   dir.Write("OUT.MOT", kOlderOutput);
-  const Ended ended = RunIn(dir, Program({"IN", "OUT", "Y"}));
+  const ProgramResult ended = RunCommand(dir, Program({"IN", "OUT", "Y"}));
   EXPECT_EQ(ended.exitCode, 1);
   EXPECT_NE(ended.err.find("IN.OBJ:"), std::string::npos) << ended.err;
   EXPECT_TRUE(dir.Read("OUT.MOT") == kOlderOutput);
@@ -251,7 +198,7 @@ TEST(OlderOutputE2E, AFullDiskKeepsTheOlderOutput) {
   }
   dir.Write("IN.OBJ", LargeInput());
   dir.Write("disk/OUT.MOT", kOlderOutput);
-  const Ended ended = RunIn(dir, Program({"IN", "disk/OUT", "Y"}));
+  const ProgramResult ended = RunCommand(dir, Program({"IN", "disk/OUT", "Y"}));
   const std::string older = dir.Read("disk/OUT.MOT");
   const auto left = std::distance(std::filesystem::directory_iterator(disk),
                                   std::filesystem::directory_iterator());
@@ -271,7 +218,7 @@ TEST(OlderOutputE2E, ALinkStaysALinkAndItsFileIsConverted) {
   dir.Write("sub/T.MOT", kOlderOutput);
   ::chmod(dir.File("sub/T.MOT").c_str(), 0604);
   std::filesystem::create_symlink("sub/T.MOT", dir.File("L.MOT"));
-  const Ended ended = RunIn(dir, Program({"IN", "L", "Y"}));
+  const ProgramResult ended = RunCommand(dir, Program({"IN", "L", "Y"}));
   EXPECT_EQ(ended.exitCode, 0) << ended.err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("L.MOT")));
   EXPECT_EQ(dir.Read("sub/T.MOT"), "S108011812345678CCFE\r\nS9030000FC\r\n\x1A");

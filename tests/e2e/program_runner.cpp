@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <utmp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace ostrel::e2e {
 namespace {
@@ -286,6 +288,54 @@ TerminalResult RunOnTerminal(const TempDir& dir, const std::vector<std::string>&
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+ProgramResult RunCommand(const TempDir& dir, const std::vector<std::string>& command,
+                         const std::function<void()>& setUp,
+                         const std::function<void(pid_t)>& during, long* peakKiB) {
+  int err[2];
+  if (::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    ::close(null);
+    ::close(err[0]);
+    ::close(err[1]);
+    // The test's own signal settings are not the program's.
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    if (setUp) setUp();
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    std::vector<std::string> copies(command);
+    std::vector<char*> argv;
+    for (std::string& word : copies) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  std::thread watcher([&] {
+    if (during) during(child);
+  });
+  ProgramResult result;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(err[0], buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    result.err.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(err[0]);
+  watcher.join();
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
 }
 
 }  // namespace ostrel::e2e

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include "support/temp_dir.h"
@@ -54,6 +55,15 @@ ProgramResult RunWithPipes(const TempDir& dir, const std::vector<std::string>& a
 // root runs a copy that the user it becomes can reach.
 ProgramResult RunWithPipes(const std::string& program, const TempDir& dir,
                            const std::vector<std::string>& args, const std::string& input = "");
+
+// Standard input and output are /dev/null, standard error is collected.
+// `command` is the program and its words, found on PATH when it has no
+// slash. `setUp` changes the child before it starts, with its signals at
+// their defaults; `during`, when given, is called with the child's id while
+// it runs; `peakKiB`, when given, gets its peak resident memory.
+ProgramResult RunCommand(const TempDir& dir, const std::vector<std::string>& command,
+                         const std::function<void()>& setUp = {},
+                         const std::function<void(pid_t)>& during = {}, long* peakKiB = nullptr);
 
 // Standard input is a pipe fed with `input`; standard output and error are
 // one pseudo-terminal, which adds a CR to each LF it is given only when
