@@ -1,6 +1,5 @@
 #include "console/terminal.h"
 
-#include <csignal>
 #include <utility>
 
 #include "platform/signals.h"
@@ -79,10 +78,6 @@ void Terminal::ShowHeld() {
   if (held_.empty()) return;
   console_.Write(held_);
   held_.clear();
-}
-
-Error SignalEnding(int signal) {
-  return {signal == SIGINT ? ErrorKind::kBreak : ErrorKind::kSignal, "", 0, "", signal};
 }
 
 bool Terminal::EndBySignal(int signal) { return EndBy(SignalEnding(signal)); }

@@ -23,10 +23,6 @@ inline constexpr char kDeleteKey = 127;
 // key has nothing behind it; a cursor key's bytes arrive together.
 inline constexpr int kEscapeSequenceWaitMs = 50;
 
-// How a signal ends the run: SIGINT as a break, like Ctrl-C; any other by
-// that signal.
-Error SignalEnding(int signal);
-
 class Terminal {
  public:
   // `answers` are the command line's words: read as keys, they are typed

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/terminal.h"
 #include "conversion/added_records.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
