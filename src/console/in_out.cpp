@@ -5,19 +5,17 @@
 
 namespace ostrel {
 
-bool InOut::Chosen(DialogueEnd end) {
-  if (end == DialogueEnd::kStopped) Fail(dialogue_.StopReason());
-  ioOk_ = end == DialogueEnd::kChosen;
-  return ioOk_;
+Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
+  Result<bool> chosen = dialogue_.ChooseInput(defaultExt);
+  inputOpen_ = chosen && *chosen;
+  return chosen;
 }
 
-void InOut::ChooseInputFile(std::string_view defaultExt) {
-  inputOpen_ = Chosen(dialogue_.ChooseInput(defaultExt));
-}
-
-void InOut::ChooseOutputFile(std::string_view defaultExt) {
-  outputOpen_ = Chosen(dialogue_.ChooseOutput(defaultExt));
+Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
+  Result<bool> chosen = dialogue_.ChooseOutput(defaultExt);
+  outputOpen_ = chosen && *chosen;
   if (outputOpen_) outputName_ = dialogue_.ShownName();
+  return chosen;
 }
 
 bool InOut::SignalArrived() {
@@ -47,8 +45,10 @@ void InOut::ReadChar(char& ch) {
     return;
   }
   // Keys come from the terminal while no input is open.
-  ioOk_ = terminal_.TermRead(ch);
-  if (!ioOk_) Fail(terminal_.EndReason());
+  const Result<char> key = terminal_.TermRead();
+  ioOk_ = static_cast<bool>(key);
+  ch = ioOk_ ? *key : '\0';
+  if (!key) Fail(key.error());
 }
 
 std::size_t InOut::ReadChars(char* chars, std::size_t size) {

@@ -21,8 +21,8 @@ class InOut final : public FileChoosing, public CharStreams {
       : terminal_(terminal), dialogue_(terminal, files_, messages) {}
 
   bool ioOk() const override { return ioOk_; }
-  void ChooseInputFile(std::string_view defaultExt) override;
-  void ChooseOutputFile(std::string_view defaultExt) override;
+  Result<bool> ChooseInputFile(std::string_view defaultExt) override;
+  Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
   void ReadChar(char& ch) override;
   void WriteChar(char ch) override;
   std::size_t ReadChars(char* chars, std::size_t size) override;
@@ -41,8 +41,6 @@ class InOut final : public FileChoosing, public CharStreams {
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
-  // Sets ioOk_ from how a dialogue ended, and the failure when it stopped.
-  bool Chosen(DialogueEnd end);
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
   std::size_t ReadFileChars(char* chars, std::size_t size, PartRunner* parts);

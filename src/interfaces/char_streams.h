@@ -27,9 +27,8 @@ class CharStreams {
  public:
   virtual ~CharStreams() = default;
 
-  // True after a dialogue that opened a file, and after a read that
-  // delivered a character; false after an abandoned dialogue and at the end
-  // of the input.
+  // True after a read that delivered a character; false at the end of the
+  // input.
   virtual bool ioOk() const = 0;
 
   // Delivers the next character of the input, each line end as EolChar;

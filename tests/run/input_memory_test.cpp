@@ -15,8 +15,11 @@ class HugeInput final : public FileChoosing, public CharStreams {
  public:
   bool outputAsked = false;
   bool ioOk() const override { return ioOk_; }
-  void ChooseInputFile(std::string_view) override {}
-  void ChooseOutputFile(std::string_view) override { outputAsked = true; }
+  Result<bool> ChooseInputFile(std::string_view) override { return true; }
+  Result<bool> ChooseOutputFile(std::string_view) override {
+    outputAsked = true;
+    return true;
+  }
   void ReadChar(char& ch) override {
     ch = '\0';
     ioOk_ = false;
