@@ -1,6 +1,6 @@
 // The character streams over the terminal and the disk text files, and the
 // file dialogues that choose the files: reads come from the chosen input,
-// writes go to the chosen output, or to the screen while none is open.
+// the disk text goes to the chosen output, and the texts to the screen.
 #pragma once
 
 #include <optional>
@@ -23,8 +23,6 @@ class InOut final : public FileChoosing, public CharStreams {
   bool ioOk() const override { return ioOk_; }
   Result<bool> ChooseInputFile(std::string_view defaultExt) override;
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
-  void ReadChar(char& ch) override;
-  void WriteChar(char ch) override;
   std::size_t ReadChars(char* chars, std::size_t size) override;
   std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) override;
   void WriteDiskText(std::string_view bytes) override;

@@ -183,8 +183,8 @@ TEST_F(Dialogue, InputFoundAfterNotFound) {
   Run("MISSING\rIN\r");
   EXPECT_EQ(console->screen, "in> MISSING.OBJ not found\r\nin> IN.OBJ\r\n");
   EXPECT_TRUE(Chose());
-  char ch;
-  streams->ReadChar(ch);
+  char ch = '\0';
+  EXPECT_EQ(streams->ReadChars(&ch, 1), 1u);
   EXPECT_EQ(ch, ':');
   EXPECT_TRUE(streams->ioOk());
 }
@@ -247,15 +247,18 @@ TEST_F(Dialogue, TheInputIsNoOutput) {
   EXPECT_EQ(host.files["IN.OBJ"].bytes, ":00000001FF\r\n");
 }
 
-TEST_F(Dialogue, StreamsUseTheScreenUntilAnOutputIsOpen) {
+// The texts go to the screen, an output open or not; the disk text to the
+// output.
+TEST_F(Dialogue, TextsGoToTheScreenAndTheDiskTextToTheOutput) {
   Run("OUT\r", true);
   console->screen.clear();
-  streams->WriteText("AB");
-  streams->WriteLineEnd();
-  streams->CloseOutput(true);
   streams->WriteText("screen");
   streams->WriteLineEnd();
-  EXPECT_EQ(console->screen, "screen\r\n");
+  streams->WriteDiskText("AB\r\n");
+  streams->CloseOutput(true);
+  streams->WriteText("again");
+  streams->WriteLineEnd();
+  EXPECT_EQ(console->screen, "screen\r\nagain\r\n");
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
   // Closing twice does nothing more.
   streams->CloseOutput(true);

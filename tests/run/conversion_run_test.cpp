@@ -43,16 +43,11 @@ class FakeStreams final : public FileChoosing, public CharStreams {
     outputOpen_ = Next(outputChoices);
     return outputOpen_;
   }
-  void ReadChar(char& ch) override {
-    ioOk_ = at_ < input.size();
-    ch = ioOk_ ? input[at_++] : '\0';
-  }
-  void WriteChar(char ch) override {
-    if (outputOpen_) {
-      written += ch;
-    } else {
-      log.push_back("screen char");
-    }
+  std::size_t ReadChars(char* chars, std::size_t size) override {
+    const std::size_t got = input.copy(chars, size, at_);
+    at_ += got;
+    ioOk_ = got == size;
+    return got;
   }
   void WriteText(std::string_view text) override {
     log.push_back((outputOpen_ ? "file " : "screen ") + std::string(text));
@@ -64,7 +59,16 @@ class FakeStreams final : public FileChoosing, public CharStreams {
   }
   void WriteDiskText(std::string_view bytes) override {
     disk += bytes;
-    CharStreams::WriteDiskText(bytes);
+    if (!outputOpen_) {
+      log.push_back("screen disk text");
+      return;
+    }
+    // Each CR LF as the program's line end, so that the tests read lines.
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      const bool crLf = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+      written += crLf ? kEolChar : bytes[at];
+      if (crLf) ++at;
+    }
   }
   void CloseOutput(bool endMark) override {
     log.push_back(endMark ? "close output" : "close output without end mark");

@@ -20,11 +20,11 @@ class HugeInput final : public FileChoosing, public CharStreams {
     outputAsked = true;
     return true;
   }
-  void ReadChar(char& ch) override {
-    ch = '\0';
+  std::size_t ReadChars(char*, std::size_t) override {
     ioOk_ = false;
+    return 0;
   }
-  void WriteChar(char) override {}
+  void WriteDiskText(std::string_view) override {}
   void WriteText(std::string_view) override {}
   void WriteLineEnd() override {}
   void CloseInput() override {}
