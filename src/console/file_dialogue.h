@@ -48,8 +48,8 @@ class FileDialogue {
   // does, and a name from the command line takes the answers typed ahead
   // after it with it, so that none of them lands in the question asked
   // again. An empty answer names nothing and takes nothing along: two
-  // blanks in a row type one, as the blank after an overwrite answer
-  // does.
+  // blanks in a row on the command line type one, and so does the blank
+  // after an overwrite answer.
   void Refused(const std::optional<Error>& reason);
 
   Terminal& terminal_;

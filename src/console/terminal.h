@@ -1,6 +1,6 @@
 // The terminal: keys one at a time, with the words of the command line
 // delivered first, as typed keys or as whole words; characters to the
-// screen at once.
+// screen, the echo of the keys typed ahead held until they run out.
 #pragma once
 
 #include <cstddef>

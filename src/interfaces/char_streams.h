@@ -54,8 +54,8 @@ class CharStreams {
   // A finished output ends with the end mark unless `endMark` is false.
   virtual void CloseOutput(bool endMark) = 0;
 
-  // Set once the streams cannot go on (the console ran dry, a file failed);
-  // the run then stops and hands it on.
+  // Set once the streams cannot go on (a file failed, a signal came); the
+  // run then stops and hands it on.
   virtual std::optional<Error> Failure() const = 0;
 };
 
