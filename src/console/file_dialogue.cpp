@@ -118,10 +118,13 @@ Result<bool> FileDialogue::ChooseInput(std::string_view defaultExt) {
     terminal_.TermWriteText("in> ");
     if (auto end = ReadFileName(defaultExt)) return *std::move(end);
     bool found = false;
+    std::optional<Error> refusal;
     if (lastKey_ != kEscapeKey) {
       // The open may wait for a FIFO's writer, and the reading after it long.
       terminal_.KeysPaused();
-      found = files_.OpenInput(name_, nameSource_);
+      const Result<bool> open = files_.OpenInput(name_, nameSource_);
+      found = open && *open;
+      if (!open) refusal = open.error();
       if (!found) {
         // An open that waited for a FIFO's writer gives up for a signal.
         if (auto end = SignalEnd()) return *std::move(end);
@@ -129,7 +132,7 @@ Result<bool> FileDialogue::ChooseInput(std::string_view defaultExt) {
       }
     }
     terminal_.TermWriteLineEnd();
-    if (lastKey_ != kEscapeKey && !found) Refused(files_.InputRefusal());
+    if (lastKey_ != kEscapeKey && !found) Refused(refusal);
     if (lastKey_ == kEscapeKey) return false;
     if (found) return true;
   }
@@ -142,6 +145,7 @@ Result<bool> FileDialogue::ChooseOutput(std::string_view defaultExt) {
     if (auto end = ReadFileName(defaultExt)) return *std::move(end);
     bool opened = false;
     bool refused = false;
+    std::optional<Error> refusal;
     if (lastKey_ != kEscapeKey) {
       // Opening a FIFO or a device may act on it: asked about first.
       const bool special = TextFiles::IsSpecial(name_, nameSource_);
@@ -153,7 +157,9 @@ Result<bool> FileDialogue::ChooseOutput(std::string_view defaultExt) {
       }
       if (yes) {
         terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-        opened = files_.OpenOutput(name_, nameSource_);
+        const Result<bool> open = files_.OpenOutput(name_, nameSource_);
+        opened = open && *open;
+        if (!open) refusal = open.error();
         if (auto end = opened ? std::nullopt : SignalEnd()) return *std::move(end);
         refused = !opened;
       }
@@ -175,7 +181,7 @@ Result<bool> FileDialogue::ChooseOutput(std::string_view defaultExt) {
     // while the run converts.
     if (opened) terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
-    if (refused) Refused(files_.OutputRefusal());
+    if (refused) Refused(refusal);
     if (lastKey_ == kEscapeKey) return false;
     if (opened) return true;
   }
