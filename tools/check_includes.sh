@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the include graph of src/: no header includes itself through
-# others, no folder reaches back up to one that includes it, and the
-# conversion includes nothing from the console or the files.
+# others, no folder reaches back up to one that includes it, the
+# conversion includes nothing from the console or the files, and the run
+# reaches the console only through interfaces/.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -35,5 +36,9 @@ if grep -E '^conversion (console|files)$' "$edges_folders" | sort -u | grep .; t
   echo "check_includes: conversion/ includes the console or the files" >&2
   status=1
 fi
-[ "$status" -eq 0 ] && echo "check_includes: no cycle; conversion/ stands alone"
+if grep -E '^run console$' "$edges_folders" | sort -u | grep .; then
+  echo "check_includes: run/ includes the console" >&2
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "check_includes: no cycle; conversion/ stands alone; run/ leaves console/ alone"
 exit "$status"

@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/added_records.h"
 #include "conversion/hex_record.h"
-#include "conversion/record_layout.h"
 #include "scans/hex_digits.h"
 
 namespace ostrel {

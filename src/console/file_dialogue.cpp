@@ -27,24 +27,32 @@ std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
   return at;
 }
 
-}  // namespace
-
-bool FileDialogue::ReadKey(char& key) {
-  if (terminal_.TermRead(key)) return true;
-  stopReason_ = terminal_.EndReason();
-  return false;
+// The end of the run, when a signal that ends it came while a file was
+// opened (the open of a FIFO waits for its other end).
+std::optional<Error> SignalEnd() {
+  const int signal = platform::PendingSignal();
+  if (signal == 0) return std::nullopt;
+  return SignalEnding(signal);
 }
 
-bool FileDialogue::AskOverwrite(bool& yes) {
+}  // namespace
+
+std::optional<Error> FileDialogue::ReadKey() {
+  const Result<char> key = terminal_.TermRead();
+  if (!key) return key.error();
+  lastKey_ = *key;
+  return std::nullopt;
+}
+
+Result<bool> FileDialogue::AskOverwrite() {
   terminal_.KeysWanted();
   terminal_.TermWriteText(" overwrite? ");
   do {
-    if (!ReadKey(lastKey_)) return false;
+    if (auto end = ReadKey()) return *std::move(end);
     if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
   } while (lastKey_ != 'Y' && lastKey_ != 'N');
   terminal_.TermWrite(lastKey_);
-  yes = lastKey_ == 'Y';
-  return true;
+  return lastKey_ == 'Y';
 }
 
 void FileDialogue::Refused(const std::optional<Error>& reason) {
@@ -52,14 +60,7 @@ void FileDialogue::Refused(const std::optional<Error>& reason) {
   if (nameTypedAhead_ && !nameEmpty_) terminal_.DropTypeAhead();
 }
 
-bool FileDialogue::SignalArrived() {
-  const int signal = platform::PendingSignal();
-  if (signal == 0) return false;
-  stopReason_ = SignalEnding(signal);
-  return true;
-}
-
-bool FileDialogue::ReadFileName(std::string_view defaultExt) {
+std::optional<Error> FileDialogue::ReadFileName(std::string_view defaultExt) {
   name_ = kMediumPrefix;
   // A word of the command line is one name, blanks and all, as long as the
   // host takes; the rules below are those of keys typed at the console.
@@ -71,7 +72,7 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
     for (const char ch : *word) terminal_.TermWrite(ch);
   }
   for (;;) {
-    if (!ReadKey(lastKey_)) return false;
+    if (auto end = ReadKey()) return end;
     const auto code = static_cast<unsigned char>(lastKey_);
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kMediumPrefix.size()) {
@@ -108,53 +109,67 @@ bool FileDialogue::ReadFileName(std::string_view defaultExt) {
     name_ += defaultExt.substr(0, longest - name_.size());
     terminal_.TermWriteText(std::string_view(name_).substr(from));
   }
-  return true;
+  return std::nullopt;
 }
 
-DialogueEnd FileDialogue::ChooseInput(std::string_view defaultExt) {
+Result<bool> FileDialogue::ChooseInput(std::string_view defaultExt) {
   for (;;) {
     terminal_.KeysWanted();
     terminal_.TermWriteText("in> ");
-    if (!ReadFileName(defaultExt)) return DialogueEnd::kStopped;
+    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
     bool found = false;
+    std::optional<Error> refusal;
     if (lastKey_ != kEscapeKey) {
       // The open may wait for a FIFO's writer, and the reading after it long.
       terminal_.KeysPaused();
-      found = files_.OpenInput(name_, nameSource_);
-      // An open that waited for a FIFO's writer gives up for a signal.
-      if (!found && SignalArrived()) return DialogueEnd::kStopped;
-      if (!found) terminal_.TermWriteText(" not found");
+      const Result<bool> open = files_.OpenInput(name_, nameSource_);
+      found = open && *open;
+      if (!open) refusal = open.error();
+      if (!found) {
+        // An open that waited for a FIFO's writer gives up for a signal.
+        if (auto end = SignalEnd()) return *std::move(end);
+        terminal_.TermWriteText(" not found");
+      }
     }
     terminal_.TermWriteLineEnd();
-    if (lastKey_ != kEscapeKey && !found) Refused(files_.InputRefusal());
-    if (lastKey_ == kEscapeKey) return DialogueEnd::kAbandoned;
-    if (found) return DialogueEnd::kChosen;
+    if (lastKey_ != kEscapeKey && !found) Refused(refusal);
+    if (lastKey_ == kEscapeKey) return false;
+    if (found) return true;
   }
 }
 
-DialogueEnd FileDialogue::ChooseOutput(std::string_view defaultExt) {
+Result<bool> FileDialogue::ChooseOutput(std::string_view defaultExt) {
   for (;;) {
     terminal_.KeysWanted();
     terminal_.TermWriteText("out> ");
-    if (!ReadFileName(defaultExt)) return DialogueEnd::kStopped;
+    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
     bool opened = false;
     bool refused = false;
+    std::optional<Error> refusal;
     if (lastKey_ != kEscapeKey) {
       // Opening a FIFO or a device may act on it: asked about first.
       const bool special = TextFiles::IsSpecial(name_, nameSource_);
       bool yes = true;
-      if (special && !AskOverwrite(yes)) return DialogueEnd::kStopped;
+      if (special) {
+        const Result<bool> answer = AskOverwrite();
+        if (!answer) return answer.error();
+        yes = *answer;
+      }
       if (yes) {
         terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-        opened = files_.OpenOutput(name_, nameSource_);
-        if (!opened && SignalArrived()) return DialogueEnd::kStopped;
+        const Result<bool> open = files_.OpenOutput(name_, nameSource_);
+        opened = open && *open;
+        if (!open) refusal = open.error();
+        if (auto end = opened ? std::nullopt : SignalEnd()) return *std::move(end);
         refused = !opened;
       }
       if (opened && !special && !files_.OutputIsNew()) {
-        if (!AskOverwrite(yes)) {
+        const Result<bool> answer = AskOverwrite();
+        if (!answer) {
           files_.DeclineOutput();
-          return DialogueEnd::kStopped;
+          return answer.error();
         }
+        yes = *answer;
         if (!yes) files_.DeclineOutput();  // never written, so left as it was
       }
       if (!yes) {
@@ -166,9 +181,9 @@ DialogueEnd FileDialogue::ChooseOutput(std::string_view defaultExt) {
     // while the run converts.
     if (opened) terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
-    if (refused) Refused(files_.OutputRefusal());
-    if (lastKey_ == kEscapeKey) return DialogueEnd::kAbandoned;
-    if (opened) return DialogueEnd::kChosen;
+    if (refused) Refused(refusal);
+    if (lastKey_ == kEscapeKey) return false;
+    if (opened) return true;
   }
 }
 

@@ -14,50 +14,42 @@
 
 namespace ostrel {
 
-enum class DialogueEnd {
-  kChosen,     // the file is open in `files`
-  kAbandoned,  // Escape: the caller asks again
-  kStopped,    // the console ran dry or a signal came; StopReason says which
-};
-
 class FileDialogue {
  public:
   // The reasons for refused answers go to `messages`, when given.
   FileDialogue(Terminal& terminal, TextFiles& files, MessageSink* messages = nullptr)
       : terminal_(terminal), files_(files), messages_(messages) {}
 
+  // Each is true once the file is open in `files`, false when Escape
+  // abandoned the dialogue and the caller asks again; the error when the
+  // console ran dry or a signal came.
   // Asks until an existing file is named, which is then open for reading.
-  DialogueEnd ChooseInput(std::string_view defaultExt);
+  Result<bool> ChooseInput(std::string_view defaultExt);
   // Asks until a file is created, or an existing one may be written over.
   // A FIFO or a device is asked about before it is opened, so that one the
   // user keeps is never opened for writing.
-  DialogueEnd ChooseOutput(std::string_view defaultExt);
+  Result<bool> ChooseOutput(std::string_view defaultExt);
 
   // The name the last dialogue read, as it showed it: what was typed and
   // the default extension, without the medium "DK:" that it adds itself.
   std::string ShownName() const { return name_.substr(shownFrom_); }
 
-  // Why the last dialogue stopped.
-  const std::optional<Error>& StopReason() const { return stopReason_; }
-
  private:
   // Reads one name into name_ and leaves the key that ended it in lastKey_:
   // a whole word of the command line, or keys up to one that ends a name.
-  // False when the console has no more keys.
-  bool ReadFileName(std::string_view defaultExt);
-  bool ReadKey(char& key);
-  // " overwrite? ", answered Y or N: true for Y. False, with the answer
-  // unread, when the console has no more keys.
-  bool AskOverwrite(bool& yes);
-  // Whether a signal that ends the run came while a file was opened (the
-  // open of a FIFO waits for its other end).
-  bool SignalArrived();
+  // The error when the console has no more keys.
+  std::optional<Error> ReadFileName(std::string_view defaultExt);
+  // The next key into lastKey_, or the error that ends the dialogue.
+  std::optional<Error> ReadKey();
+  // " overwrite? ", answered Y or N: true for Y. The error, with the
+  // answer unread, when the console has no more keys.
+  Result<bool> AskOverwrite();
   // After a refused answer: why, when the files say more than the dialogue
   // does, and a name from the command line takes the answers typed ahead
   // after it with it, so that none of them lands in the question asked
   // again. An empty answer names nothing and takes nothing along: two
-  // blanks in a row type one, as the blank after an overwrite answer
-  // does.
+  // blanks in a row on the command line type one, and so does the blank
+  // after an overwrite answer.
   void Refused(const std::optional<Error>& reason);
 
   Terminal& terminal_;
@@ -69,7 +61,6 @@ class FileDialogue {
   NameSource nameSource_ = NameSource::kKeys;  // a whole word of the command line, or keys
   std::string name_;
   std::size_t shownFrom_ = 0;  // where the name as shown starts in name_
-  std::optional<Error> stopReason_;
 };
 
 }  // namespace ostrel

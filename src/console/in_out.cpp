@@ -1,23 +1,20 @@
 #include "console/in_out.h"
 
 #include "platform/signals.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 
-bool InOut::Chosen(DialogueEnd end) {
-  if (end == DialogueEnd::kStopped) Fail(dialogue_.StopReason());
-  ioOk_ = end == DialogueEnd::kChosen;
-  return ioOk_;
+Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
+  Result<bool> chosen = dialogue_.ChooseInput(defaultExt);
+  inputOpen_ = chosen && *chosen;
+  return chosen;
 }
 
-void InOut::ChooseInputFile(std::string_view defaultExt) {
-  inputOpen_ = Chosen(dialogue_.ChooseInput(defaultExt));
-}
-
-void InOut::ChooseOutputFile(std::string_view defaultExt) {
-  outputOpen_ = Chosen(dialogue_.ChooseOutput(defaultExt));
+Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
+  Result<bool> chosen = dialogue_.ChooseOutput(defaultExt);
+  outputOpen_ = chosen && *chosen;
   if (outputOpen_) outputName_ = dialogue_.ShownName();
+  return chosen;
 }
 
 bool InOut::SignalArrived() {
@@ -34,23 +31,6 @@ void InOut::NoteReadFailure() {
   Fail(failure);
 }
 
-void InOut::ReadChar(char& ch) {
-  if (inputOpen_) {
-    // A signal ends the reading of a large file, too.
-    if (SignalArrived()) {
-      ch = '\0';
-      ioOk_ = false;
-      return;
-    }
-    ioOk_ = files_.ReadChar(ch);
-    NoteReadFailure();
-    return;
-  }
-  // Keys come from the terminal while no input is open.
-  ioOk_ = terminal_.TermRead(ch);
-  if (!ioOk_) Fail(terminal_.EndReason());
-}
-
 std::size_t InOut::ReadChars(char* chars, std::size_t size) {
   return ReadFileChars(chars, size, nullptr);
 }
@@ -60,8 +40,11 @@ std::size_t InOut::ReadCharsSharing(char* chars, std::size_t size, PartRunner& p
 }
 
 std::size_t InOut::ReadFileChars(char* chars, std::size_t size, PartRunner* parts) {
-  // Keys come one at a time whatever the form.
-  if (!inputOpen_ || size == 0) return CharStreams::ReadChars(chars, size);
+  if (!inputOpen_) {
+    ioOk_ = false;  // only the chosen input is read
+    return 0;
+  }
+  if (size == 0) return 0;
   // A signal is looked for once a block, which is soon enough for a person.
   if (SignalArrived()) {
     ioOk_ = false;
@@ -74,42 +57,15 @@ std::size_t InOut::ReadFileChars(char* chars, std::size_t size, PartRunner* part
   return got;
 }
 
-void InOut::WriteChar(char ch) {
-  if (outputOpen_) {
-    if (SignalArrived()) return;  // the run ends once the text is handed over
-    files_.WriteChar(ch);
-  } else {
-    terminal_.TermWrite(ch);
-  }
-}
-
 void InOut::WriteDiskText(std::string_view bytes) {
-  if (!outputOpen_) {
-    CharStreams::WriteDiskText(bytes);
-    return;
-  }
-  if (SignalArrived()) return;
+  // The run ends once the text is handed over, when a signal came.
+  if (!outputOpen_ || SignalArrived()) return;
   files_.WriteDiskText(bytes);
 }
 
-void InOut::WriteText(std::string_view text) {
-  if (!outputOpen_) {
-    terminal_.TermWriteText(text);
-    return;
-  }
-  for (char ch : text) {
-    if (ch == '\0') return;
-    files_.WriteChar(ch);
-  }
-}
+void InOut::WriteText(std::string_view text) { terminal_.TermWriteText(text); }
 
-void InOut::WriteLineEnd() {
-  if (outputOpen_) {
-    files_.WriteChar(kEolChar);
-  } else {
-    terminal_.TermWriteLineEnd();
-  }
-}
+void InOut::WriteLineEnd() { terminal_.TermWriteLineEnd(); }
 
 void InOut::CloseInput() {
   if (!inputOpen_) return;

@@ -1,6 +1,6 @@
 // The character streams over the terminal and the disk text files, and the
 // file dialogues that choose the files: reads come from the chosen input,
-// writes go to the chosen output, or to the screen while none is open.
+// the disk text goes to the chosen output, and the texts to the screen.
 #pragma once
 
 #include <optional>
@@ -21,10 +21,8 @@ class InOut final : public FileChoosing, public CharStreams {
       : terminal_(terminal), dialogue_(terminal, files_, messages) {}
 
   bool ioOk() const override { return ioOk_; }
-  void ChooseInputFile(std::string_view defaultExt) override;
-  void ChooseOutputFile(std::string_view defaultExt) override;
-  void ReadChar(char& ch) override;
-  void WriteChar(char ch) override;
+  Result<bool> ChooseInputFile(std::string_view defaultExt) override;
+  Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
   std::size_t ReadChars(char* chars, std::size_t size) override;
   std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) override;
   void WriteDiskText(std::string_view bytes) override;
@@ -41,8 +39,6 @@ class InOut final : public FileChoosing, public CharStreams {
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
-  // Sets ioOk_ from how a dialogue ended, and the failure when it stopped.
-  bool Chosen(DialogueEnd end);
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
   std::size_t ReadFileChars(char* chars, std::size_t size, PartRunner* parts);

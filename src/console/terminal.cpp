@@ -1,6 +1,5 @@
 #include "console/terminal.h"
 
-#include <csignal>
 #include <utility>
 
 #include "platform/signals.h"
@@ -67,11 +66,11 @@ Terminal::Terminal(platform::ConsoleDevice& console, std::vector<std::string> an
 
 Terminal::~Terminal() { ShowHeld(); }
 
-bool Terminal::EndBy(Error reason) {
+Error Terminal::EndBy(Error reason) {
   // Whatever ends the run is shown after the echo that came before it.
   ShowHeld();
-  endReason_ = std::move(reason);
-  return false;
+  ended_ = reason;
+  return reason;
 }
 
 void Terminal::ShowHeld() {
@@ -81,38 +80,29 @@ void Terminal::ShowHeld() {
   held_.clear();
 }
 
-Error SignalEnding(int signal) {
-  return {signal == SIGINT ? ErrorKind::kBreak : ErrorKind::kSignal, "", 0, "", signal};
+Result<char> Terminal::TermRead() {
+  if (ended_) return *ended_;
+  if (const int signal = platform::PendingSignal()) return EndBy(SignalEnding(signal));
+  const Result<char> key = KeyRead();
+  if (!key) return key;
+  if (*key == kCtrlCKey) return EndBy({ErrorKind::kBreak, "", 0, "", 0});
+  if (*key == '\r') return kEolChar;
+  return key;
 }
 
-bool Terminal::EndBySignal(int signal) { return EndBy(SignalEnding(signal)); }
-
-bool Terminal::TermRead(char& key) {
-  if (endReason_) return false;
-  if (const int signal = platform::PendingSignal()) return EndBySignal(signal);
-  if (!KeyRead(key)) return false;
-  if (key == kCtrlCKey) return EndBy({ErrorKind::kBreak, "", 0, "", 0});
-  if (key == '\r') key = kEolChar;
-  return true;
-}
-
-bool Terminal::KeyRead(char& key) {
+Result<char> Terminal::KeyRead() {
   if (!pending_.empty()) {
-    key = pending_.front();
+    const char key = pending_.front();
     pending_.erase(0, 1);
-    return true;
+    return key;
   }
   if (answerAt_ < answers_.size()) {
     const std::string& word = answers_[answerAt_];
-    if (charAt_ < word.size()) {
-      key = word[charAt_++];
-    } else {
-      ++answerAt_;
-      charAt_ = 0;
-      key = answerAt_ < answers_.size() ? ' ' : '\r';
-    }
     typingAhead_ = true;
-    return true;
+    if (charAt_ < word.size()) return word[charAt_++];
+    ++answerAt_;
+    charAt_ = 0;
+    return answerAt_ < answers_.size() ? ' ' : '\r';
   }
   // The keys typed ahead are shown before the terminal waits for one; the
   // first bytes of a character wait for its last.
@@ -121,11 +111,11 @@ bool Terminal::KeyRead(char& key) {
   } else {
     ShowHeld();
   }
-  return ConsoleKey(key);
+  return ConsoleKey();
 }
 
 std::optional<std::string> Terminal::TakeTypedAheadWord() {
-  if (endReason_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0) {
+  if (ended_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0) {
     return std::nullopt;
   }
   const std::string& word = answers_[answerAt_];
@@ -136,41 +126,40 @@ std::optional<std::string> Terminal::TakeTypedAheadWord() {
   return word;
 }
 
-bool Terminal::ConsoleByte(unsigned char& byte) {
-  switch (console_.ReadByte(byte)) {
-    case platform::ReadOutcome::kByte:
-      return true;
-    case platform::ReadOutcome::kInterrupted:
-      if (const int signal = platform::PendingSignal()) return EndBySignal(signal);
-      return ConsoleByte(byte);
-    case platform::ReadOutcome::kEnd:
-      break;
-  }
-  return EndBy({ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
-}
-
-bool Terminal::ConsoleKey(char& key) {
+Result<unsigned char> Terminal::ConsoleByte() {
   for (;;) {
     unsigned char byte = 0;
-    if (!ConsoleByte(byte)) return false;
-    key = static_cast<char>(byte);
-    if (key != kEscapeKey || !console_.IsTerminal()) return true;
-    bool dropped = false;
-    if (!DecodeEscape(key, dropped)) return false;
-    if (!dropped) return true;
+    switch (console_.ReadByte(byte)) {
+      case platform::ReadOutcome::kByte:
+        return byte;
+      case platform::ReadOutcome::kInterrupted:
+        if (const int signal = platform::PendingSignal()) return EndBy(SignalEnding(signal));
+        continue;  // no signal that ends the run came: read again
+      case platform::ReadOutcome::kEnd:
+        break;
+    }
+    return EndBy({ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
   }
 }
 
-bool Terminal::DecodeEscape(char& key, bool& dropped) {
+Result<char> Terminal::ConsoleKey() {
+  for (;;) {
+    const Result<unsigned char> byte = ConsoleByte();
+    if (!byte) return byte.error();
+    const auto key = static_cast<char>(*byte);
+    if (key != kEscapeKey || !console_.IsTerminal()) return key;
+    if (const std::optional<char> decoded = DecodeEscape()) return *decoded;
+  }
+}
+
+std::optional<char> Terminal::DecodeEscape() {
   unsigned char introducer = 0;
   if (!console_.ReadByteWithin(kEscapeSequenceWaitMs, introducer)) {
-    key = kEscapeKey;  // nothing behind it: the Escape key itself
-    return true;
+    return kEscapeKey;  // nothing behind it: the Escape key itself
   }
   if (introducer != '[' && introducer != 'O') {
-    key = kEscapeKey;
     pending_ += static_cast<char>(introducer);
-    return true;
+    return kEscapeKey;
   }
   // Parameter and intermediate bytes, then one final byte from 0x40 to 0x7E.
   unsigned parameter = 0;
@@ -178,8 +167,7 @@ bool Terminal::DecodeEscape(char& key, bool& dropped) {
   for (;;) {
     unsigned char byte = 0;
     if (!console_.ReadByteWithin(kEscapeSequenceWaitMs, byte)) {
-      dropped = true;  // cut short: nothing to deliver
-      return true;
+      return std::nullopt;  // cut short: nothing to deliver
     }
     if (introducer == '[' && byte >= 0x20 && byte <= 0x3F) {
       if (byte == ';') firstNumber = false;
@@ -189,13 +177,9 @@ bool Terminal::DecodeEscape(char& key, bool& dropped) {
       continue;
     }
     const unsigned char code = KeyCodeOf(introducer, parameter, byte);
-    if (code == 0) {
-      dropped = true;
-      return true;
-    }
-    key = '\0';
+    if (code == 0) return std::nullopt;
     pending_ += static_cast<char>(code);
-    return true;
+    return '\0';
   }
 }
 

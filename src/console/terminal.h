@@ -1,6 +1,6 @@
 // The terminal: keys one at a time, with the words of the command line
 // delivered first, as typed keys or as whole words; characters to the
-// screen at once.
+// screen, the echo of the keys typed ahead held until they run out.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +23,6 @@ inline constexpr char kDeleteKey = 127;
 // key has nothing behind it; a cursor key's bytes arrive together.
 inline constexpr int kEscapeSequenceWaitMs = 50;
 
-// How a signal ends the run: SIGINT as a break, like Ctrl-C; any other by
-// that signal.
-Error SignalEnding(int signal);
-
 class Terminal {
  public:
   // `answers` are the command line's words: read as keys, they are typed
@@ -38,9 +34,10 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // The next key: Enter as EolChar, a key without a character (a cursor or
-  // function key) as code 0 followed by its key code. False when the run
-  // must end instead: Ctrl-C, a signal, or a console without more input.
-  bool TermRead(char& key);
+  // function key) as code 0 followed by its key code. The error when the
+  // run must end instead: Ctrl-C, a signal, or a console without more
+  // input; every read after it gives the same error.
+  Result<char> TermRead();
   // A character to the screen. The echo of keys typed ahead is held and
   // shown as a whole once they run out or the dialogue moves on; anything
   // else is shown at once.
@@ -74,18 +71,15 @@ class Terminal {
   // comes from the console.
   void DropTypeAhead() { answerAt_ = answers_.size(); }
 
-  // Why TermRead returned false.
-  const std::optional<Error>& EndReason() const { return endReason_; }
-
  private:
-  bool KeyRead(char& key);
-  bool ConsoleKey(char& key);
-  bool ConsoleByte(unsigned char& byte);
+  Result<char> KeyRead();
+  Result<char> ConsoleKey();
+  Result<unsigned char> ConsoleByte();
   // After an Escape from a terminal: a cursor or function key, or the
-  // Escape key itself. Unknown sequences are dropped whole.
-  bool DecodeEscape(char& key, bool& dropped);
-  bool EndBy(Error reason);
-  bool EndBySignal(int signal);
+  // Escape key itself; none when an unknown sequence was dropped whole.
+  std::optional<char> DecodeEscape();
+  // The reading ends with `reason`, kept for the reads after it.
+  Error EndBy(Error reason);
   void ShowHeld();
 
   platform::ConsoleDevice& console_;
@@ -98,7 +92,7 @@ class Terminal {
   std::string pending_;  // keys already decoded, delivered before anything else
   bool typingAhead_ = false;  // the last key came from the type-ahead
   std::string held_;          // the screen's text not yet written
-  std::optional<Error> endReason_;
+  std::optional<Error> ended_;  // what ended the reading
 };
 
 }  // namespace ostrel

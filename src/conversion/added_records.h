@@ -10,15 +10,13 @@
 #include <string_view>
 
 #include "conversion/address_space.h"
+#include "conversion/output_options.h"
 #include "conversion/record_rewriting.h"
 
 namespace ostrel {
 
 // The most data records an S6 record counts, in its three bytes.
 inline constexpr std::size_t kMostCountedRecords = 0xFFFFFF;
-
-// A header holds at most this many characters.
-inline constexpr std::size_t kMostHeaderChars = 60;
 
 // "S5030000FC" up to 65,535 records, and "S604000000FB" with a three-byte
 // count above.

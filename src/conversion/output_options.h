@@ -1,8 +1,10 @@
 // What the user may ask of the output beyond the program's own form: the
-// options given on the command line before the answers. The defaults are
-// the output every run wrote before there were options.
+// options given on the command line before the answers, and the limits of
+// their values. The defaults are the output every run wrote before there
+// were options.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +12,13 @@
 #include "conversion/address_space.h"
 
 namespace ostrel {
+
+// The most data bytes a re-laid record holds: an S3 record's count is the
+// data, four address bytes and the checksum, at most 255.
+inline constexpr unsigned kMostRecordBytes = 250;
+
+// A header holds at most this many characters.
+inline constexpr std::size_t kMostHeaderChars = 60;
 
 struct OutputOptions {
   // --s1, --s2, --s3: every data record, and the end record, of this width;

@@ -17,10 +17,6 @@
 
 namespace ostrel {
 
-// The most data bytes a re-laid record holds: an S3 record's count is the
-// data, four address bytes and the checksum, at most 255.
-inline constexpr unsigned kMostRecordBytes = 250;
-
 class RecordLayout {
  public:
   // Finds what `text`, which the check accepted, loads up to its first type

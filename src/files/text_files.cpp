@@ -6,9 +6,22 @@
 
 namespace ostrel {
 
-bool TextFiles::OpenInput(std::string_view name, NameSource source) {
+namespace {
+
+// Why a lookup refused `f`, when there is more to say than that it did:
+// the error; false otherwise.
+Result<bool> Refusal(const FileRec& f, bool output) {
+  std::string reason = RefusalReason(f, output);
+  if (reason.empty()) return false;
+  return Error{ErrorKind::kFailed, f.hostName, 0,
+               (output ? "cannot write: " : "cannot read: ") + std::move(reason), f.hostError};
+}
+
+}  // namespace
+
+Result<bool> TextFiles::OpenInput(std::string_view name, NameSource source) {
   FileLookup(input_, name, false, source);
-  if (input_.result != resOk) return false;
+  if (input_.result != resOk) return Refusal(input_, false);
   inputName_ = input_.hostName;
   inputSize_ = static_cast<std::size_t>(FileSize(input_));
   platform::FileIdentity identity;
@@ -46,18 +59,16 @@ void TextFiles::CloseInput() {
   if (input_.isOpen) FileClose(input_);
 }
 
-bool TextFiles::OpenOutput(std::string_view name, NameSource source) {
-  outputIsInput_ = false;
+Result<bool> TextFiles::OpenOutput(std::string_view name, NameSource source) {
   FileLookup(output_, name, true, source);
-  if (output_.result != resOk) return false;
+  if (output_.result != resOk) return Refusal(output_, true);
   // Writing the input would destroy it before it was read: the same file
   // by another name, a link or another case is the same input.
   platform::FileIdentity identity;
   if (inputIdentity_ && output_.host->Identify(output_.handle, identity) == 0 &&
       identity == *inputIdentity_) {
-    outputIsInput_ = true;
     FileClose(output_);  // never written, so left as it was
-    return false;
+    return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
   }
   outputName_ = output_.hostName;
   return true;
@@ -83,26 +94,6 @@ void TextFiles::CloseOutput(bool finished, bool endMark) {
 
 bool TextFiles::IsSpecial(std::string_view name, NameSource source) {
   return FileKindOf(name, source) == platform::FileKind::kOther;
-}
-
-namespace {
-
-std::optional<Error> Refusal(const FileRec& f, bool output) {
-  std::string reason = RefusalReason(f, output);
-  if (reason.empty()) return std::nullopt;
-  return Error{ErrorKind::kFailed, f.hostName, 0,
-               (output ? "cannot write: " : "cannot read: ") + std::move(reason), f.hostError};
-}
-
-}  // namespace
-
-std::optional<Error> TextFiles::InputRefusal() const { return Refusal(input_, false); }
-
-std::optional<Error> TextFiles::OutputRefusal() const {
-  if (outputIsInput_) {
-    return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
-  }
-  return Refusal(output_, true);
 }
 
 std::optional<Error> TextFiles::ReadFailure() const {

@@ -17,9 +17,10 @@ namespace ostrel {
 
 class TextFiles {
  public:
-  // Looks the input up by its full name (see file_names.h); true when it
-  // was found and is open.
-  bool OpenInput(std::string_view name, NameSource source = NameSource::kKeys);
+  // Looks the input up by its full name (see file_names.h): true when it
+  // was found and is open, false when it was not found; the error when it
+  // was refused for a reason to tell (see RefusalReason).
+  Result<bool> OpenInput(std::string_view name, NameSource source = NameSource::kKeys);
   // The input's name as the host sees it, and its size in bytes, which
   // bounds the text it holds.
   const std::string& InputName() const { return inputName_; }
@@ -36,9 +37,11 @@ class TextFiles {
   // Set once the reading stopped at an end mark with bytes after it.
   std::optional<EndMarkStop> InputEndMarkStop() const;
 
-  // Looks the output up, creating it when missing; true when it is open.
-  // The input itself is refused, by whatever name or link it is reached.
-  bool OpenOutput(std::string_view name, NameSource source = NameSource::kKeys);
+  // Looks the output up, creating it when missing: true when it is open,
+  // false when it was refused with nothing more to say; the error that
+  // tells why, otherwise. The input itself is refused, by whatever name or
+  // link it is reached.
+  Result<bool> OpenOutput(std::string_view name, NameSource source = NameSource::kKeys);
   // The lookup created the file: no older one is written over.
   bool OutputIsNew() const { return output_.newFlag; }
   // The name stands for a FIFO or a device, which its open alone may act
@@ -62,10 +65,6 @@ class TextFiles {
   // with the file's name. A read that waited on a FIFO and gave up for a
   // signal fails too.
   std::optional<Error> ReadFailure() const;
-  // Why the last OpenInput or OpenOutput was refused, when there is more to
-  // say than that it was (see RefusalReason).
-  std::optional<Error> InputRefusal() const;
-  std::optional<Error> OutputRefusal() const;
   std::optional<Error> WriteFailure() const;
 
  private:
@@ -76,7 +75,6 @@ class TextFiles {
   std::size_t inputSize_ = 0;
   // Which file the input is, when it is a regular one.
   std::optional<platform::FileIdentity> inputIdentity_;
-  bool outputIsInput_ = false;  // the last OpenOutput found the input
 };
 
 }  // namespace ostrel

@@ -1,5 +1,7 @@
 #include "interfaces/error.h"
 
+#include <csignal>
+
 namespace ostrel {
 namespace {
 
@@ -14,6 +16,10 @@ std::string Where(const std::string& file, std::size_t line) {
 }
 
 }  // namespace
+
+Error SignalEnding(int signal) {
+  return {signal == SIGINT ? ErrorKind::kBreak : ErrorKind::kSignal, "", 0, "", signal};
+}
 
 std::string FormatError(const Error& error) { return Where(error.file, error.line) + error.message; }
 

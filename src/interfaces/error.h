@@ -30,6 +30,10 @@ inline Error FaultAtLine(std::size_t line, std::string message) {
   return {ErrorKind::kFailed, {}, line, std::move(message)};
 }
 
+// How a signal ends the run: SIGINT as a break, like Ctrl-C; any other by
+// that signal.
+Error SignalEnding(int signal);
+
 // What is reported while the run goes on: found at a line of the text, to
 // which the run adds the file's name.
 struct Warning {

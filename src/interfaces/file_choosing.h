@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "interfaces/error.h"
+
 namespace ostrel {
 
 class FileChoosing {
  public:
   virtual ~FileChoosing() = default;
 
-  // How each ended shows in the streams: ioOk() true when a file was
-  // opened, a Failure() when the dialogue could not go on.
-  virtual void ChooseInputFile(std::string_view defaultExt) = 0;
-  virtual void ChooseOutputFile(std::string_view defaultExt) = 0;
+  // True when a file was opened, false when the dialogue was abandoned;
+  // the error when it could not go on.
+  virtual Result<bool> ChooseInputFile(std::string_view defaultExt) = 0;
+  virtual Result<bool> ChooseOutputFile(std::string_view defaultExt) = 0;
 
   // The chosen input file's name as the host sees it, and its size in
   // bytes, which bounds the text it holds.

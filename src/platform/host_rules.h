@@ -1,8 +1,7 @@
 // The one place where the rules for names and command-line words differ
 // between the hosts; above src/platform/ nothing else knows which host it
-// runs on. (Whether the
-// system matches names with case ignored is the host files' own answer,
-// HostFiles::IgnoresCase.)
+// runs on. (Whether the system matches names with case ignored is the host
+// files' own answer, HostFiles::IgnoresCase.)
 #pragma once
 
 namespace ostrel::platform {

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/terminal.h"
 #include "conversion/added_records.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
@@ -47,16 +46,17 @@ class StreamSink final : public TextSink {
   bool lineEnded_ = true;
 };
 
-// Repeats heading and dialogue until a file is chosen, or the streams fail.
+// Repeats heading and dialogue until a file is chosen; the error when the
+// dialogue cannot go on.
 template <typename Choose>
-bool ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose) {
-  do {
+std::optional<Error> ChooseFile(CharStreams& streams, std::string_view heading, Choose&& choose) {
+  for (;;) {
     streams.WriteText(heading);
     streams.WriteLineEnd();
-    choose();
-    if (streams.Failure()) return false;
-  } while (!streams.ioOk());
-  return true;
+    const Result<bool> chosen = choose();
+    if (!chosen) return chosen.error();
+    if (*chosen) return std::nullopt;
+  }
 }
 
 // Helpers cost more to wake than they save on a small text, and a pool on
@@ -259,8 +259,9 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
 // them: the rewriting starts on its helpers while the output is chosen.
 std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, MessageSink& warnings,
                              WorkerPool& pool, const OutputOptions& options) {
-  if (!ChooseFile(streams, " ENTER INPUT FN ", [&] { dialogue.ChooseInputFile("OBJ"); })) {
-    return streams.Failure();
+  if (auto end = ChooseFile(streams, " ENTER INPUT FN ",
+                            [&] { return dialogue.ChooseInputFile("OBJ"); })) {
+    return end;
   }
   const int helpers = HelperThreadsFor(dialogue.InputSize(), pool);
   ShareMemory shares;
@@ -292,8 +293,9 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
   if (auto refusal = Rewrite(read.text.View(), checker, options, pool, shares.Span(), rewriting)) {
     return named(*refusal);
   }
-  if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { dialogue.ChooseOutputFile("MOT"); })) {
-    return streams.Failure();
+  if (auto end = ChooseFile(streams, " ENTER OUTPUT FN ",
+                            [&] { return dialogue.ChooseOutputFile("MOT"); })) {
+    return end;
   }
   return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds);
 }

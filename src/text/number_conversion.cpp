@@ -7,50 +7,8 @@ namespace {
 
 constexpr unsigned kMinBase = 2;
 constexpr unsigned kMaxBase = 36;
-constexpr unsigned kNoDigit = 255;
-
-// ASCII only: codes from 128 up are never letters, whatever the locale says.
-unsigned DigitValue(char ch) {
-  const auto code = static_cast<unsigned char>(ch);
-  if (code >= '0' && code <= '9') return code - '0';
-  if (code >= 'A' && code <= 'Z') return code - 'A' + 10;
-  if (code >= 'a' && code <= 'z') return code - 'a' + 10;
-  return kNoDigit;
-}
 
 }  // namespace
-
-void ParseNumber(std::span<const char> text, unsigned base, std::uint16_t& value, bool& ok) {
-  ok = false;
-  // A base without meaningful digits reads nothing.
-  if (base < kMinBase || base > kMaxBase) return;
-
-  const std::size_t end = text.size();
-  std::size_t at = 0;
-  while (at < end && text[at] == ' ') ++at;
-  if (at == end) return;
-  if (text[at] == '+') ++at;
-  while (at < end && text[at] == ' ') ++at;
-  if (at == end) return;
-
-  constexpr unsigned kMax = 0xFFFF;
-  unsigned number = 0;
-  value = 0;
-  for (;;) {
-    const unsigned digit = DigitValue(text[at]);
-    if (digit >= base) return;
-    // At most 65535 x 36 + 35: no overflow in an unsigned int.
-    const unsigned next = number * base + digit;
-    if (next > kMax) return;
-    number = next;
-    value = static_cast<std::uint16_t>(number);
-    ++at;
-    if (at == end || text[at] == '\0') {
-      ok = true;
-      return;
-    }
-  }
-}
 
 void FormatNumber(std::uint16_t value, unsigned base, std::span<char> field, std::size_t width) {
   const std::size_t capacity = field.size();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,11 @@ class Dialogue : public ::testing::Test {
     console = std::make_unique<FakeConsole>(std::vector<int>(keys.begin(), keys.end()), false);
     terminal = std::make_unique<Terminal>(*console, std::vector<std::string>{});
     streams = std::make_unique<InOut>(*terminal);
-    if (output) {
-      streams->ChooseOutputFile("MOT");
-    } else {
-      streams->ChooseInputFile("OBJ");
-    }
+    outcome.emplace(output ? streams->ChooseOutputFile("MOT") : streams->ChooseInputFile("OBJ"));
   }
+  // How the dialogue ended: a file open, or abandoned with Escape.
+  bool Chose() const { return *outcome && **outcome; }
+  bool Abandoned() const { return *outcome && !**outcome; }
   // The names the dialogue looked up, as the disk saw them.
   std::vector<std::string> Opened() const {
     std::vector<std::string> names;
@@ -47,6 +47,7 @@ class Dialogue : public ::testing::Test {
   std::unique_ptr<FakeConsole> console;
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<InOut> streams;
+  std::optional<Result<bool>> outcome;
 };
 
 // Each text goes to the screen in one write, and so does the echo of an
@@ -58,7 +59,8 @@ TEST(DialogueScreen, TextsAndTypedAheadAnswersTakeOneWriteEach) {
   FakeConsole console(std::vector<int>(keys.begin(), keys.end()), false);
   Terminal terminal(console, {"FOO"});
   InOut streams(terminal);
-  streams.ChooseInputFile("OBJ");
+  const Result<bool> chosen = streams.ChooseInputFile("OBJ");
+  EXPECT_TRUE(chosen && !*chosen);  // abandoned with Escape
   const std::vector<std::string> expected = {
       "in> ", "FOO.OBJ", " not found", "\r\n",
       "in> ", "B", "A", "\b \b", "R", ".OBJ", " not found", "\r\n",
@@ -74,7 +76,8 @@ TEST(DialogueScreen, ACharacterOfSeveralBytesIsShownWhole) {
   FakeConsole console(std::vector<int>(keys.begin(), keys.end()), false);
   Terminal terminal(console, {});
   InOut streams(terminal);
-  streams.ChooseInputFile("OBJ");
+  const Result<bool> chosen = streams.ChooseInputFile("OBJ");
+  EXPECT_TRUE(chosen && !*chosen);  // abandoned with Escape
   const std::vector<std::string> expected = {"in> ", "\xd0\x96", "A", ".OBJ", " not found", "\r\n",
                                              "in> ", "\r\n"};
   EXPECT_EQ(console.writes, expected);
@@ -120,7 +123,7 @@ TEST_F(Dialogue, NamesGetTheirPrefixAndExtension) {
     ASSERT_FALSE(Opened().empty()) << c.keys;
     EXPECT_EQ(Opened().front(), c.opened) << c.keys;
     EXPECT_EQ(console->screen.substr(0, c.screen.size()), c.screen) << c.keys;
-    EXPECT_FALSE(streams->ioOk()) << c.keys;  // the Escape at the end
+    EXPECT_TRUE(Abandoned()) << c.keys;  // the Escape at the end
   }
 }
 
@@ -166,7 +169,7 @@ TEST(DialogueWords, ACommandLineWordIsOneWholeName) {
     FakeConsole console(std::vector<int>(c.keys.begin(), c.keys.end()), false);
     Terminal terminal(console, c.words);
     InOut streams(terminal);
-    streams.ChooseInputFile("OBJ");
+    EXPECT_TRUE(streams.ChooseInputFile("OBJ")) << c.words[0];  // chosen or abandoned
     EXPECT_EQ(console.screen, c.screen) << c.words[0];
     std::vector<std::string> opened;
     for (const std::string& entry : host.log) {
@@ -179,9 +182,9 @@ TEST(DialogueWords, ACommandLineWordIsOneWholeName) {
 TEST_F(Dialogue, InputFoundAfterNotFound) {
   Run("MISSING\rIN\r");
   EXPECT_EQ(console->screen, "in> MISSING.OBJ not found\r\nin> IN.OBJ\r\n");
-  EXPECT_TRUE(streams->ioOk());
-  char ch;
-  streams->ReadChar(ch);
+  EXPECT_TRUE(Chose());
+  char ch = '\0';
+  EXPECT_EQ(streams->ReadChars(&ch, 1), 1u);
   EXPECT_EQ(ch, ':');
   EXPECT_TRUE(streams->ioOk());
 }
@@ -189,14 +192,14 @@ TEST_F(Dialogue, InputFoundAfterNotFound) {
 TEST_F(Dialogue, EscapeShowsTheExtensionAndOpensNothing) {
   Run("FOO\x1b");
   EXPECT_EQ(console->screen, "in> FOO.OBJ\r\n");
-  EXPECT_FALSE(streams->ioOk());
+  EXPECT_TRUE(Abandoned());
   EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(Dialogue, ANewOutputIsCreatedWithoutAQuestion) {
   Run("OUT\r", true);
   EXPECT_EQ(console->screen, "out> OUT.MOT\r\n");
-  EXPECT_TRUE(streams->ioOk());
+  EXPECT_TRUE(Chose());
   ASSERT_EQ(host.files.count("OUT.MOT"), 1u);
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "");
 }
@@ -205,19 +208,19 @@ TEST_F(Dialogue, OverwriteTakesOnlyYOrN) {
   host.files["OUT.MOT"].bytes = "older";
   Run("OUT\rx\x1b\rn\x1b", true);
   EXPECT_EQ(console->screen, "out> OUT.MOT overwrite? N\r\n");
-  EXPECT_FALSE(streams->ioOk());
+  EXPECT_TRUE(Abandoned());
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "older");
 
   Run("OUT\ry", true);
   EXPECT_EQ(console->screen, "out> OUT.MOT overwrite? Y\r\n");
-  EXPECT_TRUE(streams->ioOk());
+  EXPECT_TRUE(Chose());
 }
 
 TEST_F(Dialogue, AnOutputThatCannotBeOpenedBringsThePromptBackSilently) {
   host.files["RO.MOT"] = {"kept", false, false};
   Run("RO\rOUT\r", true);
   EXPECT_EQ(console->screen, "out> RO.MOT\r\nout> OUT.MOT\r\n");
-  EXPECT_TRUE(streams->ioOk());
+  EXPECT_TRUE(Chose());
 }
 
 // The input named again as the output is refused, says why, and is left
@@ -233,26 +236,29 @@ TEST_F(Dialogue, TheInputIsNoOutput) {
   FakeConsole keyboard(std::vector<int>(keys.begin(), keys.end()), false);
   Terminal typed(keyboard, {});
   InOut both(typed, &refusals);
-  both.ChooseInputFile("OBJ");
-  ASSERT_TRUE(both.ioOk());
+  const Result<bool> input = both.ChooseInputFile("OBJ");
+  ASSERT_TRUE(input && *input);
   both.CloseInput();
-  both.ChooseOutputFile("MOT");
-  EXPECT_TRUE(both.ioOk());
+  const Result<bool> output = both.ChooseOutputFile("MOT");
+  EXPECT_TRUE(output && *output);
   EXPECT_EQ(keyboard.screen, "in> IN.OBJ\r\nout> IN.OBJ\r\nout> OUT.MOT\r\n");
   EXPECT_EQ(refusals.said,
             (std::vector<std::string>{"ostrel: IN.OBJ: cannot write: it is the input file"}));
   EXPECT_EQ(host.files["IN.OBJ"].bytes, ":00000001FF\r\n");
 }
 
-TEST_F(Dialogue, StreamsUseTheScreenUntilAnOutputIsOpen) {
+// The texts go to the screen, an output open or not; the disk text to the
+// output.
+TEST_F(Dialogue, TextsGoToTheScreenAndTheDiskTextToTheOutput) {
   Run("OUT\r", true);
   console->screen.clear();
-  streams->WriteText("AB");
-  streams->WriteLineEnd();
-  streams->CloseOutput(true);
   streams->WriteText("screen");
   streams->WriteLineEnd();
-  EXPECT_EQ(console->screen, "screen\r\n");
+  streams->WriteDiskText("AB\r\n");
+  streams->CloseOutput(true);
+  streams->WriteText("again");
+  streams->WriteLineEnd();
+  EXPECT_EQ(console->screen, "screen\r\nagain\r\n");
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
   // Closing twice does nothing more.
   streams->CloseOutput(true);
@@ -274,7 +280,7 @@ TEST_F(Dialogue, TheOutputNameIsTheOneShown) {
   for (const Answer& answer : answers) {
     host.files.clear();
     Run(answer.keys, true);
-    ASSERT_TRUE(streams->ioOk()) << answer.keys;
+    ASSERT_TRUE(Chose()) << answer.keys;
     EXPECT_EQ(console->screen, answer.screen);
     EXPECT_EQ(streams->OutputName(), answer.name);
   }

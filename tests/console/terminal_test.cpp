@@ -24,12 +24,25 @@ std::vector<int> Delivered(std::string_view text) {
   return keys;
 }
 
-// Every key the terminal delivers until it ends, as codes.
-std::vector<int> ReadAll(Terminal& terminal) {
+// Every key the terminal delivers until it ends, as codes, and the error
+// that ended it in `ending` when given.
+std::vector<int> ReadAll(Terminal& terminal, Error* ending = nullptr) {
   std::vector<int> keys;
-  char key;
-  while (terminal.TermRead(key)) keys.push_back(static_cast<unsigned char>(key));
-  return keys;
+  for (;;) {
+    const Result<char> key = terminal.TermRead();
+    if (!key) {
+      if (ending != nullptr) *ending = key.error();
+      return keys;
+    }
+    keys.push_back(static_cast<unsigned char>(*key));
+  }
+}
+
+// The next key, which must be there.
+char NextKey(Terminal& terminal) {
+  const Result<char> key = terminal.TermRead();
+  EXPECT_TRUE(key);
+  return key ? *key : '\0';
 }
 
 // Read as keys, the words are typed one after the other, each but the last
@@ -61,14 +74,10 @@ TEST(TypeAhead, AWordIsTakenWholeWhereItStarts) {
   EXPECT_EQ(terminal.TakeTypedAheadWord(), std::optional<std::string>("MY FILE"));
   EXPECT_TRUE(terminal.LastKeyTypedAhead());
   EXPECT_EQ(terminal.TakeTypedAheadWord(), std::nullopt);  // at the blank after it
-  char key = 0;
-  ASSERT_TRUE(terminal.TermRead(key));
-  EXPECT_EQ(key, ' ');
+  EXPECT_EQ(NextKey(terminal), ' ');
   EXPECT_EQ(terminal.TakeTypedAheadWord(), std::nullopt);  // an empty word is its blank alone
-  ASSERT_TRUE(terminal.TermRead(key));
-  EXPECT_EQ(key, ' ');
-  ASSERT_TRUE(terminal.TermRead(key));
-  EXPECT_EQ(key, 'O');
+  EXPECT_EQ(NextKey(terminal), ' ');
+  EXPECT_EQ(NextKey(terminal), 'O');
   EXPECT_EQ(terminal.TakeTypedAheadWord(), std::nullopt);  // within a word
   EXPECT_EQ(ReadAll(terminal), Delivered("UT\rX"));
   // The console's keys are never words.
@@ -79,11 +88,11 @@ TEST(Terminal, TypeAheadComesFirstThenTheConsole) {
   FakeConsole console(Keys("X\r"), true);
   Terminal terminal(console, {"IN"});
   const std::vector<int> expected = {'I', 'N', kEolChar, 'X', kEolChar};
-  EXPECT_EQ(ReadAll(terminal), expected);
+  Error ending;
+  EXPECT_EQ(ReadAll(terminal, &ending), expected);
   // A console without more input ends the run with a message.
-  ASSERT_TRUE(terminal.EndReason());
-  EXPECT_EQ(terminal.EndReason()->kind, ErrorKind::kFailed);
-  EXPECT_EQ(terminal.EndReason()->message, "console input ended before the dialogue was done");
+  EXPECT_EQ(ending.kind, ErrorKind::kFailed);
+  EXPECT_EQ(ending.message, "console input ended before the dialogue was done");
 }
 
 TEST(Terminal, EraseAndEscapeKeysArriveAsCodes) {
@@ -99,12 +108,13 @@ TEST(Terminal, CtrlCIsABreakWhereverItComesFrom) {
     Terminal terminal(console, fromTypeAhead ? std::vector<std::string>{"A\x03" "B"}
                                              : std::vector<std::string>{});
     const std::vector<int> expected = {'A'};
-    EXPECT_EQ(ReadAll(terminal), expected);
-    ASSERT_TRUE(terminal.EndReason());
-    EXPECT_EQ(terminal.EndReason()->kind, ErrorKind::kBreak);
-    // Once ended, no more keys.
-    char key;
-    EXPECT_FALSE(terminal.TermRead(key));
+    Error ending;
+    EXPECT_EQ(ReadAll(terminal, &ending), expected);
+    EXPECT_EQ(ending.kind, ErrorKind::kBreak);
+    // Once ended, no more keys: the same end again.
+    const Result<char> again = terminal.TermRead();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().kind, ErrorKind::kBreak);
   }
 }
 

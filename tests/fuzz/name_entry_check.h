@@ -215,14 +215,11 @@ inline bool CheckNameEntry(const std::uint8_t* data, std::size_t size) {
     testing::FakeConsole console(keys, false);
     Terminal terminal(console, words);
     InOut streams(terminal);
-    if (output) {
-      streams.ChooseOutputFile(ext);
-    } else {
-      streams.ChooseInputFile(ext);
-    }
+    const Result<bool> chosen =
+        output ? streams.ChooseOutputFile(ext) : streams.ChooseInputFile(ext);
     got.screen = console.screen;
-    got.ioOk = streams.ioOk();
-    got.ended = streams.Failure().has_value();
+    got.ioOk = chosen && *chosen;
+    got.ended = !chosen;
   }
   for (const std::string& call : disk.log) {
     for (std::string_view kind : {"open ", "create "}) {

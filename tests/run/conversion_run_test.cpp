@@ -21,10 +21,9 @@ using testing::Visible;
 // run makes is logged in order.
 class FakeStreams final : public FileChoosing, public CharStreams {
  public:
-  std::deque<bool> inputChoices;   // ioOk after each ChooseInputFile
-  std::deque<bool> outputChoices;  // ioOk after each ChooseOutputFile
+  std::deque<bool> inputChoices;   // what each ChooseInputFile gives: chosen, or abandoned
+  std::deque<bool> outputChoices;  // what each ChooseOutputFile gives
   std::string input;
-  std::optional<Error> failure;
   bool failOnInputDialogue = false;
 
   std::vector<std::string> log;
@@ -33,27 +32,22 @@ class FakeStreams final : public FileChoosing, public CharStreams {
   std::string outputName = "OUT.MOT";
 
   bool ioOk() const override { return ioOk_; }
-  void ChooseInputFile(std::string_view ext) override {
+  Result<bool> ChooseInputFile(std::string_view ext) override {
     log.push_back("in " + std::string(ext));
-    if (failOnInputDialogue) failure = Error{ErrorKind::kFailed, "", 0, "console ended"};
-    ioOk_ = Next(inputChoices);
-    inputOpen_ = ioOk_;
+    if (failOnInputDialogue) return Error{ErrorKind::kFailed, "", 0, "console ended"};
+    inputOpen_ = Next(inputChoices);
+    return inputOpen_;
   }
-  void ChooseOutputFile(std::string_view ext) override {
+  Result<bool> ChooseOutputFile(std::string_view ext) override {
     log.push_back("out " + std::string(ext));
-    ioOk_ = Next(outputChoices);
-    outputOpen_ = ioOk_;
+    outputOpen_ = Next(outputChoices);
+    return outputOpen_;
   }
-  void ReadChar(char& ch) override {
-    ioOk_ = at_ < input.size();
-    ch = ioOk_ ? input[at_++] : '\0';
-  }
-  void WriteChar(char ch) override {
-    if (outputOpen_) {
-      written += ch;
-    } else {
-      log.push_back("screen char");
-    }
+  std::size_t ReadChars(char* chars, std::size_t size) override {
+    const std::size_t got = input.copy(chars, size, at_);
+    at_ += got;
+    ioOk_ = got == size;
+    return got;
   }
   void WriteText(std::string_view text) override {
     log.push_back((outputOpen_ ? "file " : "screen ") + std::string(text));
@@ -65,7 +59,16 @@ class FakeStreams final : public FileChoosing, public CharStreams {
   }
   void WriteDiskText(std::string_view bytes) override {
     disk += bytes;
-    CharStreams::WriteDiskText(bytes);
+    if (!outputOpen_) {
+      log.push_back("screen disk text");
+      return;
+    }
+    // Each CR LF as the program's line end, so that the tests read lines.
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      const bool crLf = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
+      written += crLf ? kEolChar : bytes[at];
+      if (crLf) ++at;
+    }
   }
   void CloseOutput(bool endMark) override {
     log.push_back(endMark ? "close output" : "close output without end mark");
@@ -74,7 +77,7 @@ class FakeStreams final : public FileChoosing, public CharStreams {
   std::string InputName() const override { return "IN.OBJ"; }
   std::string OutputName() const override { return outputName; }
   std::size_t InputSize() const override { return input.size(); }
-  std::optional<Error> Failure() const override { return failure; }
+  std::optional<Error> Failure() const override { return std::nullopt; }
 
  private:
   static bool Next(std::deque<bool>& choices) {

@@ -15,13 +15,16 @@ class HugeInput final : public FileChoosing, public CharStreams {
  public:
   bool outputAsked = false;
   bool ioOk() const override { return ioOk_; }
-  void ChooseInputFile(std::string_view) override {}
-  void ChooseOutputFile(std::string_view) override { outputAsked = true; }
-  void ReadChar(char& ch) override {
-    ch = '\0';
-    ioOk_ = false;
+  Result<bool> ChooseInputFile(std::string_view) override { return true; }
+  Result<bool> ChooseOutputFile(std::string_view) override {
+    outputAsked = true;
+    return true;
   }
-  void WriteChar(char) override {}
+  std::size_t ReadChars(char*, std::size_t) override {
+    ioOk_ = false;
+    return 0;
+  }
+  void WriteDiskText(std::string_view) override {}
   void WriteText(std::string_view) override {}
   void WriteLineEnd() override {}
   void CloseInput() override {}

@@ -32,66 +32,6 @@ std::string Picture(const std::vector<char>& field) {
   return out;
 }
 
-// What the value holds before each parse; expected when nothing is read.
-constexpr std::uint16_t kUnchanged = 0xBEEF;
-
-struct ParseCase {
-  std::string_view field;
-  unsigned base;
-  std::uint16_t value;
-  bool ok;
-};
-
-void ExpectParses(const ParseCase& c) {
-  SCOPED_TRACE(::testing::Message() << "\"" << c.field << "\" in base " << c.base);
-  const std::vector<char> field = Field(c.field);
-  std::uint16_t value = kUnchanged;
-  bool ok = !c.ok;
-  ParseNumber(field, c.base, value, ok);
-  EXPECT_EQ(value, c.value);
-  EXPECT_EQ(ok, c.ok);
-}
-
-TEST(ParseNumber, TwoCharacterHexField) {
-  const ParseCase cases[] = {
-      {"1B", 16, 27, true},
-      {"1b", 16, 27, true},
-      {"FF", 16, 255, true},
-      {" 5", 16, 5, true},
-      {"5~", 16, 5, true},
-      {"+5", 16, 5, true},
-      {"5 ", 16, 5, false},  // a trailing blank is not part of the number
-      {"1G", 16, 1, false},
-      {"G1", 16, 0, false},
-      {"-5", 16, 0, false},  // no sign but "+"
-      {"~1", 16, 0, false},
-      {"  ", 16, kUnchanged, false},
-      {"+ ", 16, kUnchanged, false},
-  };
-  for (const ParseCase& c : cases) ExpectParses(c);
-}
-
-TEST(ParseNumber, OtherBasesAndLengths) {
-  const ParseCase cases[] = {
-      {"65535", 10, 65535, true},
-      {"65536", 10, 6553, false},  // overflow at the last digit
-      {"99999", 10, 9999, false},
-      {"FFFF", 16, 65535, true},
-      {"10000", 16, 4096, false},
-      {"zz", 36, 1295, true},
-      {"Zz", 36, 1295, true},
-      {"12", 2, 1, false},
-      {"  +  7", 10, 7, true},
-      {"12~x", 10, 12, true},    // the terminator ends the digits
-      {"~~~~", 10, 0, false},    // empty text
-      {"    ", 10, kUnchanged, false},
-      {"++5", 10, 0, false},
-      {"\xC1", 36, 0, false},    // codes from 128 up are never letters
-      {"1\xE1", 36, 1, false},
-  };
-  for (const ParseCase& c : cases) ExpectParses(c);
-}
-
 struct FormatCase {
   std::uint16_t value;
   unsigned base;
@@ -129,16 +69,15 @@ TEST(FormatNumber, RightAlignedInField) {
   }
 }
 
-TEST(FormatNumber, ReadsBackThroughParseNumber) {
-  // Every byte written into the two-character field reads back unchanged.
+TEST(FormatNumber, EveryByteInTheTwoCharacterField) {
+  // Each byte written into the two-character field: its digits, a blank
+  // before a single one.
+  const std::string_view digits = "0123456789ABCDEF";
   for (unsigned byte = 0; byte <= 0xFF; ++byte) {
     std::vector<char> field = Field("??");
     FormatNumber(static_cast<std::uint16_t>(byte), 16, field, 2);
-    std::uint16_t value = kUnchanged;
-    bool ok = false;
-    ParseNumber(field, 16, value, ok);
-    EXPECT_TRUE(ok) << Picture(field);
-    EXPECT_EQ(value, byte) << Picture(field);
+    const std::string expected = {byte < 16 ? ' ' : digits[byte >> 4], digits[byte & 15]};
+    EXPECT_EQ(Picture(field), expected) << byte;
   }
 }
 
