@@ -1,5 +1,5 @@
 // Throughput of the conversion as the run does it: ExamineRecords, then
-// RewriteRecords, on a text held in memory with EolChar line ends.
+// RewriteRecords, on a text held in memory with LF line ends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 
 namespace {
 
-using ostrel::kEolChar;
+constexpr char kEolChar = '\n';  // the text ends its lines as a file does
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -154,7 +154,7 @@ void BM_RecordLayout(benchmark::State& state) {
   for (auto _ : state) {
     sink.Clear();
     const ostrel::RecordLayout layout(text, 16, 0);
-    layout.Write(sink, ostrel::AddressWidth::kS3, ostrel::LineEnds::kInside);
+    layout.Write(sink, ostrel::AddressWidth::kS3, ostrel::LineEnds::kLf);
     benchmark::DoNotOptimize(sink.Text().data());
     benchmark::ClobberMemory();
   }
@@ -209,7 +209,7 @@ void BM_RewriteOnThreads(benchmark::State& state) {
   ostrel::WorkerPool pool(kHelpers);
   for (auto _ : state) {
     sink.Clear();
-    ostrel::RewritingThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kInside,
+    ostrel::RewritingThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kLf,
                              pool, kHelpers)
         .WriteTo(sink);
     benchmark::DoNotOptimize(sink.Text().data());

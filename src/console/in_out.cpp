@@ -35,41 +35,28 @@ void InOut::NoteReadFailure() {
 }
 
 void InOut::ReadChar(char& ch) {
+  // Keys come from the terminal; an open input is read by its bytes.
   if (inputOpen_) {
-    // A signal ends the reading of a large file, too.
-    if (SignalArrived()) {
-      ch = '\0';
-      ioOk_ = false;
-      return;
-    }
-    ioOk_ = files_.ReadChar(ch);
-    NoteReadFailure();
+    ch = '\0';
+    ioOk_ = false;
     return;
   }
-  // Keys come from the terminal while no input is open.
   ioOk_ = terminal_.TermRead(ch);
   if (!ioOk_) Fail(terminal_.EndReason());
 }
 
-std::size_t InOut::ReadChars(char* chars, std::size_t size) {
-  return ReadFileChars(chars, size, nullptr);
+bool InOut::MapInput(platform::MappedInput& mapped) {
+  return inputOpen_ && files_.MapInput(mapped);
 }
 
-std::size_t InOut::ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
-  return ReadFileChars(chars, size, &parts);
-}
-
-std::size_t InOut::ReadFileChars(char* chars, std::size_t size, PartRunner* parts) {
-  // Keys come one at a time whatever the form.
-  if (!inputOpen_ || size == 0) return CharStreams::ReadChars(chars, size);
-  // A signal is looked for once a block, which is soon enough for a person.
-  if (SignalArrived()) {
+std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
+  // A signal is looked for once a piece, which is soon enough for a person.
+  if (!inputOpen_ || SignalArrived()) {
     ioOk_ = false;
     return 0;
   }
-  bool ended = false;
-  const std::size_t got = files_.ReadChars(chars, size, parts, ended);
-  ioOk_ = !ended;
+  const std::size_t got = files_.ReadBytes(bytes, size);
+  ioOk_ = got == size;
   NoteReadFailure();
   return got;
 }

@@ -95,7 +95,7 @@ inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8
 }
 
 // AcceptHexRecord for a line that starts at `start` of `text` with its
-// record and ends right after it, at an EolChar: true with the line's end,
+// record and ends right after it, at a CR or LF: true with the line's end,
 // the record's address, and the sum of its bytes, its checksum included,
 // which is 0 when the checksum is right. The line end is looked for where
 // the count puts it, so that the next line's start depends on the count
@@ -111,7 +111,7 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   if ((countHigh | countLow) > 15) return false;
   record.byteCount = countHigh << 4 | countLow;
   end = start + record.Length();
-  if (end >= text.size() || text[end] != kEolChar) return false;
+  if (end >= text.size() || !IsLineEnd(text[end])) return false;
   unsigned total = 0;
   if (!Sum(text.data() + start + 1, end - start - 1, total)) return false;
   sum = static_cast<std::uint8_t>(total);

@@ -31,11 +31,11 @@ std::string RecordsOfText(unsigned bytes) {
 }
 
 // A byte the text cannot hold as it stands: code 0, which once cut the text
-// short, or a 0x1E from the file, which inside is the line end.
+// short, or a 0x1E, which the console takes for a line end.
 const char* ForbiddenByteIn(const char* chars, std::size_t size) {
   if (size == 0) return nullptr;
   const void* zero = std::memchr(chars, '\0', size);
-  const void* eolByte = std::memchr(chars, kEolByteStandIn, size);
+  const void* eolByte = std::memchr(chars, kEolChar, size);
   if (zero == nullptr && eolByte == nullptr) return nullptr;
   if (zero != nullptr && (eolByte == nullptr || zero < eolByte)) {
     return "byte with code 0 in the text";
@@ -132,6 +132,20 @@ std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t of
 // "S9", "S8" or "S7": the end record of a width.
 std::string EndRecordType(AddressWidth width) {
   return width == AddressWidth::kS1 ? "S9" : width == AddressWidth::kS2 ? "S8" : "S7";
+}
+
+// Where the lines of `text` that are surely ended stop, looking for their
+// last line end from `from` on; 0 when none from there is. A CR that is
+// the text's last byte may be the first of a CR LF still to come.
+std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
+  std::size_t at = text.size();
+  while (at > from) {
+    --at;
+    if (!IsLineEnd(text[at])) continue;
+    if (at + 1 == text.size() && text[at] == kCarriageReturn) continue;
+    return AfterLineEnd(text, at);
+  }
+  return 0;
 }
 
 std::string WidthType(AddressWidth width) {
@@ -365,7 +379,7 @@ bool RecordChecker::RefuseCount(const State& s) {
 [[gnu::always_inline]] inline bool RecordChecker::LookAtLine(
     State& s, std::string_view lines, Line line, std::size_t colon,
     const std::function<void(const Warning&)>& warn) {
-  s.next = line.end + 1;
+  s.next = line.next;
   ++s.lineNumber;
   LineRead read = ReadLine(lines, line, colon);
   if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
@@ -450,7 +464,7 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&)>
     std::uint8_t sum = 0;
     std::size_t end = 0;
     if (AcceptRecordLine<Sum>(lines, start, record, address, sum, end)) [[likely]] {
-      s.next = end + 1;
+      s.next = AfterLineEnd(lines, end);
       ++s.lineNumber;
       const std::string_view recordText = lines.substr(start, end - start);
       if (sum != 0) [[unlikely]] {
@@ -495,7 +509,7 @@ bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
 // cannot hold, and for whether it holds a record.
 [[gnu::always_inline]] inline bool RecordChecker::LookAfterEnd(State& s, std::string_view lines,
                                                                Line line) {
-  s.next = line.end + 1;
+  s.next = line.next;
   ++s.lineNumber;
   if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
   std::size_t at = line.start;
@@ -517,12 +531,12 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     // grows over many looks is searched once.
     const std::size_t from = std::max(s.next, unendedFrom_);
     if (from >= text.size()) return;
-    const std::size_t lastEnd = text.substr(from).rfind(kEolChar);
-    if (lastEnd == std::string_view::npos) {
+    const std::size_t ended = EndedLinesEnd(text, from);
+    if (ended == 0) {
       unendedFrom_ = text.size();
       return;
     }
-    lines = text.substr(0, from + lastEnd + 1);
+    lines = text.substr(0, ended);
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.
@@ -543,12 +557,12 @@ void RecordChecker::Examine(std::string_view text, bool complete,
       },
       s.next);
   state_ = s;
-  const bool lastLineEnded = text.empty() || text.back() == kEolChar;
+  const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
   if (fault_) {
     // A record that the end mark cut short, on the unended last line: the
     // warning says why.
     if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
-        fault_->line == static_cast<std::size_t>(std::count(text.begin(), text.end(), kEolChar)) + 1) {
+        fault_->line == CountLineEnds(text) + 1) {
       WarnOfEndMark(fault_->line, warn);
     }
     return;

@@ -63,13 +63,13 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
       record.byteCount = HexPairValue(text, start + 1);
       record.type = HexPairValue(text, start + 7);
       const std::size_t end = start + record.Length();
-      if (end < size && chars[end] == kEolChar && record.type <= kLinearStartRecord) {
+      if (end < size && IsLineEnd(chars[end]) && record.type <= kLinearStartRecord) {
         if (!take(record, start)) return start;
-        start = end + 1;
+        start = AfterLineEnd(text, end);
         continue;
       }
     }
-    const std::size_t end = start + FindByte(chars + start, size - start, kEolChar);
+    const std::size_t end = start + FindLineEnd(chars + start, size - start);
     const void* colon = std::memchr(chars + start, ':', end - start);
     if (colon != nullptr) {
       const std::size_t colonAt = static_cast<std::size_t>(static_cast<const char*>(colon) - chars);
@@ -78,7 +78,7 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
         return start;
       }
     }
-    start = end + 1;
+    start = end < size ? AfterLineEnd(text, end) : end;
   }
   return size;
 }

@@ -6,56 +6,10 @@
 #include "files/host_failures.h"
 
 namespace ostrel {
-namespace {
-
-// Reads the block that starts at `position`; seeks only when the host is
-// elsewhere.
-bool LoadBlock(FileRec& f, std::uint64_t position) {
-  const std::uint64_t hostAt = f.blockLoaded ? f.blockStart + f.valid : 0;
-  f.blockLoaded = true;
-  f.blockStart = position;
-  f.valid = 0;
-  f.next = 0;
-  if (position != hostAt) {
-    if (const int error = f.host->Seek(f.handle, position)) {
-      EnterErrorState(f, resFailed, error);
-      return false;
-    }
-  }
-  if (const int error = f.host->Read(f.handle, f.block.data(), BlockSize, f.valid)) {
-    f.valid = 0;
-    EnterErrorState(f, resFailed, error);
-    return false;
-  }
-  f.lastBlock = f.valid < BlockSize;
-  return true;
-}
-
-}  // namespace
-
 void EnterErrorState(FileRec& f, FileResult result, int error) {
   f.errorState = true;
   f.result = result;
   f.hostError = error;
-}
-
-int NextByte(FileRec& f) {
-  if (f.errorState) return -1;
-  if (f.next == f.valid) {
-    // A block shorter than BlockSize is the last one.
-    if (f.blockLoaded && f.lastBlock) return -1;
-    if (!LoadBlock(f, f.blockLoaded ? f.blockStart + f.valid : 0) || f.valid == 0) return -1;
-  }
-  return static_cast<unsigned char>(f.block[f.next++]);
-}
-
-void StepBack(FileRec& f) {
-  if (f.errorState) return;
-  if (f.next > 0) {
-    --f.next;
-  } else if (f.blockLoaded && f.blockStart > 0) {
-    LoadBlock(f, f.blockStart - 1);
-  }
 }
 
 void PutByte(FileRec& f, char byte) {

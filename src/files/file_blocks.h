@@ -1,5 +1,5 @@
-// The bytes of an open file, moved through its record's block. A failure of
-// the host puts the record into the error state, after which reading ends and
+// The bytes written to an open file, moved through its record's block. A
+// failure of the host puts the record into the error state, after which
 // writing stops.
 #pragma once
 
@@ -8,14 +8,6 @@
 #include "files/file_rec.h"
 
 namespace ostrel {
-
-// Reading: the next byte, or -1 at the end of the file or in the error state.
-// Blocks are loaded as they are needed, the first at the first call.
-int NextByte(FileRec& f);
-
-// Reading: the next NextByte delivers the byte before again, reloading the
-// block that starts there when it is in the previous block.
-void StepBack(FileRec& f);
 
 // Writing: stores one byte. A full block goes to the file first.
 void PutByte(FileRec& f, char byte);

@@ -52,17 +52,9 @@ struct FileRec {
   // the name it takes at the close. Empty while the file is written in place.
   std::string newName;
   std::string replacedName;
-  bool blockLoaded = false;
-  bool lastBlock = false;        // reading: the block, or the piece read straight, came short
   std::uint64_t blockStart = 0;  // where block[0] stands in the file
   std::size_t valid = 0;         // bytes in the block: read from, or waiting to go to the file
-  std::size_t next = 0;          // reading: the next byte to deliver
   std::array<char, BlockSize> block{};
-  // Reading: where the end mark that ended the text stands, and how many
-  // bytes after it the reads had brought in; kNoEndMark while none did.
-  std::uint64_t endMarkAt = kNoEndMark;
-  std::size_t readPastEndMark = 0;
-  static constexpr std::uint64_t kNoEndMark = UINT64_MAX;
 };
 
 }  // namespace ostrel

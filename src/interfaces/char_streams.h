@@ -10,8 +10,11 @@
 #include <string_view>
 
 #include "interfaces/error.h"
-#include "interfaces/part_runner.h"
 #include "text/line_end.h"
+
+namespace ostrel::platform {
+class MappedInput;  // platform/mapped_input.h
+}  // namespace ostrel::platform
 
 namespace ostrel {
 
@@ -28,37 +31,16 @@ class CharStreams {
   virtual ~CharStreams() = default;
 
   // True after a dialogue that opened a file, and after a read that
-  // delivered a character; false after an abandoned dialogue and at the end
-  // of the input.
+  // delivered what it was asked for; false after an abandoned dialogue and
+  // at the end of the input.
   virtual bool ioOk() const = 0;
 
-  // Delivers the next character of the input, each line end as EolChar;
-  // at the end, the character with code 0 and ioOk() false.
+  // Delivers the next key while no input is open, the Enter key as
+  // EolChar; at the end, the character with code 0 and ioOk() false.
   virtual void ReadChar(char& ch) = 0;
   virtual void WriteChar(char ch) = 0;
   virtual void WriteText(std::string_view text) = 0;
 
-  // The block form of ReadChar, under exactly its rules: delivers what
-  // repeated ReadChar calls would, until `size` characters are delivered or
-  // a read meets the end, which leaves ioOk() false; returns how many it
-  // delivered. Streams that can do better than a call per character do so
-  // here.
-  virtual std::size_t ReadChars(char* chars, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-      char ch = '\0';
-      ReadChar(ch);
-      if (!ioOk()) break;
-      chars[got++] = ch;
-    }
-    return got;
-  }
-  // ReadChars, with the decoding of a large piece into characters shared
-  // among the threads of `parts` where the stream can share it.
-  virtual std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
-    (void)parts;
-    return ReadChars(chars, size);
-  }
   // Writes text that is in the disk text format already, each line end as
   // CR LF (and no other CR in it), as WriteChar would write the same text
   // with EolChar line ends; or each line end as LF alone, which WriteChar
@@ -74,10 +56,13 @@ class CharStreams {
       }
     }
   }
+  // The input's bytes as the file holds them. MapInput maps a regular file
+  // read-only, and is false where the stream maps none; ReadBytes then
+  // delivers up to `size` of them, fewer only at the end, which leaves
+  // ioOk() false, or at a failure.
+  virtual bool MapInput(platform::MappedInput&) { return false; }
+  virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
   virtual void WriteLineEnd() = 0;
-  // Set once a read stopped at an end mark with bytes after it; asked
-  // before the input is closed.
-  virtual std::optional<EndMarkStop> InputEndMarkStop() const { return std::nullopt; }
   virtual void CloseInput() = 0;
   // A finished output ends with the end mark unless `endMark` is false.
   virtual void CloseOutput(bool endMark) = 0;

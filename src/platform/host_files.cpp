@@ -226,6 +226,13 @@ int PosixHostFiles::ReadAt(FileHandle handle, std::uint64_t position, char* buff
   return 0;
 }
 
+int PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) {
+  // A file of the system's own, such as one in /proc, tells no size: it
+  // is read.
+  if (!StateOf(handle).regular || size == 0) return ENODEV;
+  return mapped.Map(handle, size);
+}
+
 int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {
   if (const int error = Settle(handle)) return error;
   return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host_chunk.h"
+#include "platform/mapped_input.h"
 #include "platform/preallocation.h"
 
 namespace ostrel::platform {
@@ -64,6 +65,10 @@ class HostFiles {
     got = 0;
     return EINVAL;
   }
+  // Maps the first `size` bytes of the regular file open on the handle
+  // into `mapped`; the errno of why not (a pipe, a device, a host that
+  // maps nothing): its bytes are then read.
+  virtual int MapForReading(FileHandle, std::uint64_t, MappedInput&) { return ENODEV; }
   // All `size` bytes at the current position; `put` tells how many reached the
   // file, also when it fails. A write that makes no progress is ENOSPC.
   virtual int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) = 0;
@@ -117,6 +122,7 @@ class PosixHostFiles final : public HostFiles {
   bool ReadsAtPositions(FileHandle handle) override;
   int ReadAt(FileHandle handle, std::uint64_t position, char* buffer, std::size_t size,
              std::size_t& got) override;
+  int MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) override;
   int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
   int Seek(FileHandle handle, std::uint64_t position) override;
   int Size(FileHandle handle, std::uint64_t& size) override;

@@ -73,13 +73,15 @@ CheckingThreads::Share* CheckingThreads::Cut() {
   if (target <= text_.size()) {
     // The share runs to the end of the line that holds its last character.
     const std::size_t from = std::max(target - 1, searchedTo_);
-    const std::size_t eol = from + FindByte(text_.data() + from, text_.size() - from, kEolChar);
+    const std::size_t eol = from + FindLineEnd(text_.data() + from, text_.size() - from);
     searchedTo_ = eol;
-    if (eol < text_.size()) to = eol + 1;
+    // A CR LF is cut after its LF; the text is whole while the threads
+    // look at it.
+    if (eol < text_.size()) to = AfterLineEnd(text_, eol);
   }
   if (to == 0 && stopping_) {
-    // The reading has ended: the rest, up to its last line end.
-    const std::size_t lastEnd = text_.rfind(kEolChar);
+    // The rest, up to its last line end.
+    const std::size_t lastEnd = text_.find_last_of("\r\n");
     if (lastEnd != std::string_view::npos && lastEnd >= cut_) to = lastEnd + 1;
   }
   if (to == 0) return nullptr;

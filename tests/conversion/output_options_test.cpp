@@ -70,8 +70,8 @@ Converted Convert(const std::string& text, const OutputOptions& options) {
   if (checked.fault) return converted;
   testing::StringSink sink;
   RewriteRecords(text, sink, checked.form);
-  const bool lineEnded = sink.text.empty() || sink.text.back() == kEolChar;
-  converted.text = Visible(sink.text + ClosingLines(checked.form, LineEnds::kInside, lineEnded));
+  const bool lineEnded = sink.text.empty() || sink.text.back() == '\n';
+  converted.text = Visible(sink.text + ClosingLines(checked.form, LineEnds::kLf, lineEnded));
   return converted;
 }
 
@@ -154,7 +154,7 @@ TEST(OutputOptions, TheClosingLinesStartOnALineOfTheirOwn) {
 
 TEST(OutputOptions, ACountAbove65535GoesIntoAnS6Record) {
   std::string text;
-  for (unsigned i = 0; i < 65536; ++i) text += ":00000000" "00" + std::string(1, kEolChar);
+  for (unsigned i = 0; i < 65536; ++i) text += ":00000000" "00" + std::string(1, '\n');
   text += kEnd;
   const Converted converted = Convert(text, Counted());
   ASSERT_FALSE(converted.fault);
@@ -229,10 +229,10 @@ TEST(OutputOptions, WhatTheOptionsCannotWriteIsRefusedAtItsLine) {
 TEST(OutputOptions, TheCheckingThreadsRefuseAtTheSameLine) {
   std::string text;
   for (unsigned i = 0; i < 4000; ++i) {
-    if (i % 1000 == 999) text += Linear(i / 1000 + 1) + kEolChar;
-    text += Data(i % 1000 * 16, std::vector<unsigned>(16, i & 0xFF)) + kEolChar;
+    if (i % 1000 == 999) text += Linear(i / 1000 + 1) + '\n';
+    text += Data(i % 1000 * 16, std::vector<unsigned>(16, i & 0xFF)) + '\n';
   }
-  text += kEnd + kEolChar;
+  text += kEnd + '\n';
   OutputOptions s1 = Width(AddressWidth::kS1);
   OutputOptions moved = Offset(0xFFFD0000);
   OutputOptions below = Offset(-0x20);

@@ -61,7 +61,7 @@ using testing::WithWrongChecksum;
 // A linear base in the middle, a start address, wrong checksums, text
 // around records, and the texts that end in each kind of fault.
 std::vector<std::pair<std::string, std::string>> Texts() {
-  const char eol = kEolChar;
+  const char eol = '\n';
   std::string based;
   for (unsigned i = 0; i < 40; ++i) {
     if (i == 17) based += HexRecord(4, 0, {0x01, 0x00}) + eol;
@@ -130,7 +130,7 @@ TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
 // would cut the line if a look searched it again, and move the line of
 // the warning after it.
 TEST(RecordChecker, AGrowingLineIsSearchedOnce) {
-  const char eol = kEolChar;
+  const char eol = '\n';
   const std::string head = HexRecord(0, 0, {1, 2}) + eol;
   const std::string text =
       head + std::string(64 * 1024, 'A') + eol + WithWrongChecksum(HexRecord(0, 0x10, {3})) + eol +
@@ -177,18 +177,18 @@ TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
   // Many wrong checksums make the threads stop early and leave the rest.
   std::string manyWarnings;
   for (unsigned i = 0; i < 3000; ++i) {
-    manyWarnings += WithWrongChecksum(HexRecord(0, i % 4096 * 16, {i & 0xFF})) + kEolChar;
+    manyWarnings += WithWrongChecksum(HexRecord(0, i % 4096 * 16, {i & 0xFF})) + '\n';
   }
   // Long plain stretches, which the checker takes whole, between a base, a
   // record going back and a wrong checksum, which it must look at.
   std::string stretches;
   for (unsigned i = 0; i < 600; ++i) {
-    if (i == 200) stretches += HexRecord(4, 0, {0x00, 0x01}) + kEolChar;
+    if (i == 200) stretches += HexRecord(4, 0, {0x00, 0x01}) + '\n';
     const unsigned address = i == 400 ? 0x0100 : i % 200 * 16 + 0x1000;
     const std::string record = HexRecord(0, address, std::vector<unsigned>(16, i & 0xFF));
-    stretches += (i == 500 ? WithWrongChecksum(record) : record) + kEolChar;
+    stretches += (i == 500 ? WithWrongChecksum(record) : record) + '\n';
   }
-  stretches += ":00000001FF" + std::string(1, kEolChar);
+  stretches += ":00000001FF" + std::string(1, '\n');
   auto texts = Texts();
   texts.emplace_back("many warnings", manyWarnings);
   texts.emplace_back("plain stretches", stretches);

@@ -20,7 +20,6 @@
 #include "console/in_out.h"
 #include "console/terminal.h"
 #include "conversion/output_options.h"
-#include "files/disk_text_parts.h"
 #include "files/file_rec.h"
 #include "fuzz/fuzz_input.h"
 #include "interfaces/error.h"
@@ -208,6 +207,9 @@ struct Event {
 // one of them, give or take a few bytes.
 inline Place ChoosePlace(FuzzInput& in, std::size_t total, double bytesPerChar) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Where the reading once decoded its bytes: kept as a place, as the
+  // seeds were made with it.
+  constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
   const std::uint8_t anchor = in.Byte();
   const std::size_t index = in.Below(65536);
   const std::uint8_t nudge = in.Byte();

@@ -21,6 +21,10 @@ class HugeInput final : public FileChoosing, public CharStreams {
     ch = '\0';
     ioOk_ = false;
   }
+  std::size_t ReadBytes(char*, std::size_t) override {
+    ioOk_ = false;
+    return 0;
+  }
   void WriteChar(char) override {}
   void WriteText(std::string_view) override {}
   void WriteLineEnd() override {}

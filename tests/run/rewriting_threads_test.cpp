@@ -25,7 +25,7 @@ using testing::StringSink;
 // Segment and linear bases, text around the records and on lines of its
 // own, and after the end record records that stay as they stand.
 std::string MixedText(std::size_t records, bool ended) {
-  const char eol = kEolChar;
+  const char eol = '\n';
   std::string text;
   for (unsigned i = 0; i < records; ++i) {
     if (i % 97 == 5) text += HexRecord(4, 0, {0x00, i & 0xFF}) + eol;
@@ -71,7 +71,7 @@ TEST(RewritingThreads, SharesGiveWhatOneRewriteGives) {
         RecordsChecked checked;
         const std::vector<ResumePoint> points = PointsOf(text, checkPiece, checked);
         ASSERT_FALSE(checked.fault.has_value());
-        for (const LineEnds lineEnds : {LineEnds::kInside, LineEnds::kDisk}) {
+        for (const LineEnds lineEnds : {LineEnds::kLf, LineEnds::kDisk}) {
           const std::string whole = RewrittenWhole(text, checked.form, lineEnds);
           for (const int threads : {1, 3}) {
             for (const std::size_t shareSize : {std::size_t{1}, std::size_t{700}, kTextPieceSize}) {
