@@ -15,8 +15,9 @@
 #include "conversion/added_records.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
+#include "conversion/shared_check.h"
+#include "interfaces/text_piece.h"
 #include "platform/signals.h"
-#include "run/checking_threads.h"
 #include "run/input_text.h"
 #include "run/part_threads.h"
 #include "run/rewriting_threads.h"
@@ -112,15 +113,15 @@ std::optional<Error> Shortened(const ReadText& read, const std::string& inputNam
 Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& pool,
                          const std::function<void(const Warning&)>& warn) {
   const std::string_view text = read.text.View();
-  // What the reading did not follow: on threads, when it is large.
+  for (const Warning& warning : read.warnings) warn(warning);
+  // What the reading did not follow: in shares surveyed side by side, when
+  // it is large.
   const std::size_t left = text.size() - std::min(text.size(), checker.LookedAt());
   const int helpers = HelperThreadsFor(left, pool);
-  if (helpers > 0 && !checker.Faulted()) {
-    CheckingThreads checking(checker, pool, helpers);
-    checking.Advance(text);
-    for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
+  if (helpers > 0) {
+    PartThreads parts(pool, helpers);
+    CheckInShares(text, checker, parts, kTextPieceSize, warn);
   }
-  for (const Warning& warning : read.warnings) warn(warning);
   if (read.text.EndMark()) checker.NoteEndMarkStop(read.text.EndMark()->bytesAfter);
   // What the threads left, or all of it when there were none.
   checker.Examine(text, true, warn);

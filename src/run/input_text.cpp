@@ -52,6 +52,9 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     view_ = {buffer_.get(), length};
     if (EndAtMark(from, inputSize, length)) return true;
     if (!streams.ioOk()) return true;
+    // An input of a known size ends; one without may not, and is checked
+    // as it comes.
+    if (inputSize > 0) continue;
     checker.Examine(view_, false, hold);
     if (checker.Faulted() || UnendedLineRefused(from)) return true;
   }

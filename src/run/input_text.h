@@ -18,11 +18,11 @@ namespace ostrel {
 class InputText {
  public:
   // A regular file is mapped; any other input (a pipe, a FIFO, a device, a
-  // host that maps nothing) is read into one buffer that grows, while
-  // `checker` follows the lines that came in. That reading stops early once
-  // the text holds what refuses the input: the rest cannot change the
-  // verdict, and an endless input such as /dev/zero would otherwise take
-  // all the memory. The warnings the checker found go to `warnings`. False
+  // host that maps nothing) is read into one buffer that grows. While an
+  // input that tells no size is read, `checker` follows the lines that came
+  // in, and the reading stops early once the text holds what refuses the
+  // input: the rest cannot change the verdict, and an endless input such
+  // as /dev/zero would otherwise take all the memory. The warnings the checker found go to `warnings`. False
   // when no memory could be had for the buffer.
   bool ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker,
                 std::vector<Warning>& warnings);

@@ -9,7 +9,8 @@
 
 #include "conversion/added_records.h"
 #include "conversion/record_rewriting.h"
-#include "run/checking_threads.h"
+#include "conversion/shared_check.h"
+#include "run/part_threads.h"
 #include "support/hex_records.h"
 #include "support/string_sink.h"
 #include "support/text_helpers.h"
@@ -223,10 +224,10 @@ TEST(OutputOptions, WhatTheOptionsCannotWriteIsRefusedAtItsLine) {
   EXPECT_FALSE(lost.fault);
 }
 
-// The check's threads take plain stretches whole: one with a record out of
+// The check in shares takes plain stretches whole: one with a record out of
 // reach, or the record over the count, is looked at line by line, and the
 // refusal comes at the same line as when the text is looked at whole.
-TEST(OutputOptions, TheCheckingThreadsRefuseAtTheSameLine) {
+TEST(OutputOptions, TheCheckInSharesRefusesAtTheSameLine) {
   std::string text;
   for (unsigned i = 0; i < 4000; ++i) {
     if (i % 1000 == 999) text += Linear(i / 1000 + 1) + '\n';
@@ -248,12 +249,8 @@ TEST(OutputOptions, TheCheckingThreadsRefuseAtTheSameLine) {
       RecordChecker checker(options);
       {
         WorkerPool pool(3);
-        CheckingThreads checking(checker, pool, 3, shareSize);
-        for (std::size_t at = 0; at < text.size();) {
-          at = std::min(text.size(), at + 5000);
-          checking.Advance(std::string_view(text).substr(0, at));
-        }
-        checking.Stop();
+        PartThreads parts(pool, 3);
+        CheckInShares(text, checker, parts, shareSize, [](const Warning&) {});
       }
       checker.Examine(text, true, [](const Warning&) {});
       const RecordsChecked got = checker.Result();

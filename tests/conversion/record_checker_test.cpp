@@ -9,7 +9,8 @@
 
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
-#include "run/checking_threads.h"
+#include "conversion/shared_check.h"
+#include "run/part_threads.h"
 #include "support/hex_records.h"
 #include "text/line_end.h"
 
@@ -159,22 +160,22 @@ TEST(RecordChecker, AGrowingLineIsSearchedOnce) {
     ExpectSame(looked, whole, "examined");
   }
   {
-    // Without threads the checking threads examine on the calling thread.
-    Verdict followed;
+    // Without threads the shares are surveyed on the calling thread.
+    Verdict shared;
     RecordChecker checker;
     WorkerPool pool(0);
-    CheckingThreads checking(checker, pool, 0);
-    ASSERT_FALSE(checking.Threaded());
-    const std::string read = follow([&](std::string_view part) { checking.Advance(part); });
-    followed.warnings = checking.Stop();
-    checker.Examine(read, true, [&](const Warning& w) { followed.warnings.push_back(w); });
-    followed.checked = checker.Result();
-    ExpectSame(followed, whole, "followed without threads");
+    PartThreads parts(pool, 0);
+    const std::string read = follow([](std::string_view) {});
+    auto warn = [&](const Warning& w) { shared.warnings.push_back(w); };
+    CheckInShares(read, checker, parts, 64, warn);
+    checker.Examine(read, true, warn);
+    shared.checked = checker.Result();
+    ExpectSame(shared, whole, "in shares without threads");
   }
 }
 
-TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
-  // Many wrong checksums make the threads stop early and leave the rest.
+TEST(SharedCheck, SharesSurveyedSideBySideGiveTheWholeVerdict) {
+  // Many wrong checksums, each warned of in its place.
   std::string manyWarnings;
   for (unsigned i = 0; i < 3000; ++i) {
     manyWarnings += WithWrongChecksum(HexRecord(0, i % 4096 * 16, {i & 0xFF})) + '\n';
@@ -200,20 +201,17 @@ TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
                        std::to_string(shareSize) + ", record bytes " +
                        std::to_string(options.recordBytes));
           const Verdict whole = Whole(text, options);
-          Verdict followed;
+          Verdict shared;
           RecordChecker checker(options);
+          auto warn = [&](const Warning& w) { shared.warnings.push_back(w); };
           {
             WorkerPool pool(threads);
-            CheckingThreads checking(checker, pool, threads, shareSize);
-            for (std::size_t at = 0; at < text.size();) {
-              at = std::min(text.size(), at + 4096);
-              checking.Advance(std::string_view(text).substr(0, at));
-            }
-            followed.warnings = checking.Stop();
+            PartThreads parts(pool, threads);
+            CheckInShares(text, checker, parts, shareSize, warn);
           }
-          checker.Examine(text, true, [&](const Warning& w) { followed.warnings.push_back(w); });
-          followed.checked = checker.Result();
-          ExpectSame(followed, whole, name);
+          checker.Examine(text, true, warn);
+          shared.checked = checker.Result();
+          ExpectSame(shared, whole, name);
         }
       }
     }
