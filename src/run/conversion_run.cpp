@@ -112,16 +112,14 @@ std::optional<Error> Shortened(const ReadText& read, const std::string& inputNam
 // of the output, or the fault that refuses the input.
 Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& pool,
                          const std::function<void(const Warning&)>& warn) {
-  const std::string_view text = read.text.View();
   for (const Warning& warning : read.warnings) warn(warning);
-  // What the reading did not follow: in shares surveyed side by side, when
-  // it is large.
-  const std::size_t left = text.size() - std::min(text.size(), checker.LookedAt());
-  const int helpers = HelperThreadsFor(left, pool);
-  if (helpers > 0) {
-    PartThreads parts(pool, helpers);
-    CheckInShares(text, checker, parts, kTextPieceSize, warn);
-  }
+  // What the reading did not follow, in shares surveyed side by side when
+  // it is large; they find where a mapped file's text ends.
+  const std::string_view bytes = read.text.View();
+  const std::size_t left = bytes.size() - std::min(bytes.size(), checker.LookedAt());
+  PartThreads parts(pool, HelperThreadsFor(left, pool));
+  read.text.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
+  const std::string_view text = read.text.View();
   if (read.text.EndMark()) checker.NoteEndMarkStop(read.text.EndMark()->bytesAfter);
   // What the threads left, or all of it when there were none.
   checker.Examine(text, true, warn);

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "interfaces/text_piece.h"
-#include "scans/byte_search.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -19,9 +18,10 @@ constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
 
 bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker,
                          std::vector<Warning>& warnings) {
+  inputSize_ = inputSize;
   if (streams.MapInput(mapped_)) {
+    // The check finds where its text ends, as it reads the bytes anyway.
     view_ = mapped_.Bytes();
-    EndMappedText(inputSize);
     return true;
   }
   auto hold = [&warnings](const Warning& warning) { warnings.push_back(warning); };
@@ -60,16 +60,13 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
   }
 }
 
-void InputText::EndMappedText(std::size_t inputSize) {
-  const std::size_t stop = FindStopByte(view_.data(), view_.size());
-  if (stop == view_.size()) return;
-  if (view_[stop] != kEndMark) {
-    // A byte that refuses its line: the check refuses the text at that
-    // line or before it, and stops there, so the text past the piece that
-    // holds it is never looked at. A GiB of zeros is not read on.
-    view_ = view_.substr(0, std::min(view_.size(), (stop / kTextPieceSize + 1) * kTextPieceSize));
+void InputText::EndAt(std::size_t end) {
+  if (end >= view_.size()) return;
+  if (view_[end] == kEndMark) {
+    EndAtMark(end, inputSize_, view_.size());
+  } else {
+    view_ = view_.substr(0, end);
   }
-  EndAtMark(stop, inputSize, view_.size());
 }
 
 bool InputText::EndAtMark(std::size_t from, std::size_t inputSize, std::size_t bytesHad) {

@@ -27,8 +27,11 @@ class InputText {
   bool ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker,
                 std::vector<Warning>& warnings);
 
-  // The input's bytes up to its first end mark (0x1A), or all of them.
+  // The input's bytes up to its first end mark (0x1A), or all of them;
+  // those of a mapped file all of them, until the check found its end.
   std::string_view View() const { return view_; }
+  // The text ends at `end`: at an end mark, or after a byte that refuses it.
+  void EndAt(std::size_t end);
   // Set when an end mark ended the text before the input's end.
   const std::optional<EndMarkStop>& EndMark() const { return endMark_; }
   // The mapped file got shorter while it was read: its view is not what
@@ -38,9 +41,6 @@ class InputText {
   std::size_t Capacity() const { return capacity_; }
 
  private:
-  // Ends a mapped file's view at its first end mark, or after the piece
-  // that holds the first byte that refuses it.
-  void EndMappedText(std::size_t inputSize);
   // Ends the view at the first end mark at or after `from`; true when one is there.
   bool EndAtMark(std::size_t from, std::size_t inputSize, std::size_t bytesHad);
   // Whether the line still coming in, which no check has seen, holds a
@@ -50,6 +50,7 @@ class InputText {
   platform::MappedInput mapped_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
+  std::size_t inputSize_ = 0;
   std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
   std::string_view view_;
   std::optional<EndMarkStop> endMark_;
