@@ -45,7 +45,7 @@ std::size_t CheckInShares(std::string_view text, RecordChecker& checker, PartRun
   while (!checker.Faulted() && from < text.size()) {
     shares.clear();
     while (shares.size() < kSharesForEachThread * parts.Width() && from < text.size()) {
-      shares.push_back(Share{from, ShareEnd(text, from, shareSize)});
+      shares.push_back(Share{from, ShareEnd(text, from, shareSize), std::nullopt});
       from = shares.back().to;
     }
     parts.RunParts(shares.size(), [&](std::size_t i) {

@@ -183,12 +183,11 @@ struct Rewriting {
 std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
                              const OutputOptions& options, WorkerPool& pool,
                              Rewriting& rewriting) {
-  const std::span<char> shares;  // the rewriting has its memory as it goes
   const int rewriters = RewritingHelpersFor(text.size(), pool);
   rewriting.lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
   if (options.recordBytes == 0) {
     rewriting.threads.emplace(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds,
-                              pool, rewriters, kRewriteShareSize, shares);
+                              pool, rewriters, kRewriteShareSize);
     return std::nullopt;
   }
   PartThreads planning(pool, rewriters);
@@ -214,7 +213,7 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
                          rewriting.lineEnds);
         }
       },
-      pool, rewriters, shares);
+      pool, rewriters);
   return std::nullopt;
 }
 
