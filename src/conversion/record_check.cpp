@@ -68,15 +68,13 @@ const char* ForbiddenByteOn(std::string_view lines, Line line) {
 struct LineRead {
   std::string_view text;      // the record, from its colon to the line end; empty when none
   HexRecord record;
-  std::uint8_t expected = 0;  // the checksum that the record's bytes call for
   std::optional<std::string> refusal;
 };
 
 // The rest of ReadLine, for a line that its quick look did not take. Out
 // of line, so that the loop over the lines holds the quick look alone.
 // A code 0 or 1E anywhere in a line refuses it before its record is looked
-// at. AcceptHexRecord is asked again: the quick look does not say why it
-// stopped.
+// at. The record is read again: the quick look does not say why it stopped.
 [[gnu::noinline]] void ReadLineSlowly(std::string_view lines, Line line, std::size_t colon,
                                       LineRead& read) {
   if (const char* why = ForbiddenByteOn(lines, line)) {
@@ -84,14 +82,12 @@ struct LineRead {
     return;
   }
   if (colon == std::string_view::npos) return;
-  if (!AcceptHexRecord(read.text, read.record, read.expected)) {
-    auto problem = LocateHexRecord(read.text, read.record);
-    if (!problem) problem = VerifyHexDigits(read.text, read.record, read.expected);
-    if (problem) {
-      read.refusal = std::move(problem->message);
-      return;
-    }
+  Result<HexRecord> record = ReadHexRecord(read.text);
+  if (!record) {
+    read.refusal = std::move(record.error().message);
+    return;
   }
+  read.record = *record;
   const std::size_t recordEnd = colon + read.record.Length();
   const std::size_t length = line.end - line.start;
   read.refusal =
@@ -110,8 +106,9 @@ struct LineRead {
   LineRead read;
   if (colon == line.start) {
     read.text = lines.substr(colon, line.end - colon);
-    if (AcceptHexRecord(read.text, read.record, read.expected) &&
-        colon + read.record.Length() == line.end) [[likely]] {
+    const Result<HexRecord> record = ReadHexRecord(read.text);
+    if (record && colon + record->Length() == line.end) [[likely]] {
+      read.record = *record;
       return read;
     }
   } else if (colon != std::string_view::npos) {
@@ -387,7 +384,7 @@ bool RecordChecker::RefuseCount(const State& s) {
     if (options_.recordBytes != 0) NoteLineWithoutRecord(s);
     return true;
   }
-  return TakeRecord(s, read.record, read.text, read.expected,
+  return TakeRecord(s, read.record, read.text, read.record.expectedChecksum,
                     std::string_view(lines.data(), line.start), warn);
 }
 

@@ -73,10 +73,8 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
     const void* colon = std::memchr(chars + start, ':', end - start);
     if (colon != nullptr) {
       const std::size_t colonAt = static_cast<std::size_t>(static_cast<const char*>(colon) - chars);
-      HexRecord record;
-      if (PlaceCheckedRecord(text.substr(colonAt, end - colonAt), record) && !take(record, colonAt)) {
-        return start;
-      }
+      const Result<HexRecord> record = ReadHexRecord(text.substr(colonAt, end - colonAt));
+      if (record && !take(*record, colonAt)) return start;
     }
     start = end < size ? AfterLineEnd(text, end) : end;
   }

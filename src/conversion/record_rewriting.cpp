@@ -142,11 +142,12 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     pending = line.next;
   };
   auto rewriteLine = [&](Line line, std::size_t colon) {
-    HexRecord record;
     if (out.Stopped()) return false;
     if (colon == std::string_view::npos) return true;
     const std::string_view recordText = text.substr(colon, line.end - colon);
-    if (!PlaceCheckedRecord(recordText, record)) return true;
+    const Result<HexRecord> read = ReadHexRecord(recordText);
+    if (!read) return true;
+    const HexRecord& record = *read;
     out.Append(text.substr(pending, line.start - pending));
     const std::size_t length = record.Length();
     switch (record.type) {
