@@ -118,6 +118,13 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   return AcceptedKind(record);
 }
 
+// The Sum of AcceptRecordLine for text the check accepted, whose digits
+// are known to be right: nothing is summed again.
+inline bool DigitsChecked(const char*, std::size_t, unsigned& total) {
+  total = 0;
+  return true;
+}
+
 // A byte as two upper-case hexadecimal digits, for messages.
 std::string HexByteText(unsigned value);
 

@@ -194,12 +194,13 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     // The text was checked long before and has left the caches; asked for
     // ahead, it is there when its records are rewritten.
     __builtin_prefetch(chars + std::min(start + kRewritePrefetchDistance, text.size() - 1));
-    if (chars[start] == ':' && text.size() - start >= 11 && !out.Stopped()) {
-      HexRecord record;
-      record.byteCount = HexPairValue(text, start + 1);
-      record.type = HexPairValue(text, start + 7);
-      const std::size_t end = start + record.Length();
-      if (record.type == kDataRecord && end < text.size() && IsLineEnd(chars[end])) {
+    HexRecord record;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (!out.Stopped() &&
+        AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
+      if (record.type == kDataRecord) {
         if (pending < start) {
           out.Append(text.substr(pending, start - pending));
           pending = start;
