@@ -34,17 +34,6 @@ void InOut::NoteReadFailure() {
   Fail(failure);
 }
 
-void InOut::ReadChar(char& ch) {
-  // Keys come from the terminal; an open input is read by its bytes.
-  if (inputOpen_) {
-    ch = '\0';
-    ioOk_ = false;
-    return;
-  }
-  ioOk_ = terminal_.TermRead(ch);
-  if (!ioOk_) Fail(terminal_.EndReason());
-}
-
 bool InOut::MapInput(platform::MappedInput& mapped) {
   return inputOpen_ && files_.MapInput(mapped);
 }

@@ -23,7 +23,6 @@ class InOut final : public FileChoosing, public CharStreams {
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view defaultExt) override;
   void ChooseOutputFile(std::string_view defaultExt) override;
-  void ReadChar(char& ch) override;
   void WriteChar(char ch) override;
   void WriteDiskText(std::string_view bytes) override;
   bool MapInput(platform::MappedInput& mapped) override;

@@ -35,9 +35,6 @@ class CharStreams {
   // at the end of the input.
   virtual bool ioOk() const = 0;
 
-  // Delivers the next key while no input is open, the Enter key as
-  // EolChar; at the end, the character with code 0 and ioOk() false.
-  virtual void ReadChar(char& ch) = 0;
   virtual void WriteChar(char ch) = 0;
   virtual void WriteText(std::string_view text) = 0;
 

@@ -44,10 +44,6 @@ class FakeStreams final : public FileChoosing, public CharStreams {
     ioOk_ = Next(outputChoices);
     outputOpen_ = ioOk_;
   }
-  void ReadChar(char& ch) override {
-    ch = '\0';
-    ioOk_ = false;
-  }
   std::size_t ReadBytes(char* bytes, std::size_t size) override {
     const std::size_t got = std::min(size, input.size() - at_);
     input.copy(bytes, got, at_);

@@ -17,10 +17,6 @@ class HugeInput final : public FileChoosing, public CharStreams {
   bool ioOk() const override { return ioOk_; }
   void ChooseInputFile(std::string_view) override {}
   void ChooseOutputFile(std::string_view) override { outputAsked = true; }
-  void ReadChar(char& ch) override {
-    ch = '\0';
-    ioOk_ = false;
-  }
   std::size_t ReadBytes(char*, std::size_t) override {
     ioOk_ = false;
     return 0;
