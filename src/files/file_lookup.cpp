@@ -108,8 +108,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing) {
   f.readOnly = opened.readOnly;
   f.host = &host;
   f.handle = opened.handle;
-  f.blockStart = 0;
-  f.valid = 0;
+  f.written = 0;
   Register(f);
 }
 

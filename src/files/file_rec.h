@@ -1,7 +1,6 @@
 // The record of one disk file and the outcomes of the file operations.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +9,6 @@
 #include "text/line_end.h"
 
 namespace ostrel {
-
-// Bytes move between a file and its record in blocks of this size.
-inline constexpr std::size_t BlockSize = 512;
 
 enum FileResult : std::uint8_t {
   resOk,
@@ -52,9 +48,8 @@ struct FileRec {
   // the name it takes at the close. Empty while the file is written in place.
   std::string newName;
   std::string replacedName;
-  std::uint64_t blockStart = 0;  // where block[0] stands in the file
-  std::size_t valid = 0;         // bytes in the block: read from, or waiting to go to the file
-  std::array<char, BlockSize> block{};
+  std::uint64_t written = 0;  // bytes that reached the file
+
 };
 
 }  // namespace ostrel

@@ -1,5 +1,5 @@
 // The text format on its way out: a line end is written as CR LF.
-#include "files/file_blocks.h"
+#include "files/file_writing.h"
 #include "files/file_system.h"
 #include "text/line_end.h"
 
@@ -7,12 +7,7 @@ namespace ostrel {
 
 void FileWriteChar(FileRec& f, char ch) {
   if (!EnterWriting(f)) return;
-  if (ch == kEolChar) {
-    PutByte(f, kCarriageReturn);
-    PutByte(f, kLineFeed);
-  } else {
-    PutByte(f, ch);
-  }
+  PutBytes(f, ch == kEolChar ? std::string_view("\r\n") : std::string_view(&ch, 1));
 }
 
 void FileWriteDiskText(FileRec& f, std::string_view bytes) {

@@ -219,7 +219,7 @@ inline Place ChoosePlace(FuzzInput& in, std::size_t total, double bytesPerChar) 
   auto nth = [&](std::size_t unit) { return 1 + index % std::max<std::size_t>(1, total / unit); };
   Place place;
   switch (anchor & 7) {
-    case 0: place.bytes = BlockSize * (index % (total / BlockSize)); break;
+    case 0: place.bytes = 512 * (index % (total / 512)); break;  // the old blocks
     case 1: place.bytes = kDecodeStretch * nth(kDecodeStretch); break;
     case 2: place.chars = kTextPieceSize * nth(kTextPieceSize); break;
     case 3: place.bytes = kTextPieceSize * nth(kTextPieceSize); break;

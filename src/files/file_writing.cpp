@@ -1,4 +1,4 @@
-#include "files/file_blocks.h"
+#include "files/file_writing.h"
 
 #include <cerrno>
 
@@ -10,12 +10,6 @@ void EnterErrorState(FileRec& f, FileResult result, int error) {
   f.errorState = true;
   f.result = result;
   f.hostError = error;
-}
-
-void PutByte(FileRec& f, char byte) {
-  if (f.errorState) return;
-  if (f.valid == BlockSize && !FlushBlock(f)) return;
-  f.block[f.valid++] = byte;
 }
 
 bool EnterWriting(FileRec& f) {
@@ -41,10 +35,10 @@ bool EnterWriting(FileRec& f) {
 }
 
 void PutBytes(FileRec& f, std::string_view bytes) {
-  if (!FlushBlock(f) || bytes.empty()) return;
+  if (f.errorState || bytes.empty()) return;
   std::size_t put = 0;
   const int error = f.host->Write(f.handle, bytes.data(), bytes.size(), put);
-  f.blockStart += put;
+  f.written += put;
   if (error != 0) EnterErrorState(f, WriteFailure(error), error);
 }
 
@@ -59,19 +53,6 @@ int StartWriting(FileRec& f) {
   int error = f.host->Size(f.handle, size);
   if (error == 0 && size > 0) error = f.host->Truncate(f.handle, 0);
   return error;
-}
-
-bool FlushBlock(FileRec& f) {
-  if (f.errorState) return false;
-  std::size_t put = 0;
-  const int error = f.valid == 0 ? 0 : f.host->Write(f.handle, f.block.data(), f.valid, put);
-  f.blockStart += put;
-  f.valid = 0;
-  if (error != 0) {
-    EnterErrorState(f, WriteFailure(error), error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace ostrel

@@ -1,5 +1,5 @@
-// The bytes written to an open file, moved through its record's block. A
-// failure of the host puts the record into the error state, after which
+// The bytes written to an open file, each call's in one call to the host.
+// A failure of the host puts the record into the error state, after which
 // writing stops.
 #pragma once
 
@@ -9,20 +9,13 @@
 
 namespace ostrel {
 
-// Writing: stores one byte. A full block goes to the file first.
-void PutByte(FileRec& f, char byte);
-
 // Writing: whether the record may be written now. The first write switches
 // a record that was only looked up to writing, and empties an older file;
 // false, with the outcome set, when it may not be written.
 bool EnterWriting(FileRec& f);
 
-// Writing: the bytes go to the file as they stand, in one call to the host,
-// after what the block holds.
+// Writing: the bytes go to the file as they stand, in one call to the host.
 void PutBytes(FileRec& f, std::string_view bytes);
-
-// Writing: the waiting bytes go to the file. False in the error state.
-bool FlushBlock(FileRec& f);
 
 // Writing: called before the first byte of a record looked up for
 // writing: a regular file from then on is written through a new hidden
