@@ -13,13 +13,13 @@ namespace ostrel {
 enum FileResult : std::uint8_t {
   resOk,
   resFailed,        // the host refused or failed; also every read after the end
-  resWrongState,    // the record is not open, or reads and writes were mixed
+  resWrongState,    // the record is not open
   resBadMedium,     // the name's medium prefix is ill-formed or unknown
   resTooManyFiles,  // 15 files are open, or the host has no free handle
-  resDeviceError,   // a block could not be written whole; stays until the close
+  resDeviceError,   // a write could not be made whole; stays until the close
 };
 
-enum class FileMode : std::uint8_t { kNeutral, kReading, kWriting };
+enum class FileMode : std::uint8_t { kNeutral, kWriting };
 
 // Owned by its caller; the open files are registered so that the end of the
 // run can close what is left. Not copyable: the registry points at it.
@@ -40,7 +40,7 @@ struct FileRec {
   // The file operations' own.
   bool isOpen = false;
   FileMode mode = FileMode::kNeutral;
-  bool errorState = false;  // a block failed: reads end, writes are dropped
+  bool errorState = false;  // a write failed: later writes are dropped
   bool readOnly = false;    // opened for reading only: an input
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;

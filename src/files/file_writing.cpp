@@ -13,7 +13,7 @@ void EnterErrorState(FileRec& f, FileResult result, int error) {
 }
 
 bool EnterWriting(FileRec& f) {
-  if (!f.isOpen || f.mode == FileMode::kReading) {
+  if (!f.isOpen) {
     f.result = resWrongState;
     return false;
   }

@@ -93,8 +93,7 @@ std::optional<Error> TextFiles::OutputRefusal() const {
 }
 
 std::optional<Error> TextFiles::ReadFailure() const {
-  // A block that cannot be read also ends the text; it must not pass for
-  // the end.
+  // A read that failed also ends the text; it must not pass for the end.
   if (input_.hostError == 0) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName_, 0,
                "cannot read: " + platform::ErrorText(input_.hostError)};
