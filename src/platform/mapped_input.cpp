@@ -16,6 +16,7 @@ namespace {
 std::atomic<char*> mappedBase{nullptr};
 std::atomic<std::size_t> mappedSize{0};
 std::atomic<bool> gotShorter{false};
+std::atomic<std::size_t> pageSize{4096};  // had before the handler may need it
 static_assert(std::atomic<char*>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
@@ -26,9 +27,10 @@ struct sigaction previousAction {};
 // inside the check or the rewriting, between objects with destructors, so
 // jumping out of the handler would leave their state torn. Instead the
 // handler puts anonymous zero pages in place of the rest of the mapping
-// (mmap with MAP_FIXED is one system call, and touches no lock of the
-// library) and notes it; the read that faulted is then run again and finds
-// zeros, as does every later one. The run reads on to the end of its
+// and notes it: mmap with MAP_FIXED is one system call and takes no lock
+// of the library (POSIX does not list it as safe in a handler; on Linux it
+// is a plain call, as is sigaction, which is listed). The read that
+// faulted is then run again and finds zeros, as does every later one. The run reads on to the end of its
 // stage, which its bounds keep finite, and then fails for the note, before
 // the output is put in place. A SIGBUS outside the mapping takes its
 // default action, as it would have without the handler.
@@ -40,10 +42,10 @@ extern "C" void MendShortenedMapping(int signal, siginfo_t* info, void*) {
     sigaction(signal, &previousAction, nullptr);
     return;  // the fault comes again, and the default action ends the process
   }
-  const long page = sysconf(_SC_PAGESIZE);
   const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(at) &
-                              ~static_cast<std::uintptr_t>(page - 1);
-  const std::size_t rest = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(base) + size - from);
+                              ~static_cast<std::uintptr_t>(pageSize.load() - 1);
+  const std::size_t rest =
+      static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(base) + size - from);
   void* zeros = mmap(reinterpret_cast<void*>(from), rest, PROT_READ,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
   if (zeros == MAP_FAILED) {
@@ -66,6 +68,7 @@ int MappedInput::Map(std::intptr_t file, std::uint64_t size) {
   if (mapped == MAP_FAILED) return errno;
   base_ = static_cast<char*>(mapped);
   size_ = static_cast<std::size_t>(size);
+  pageSize.store(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   gotShorter.store(false);
   mappedSize.store(size_);
   mappedBase.store(base_);
