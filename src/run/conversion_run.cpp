@@ -245,6 +245,8 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
   Rewriting rewriting;
   rewriting.form = *form;
   if (auto refusal = Rewrite(read.text.View(), checker, options, pool, rewriting)) {
+    // The layout counted what a file cut short meanwhile left of it.
+    if (auto shortened = Shortened(read, inputName)) return shortened;
     return named(*refusal);
   }
   if (!ChooseFile(streams, " ENTER OUTPUT FN ", [&] { dialogue.ChooseOutputFile("MOT"); })) {
