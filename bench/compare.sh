@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Times the whole conversion by ostrel against objcopy and srec_cat on two
 # images in 16-byte records: 16 MiB at 0x08000000 and 64 KiB at 0x0000.
-# Usage: bench/compare.sh [PROGRAM]   (default build/ostrel; run `make` first)
+# Usage: bench/compare.sh [PROGRAM [BASELINE]]   (default build/ostrel; run
+# `make` first). With BASELINE, another build of ostrel (an older commit's),
+# the figures against cat, dd and the processor time and memory are
+# measured for both side by side, in the same runs: the machine drifts.
 # RUNS=n sets the runs per measurement without hyperfine (default 15).
 set -euo pipefail
 
 program=$(realpath "${1:-build/ostrel}")
+baseline=${2:+$(realpath "$2")}
 runs=${RUNS:-15}
 [[ -x $program ]] || { echo "compare.sh: $program not found; run make first" >&2; exit 1; }
+[[ -z $baseline || -x $baseline ]] || { echo "compare.sh: $baseline not found" >&2; exit 1; }
 command -v objcopy >/dev/null || { echo "compare.sh: objcopy is needed" >&2; exit 1; }
 
 have_srec_cat=0
@@ -104,9 +109,8 @@ done
 
 # The whole run into a new output against copying the input file, in pairs
 # of runs one after the other, so that a busy stretch of a shared machine
-# slows both: the median of the pairs' ratios, and the quartiles around it.
-# Wanted: within 1.5x of cat at 16 MiB and of dd at 256 MiB, and within
-# 1.3x of cat at 64 KiB and 4 KiB.
+# slows both: the median of the pairs' ratios, and the quartiles around it;
+# the baseline's pairs in the same rounds.
 ns_of() {  # COMMAND: its wall time in nanoseconds
   local start end
   start=$(date +%s%N)
@@ -117,24 +121,42 @@ ns_of() {  # COMMAND: its wall time in nanoseconds
 nth() {  # COLUMN FRACTION FILE: the value at that fraction of the sorted column
   awk -v c="$1" '{print $c}' "$3" | sort -g | awk -v f="$2" '{v[NR] = $1} END {print v[int(f * (NR - 1)) + 1]}'
 }
+pairs_of() {  # PROGRAM NAME COPY-COMMAND [PREFIX] [OPTIONS]: one round's "own copy ratio"
+  local own copy
+  rm -f "$2.MOT" copy
+  own=$(ns_of "${4:-} '$1' ${5:-} $2 $2 >/dev/null")
+  rm -f copy "$2.MOT"
+  copy=$(ns_of "${4:-} $3")
+  echo "$own $copy" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
+}
+ratio_row() {  # LABEL PAIRS-FILE
+  printf ' %9.1f | %9.1f | %5.2fx | %5.2fx to %5.2fx |' \
+    "$(nth 1 0.5 "$2" | awk '{print $1 / 1e6}')" "$(nth 2 0.5 "$2" | awk '{print $1 / 1e6}')" \
+    "$(nth 3 0.5 "$2")" "$(nth 3 0.25 "$2")" "$(nth 3 0.75 "$2")"
+}
 ratio_to_copy() {  # NAME COPY-COMMAND LABEL [PREFIX, such as taskset -c 0, for both] [OPTIONS]
-  local i own copy
+  local i
+  : >"$work/pairs"
+  : >"$work/base_pairs"
   for ((i = 0; i < runs; i++)); do
-    rm -f "$1.MOT" copy
-    own=$(ns_of "${4:-} '$program' ${5:-} $1 $1 >/dev/null")
-    rm -f copy "$1.MOT"
-    copy=$(ns_of "${4:-} $2")
-    echo "$own $copy" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
-  done >"$work/pairs"
-  printf '| %-5s | %-17s | %9.1f | %9.1f | %5.2fx | %5.2fx to %5.2fx |\n' "$1" "$3" \
-    "$(nth 1 0.5 "$work/pairs" | awk '{print $1 / 1e6}')" \
-    "$(nth 2 0.5 "$work/pairs" | awk '{print $1 / 1e6}')" \
-    "$(nth 3 0.5 "$work/pairs")" "$(nth 3 0.25 "$work/pairs")" "$(nth 3 0.75 "$work/pairs")"
+    pairs_of "$program" "$1" "$2" "${4:-}" "${5:-}" >>"$work/pairs"
+    if [[ -n $baseline ]]; then pairs_of "$baseline" "$1" "$2" "${4:-}" "${5:-}" >>"$work/base_pairs"; fi
+  done
+  printf '| %-5s | %-17s |' "$1" "$3"
+  ratio_row "$1" "$work/pairs"
+  if [[ -n $baseline ]]; then ratio_row "$1" "$work/base_pairs"; fi
+  echo
 }
 echo
 echo "== the whole run into a new output against copying the input ($runs pairs of runs)"
-printf '| %-5s | %-17s | %9s | %9s | %6s | %-18s |\n' image copy "ostrel ms" "copy ms" ratio quartiles
-printf '|%s|%s|%s|%s|%s|%s|\n' ------- ------------------- ----------- ----------- -------- --------------------
+header='| %-5s | %-17s | %9s | %9s | %6s | %-18s |'
+[[ -n $baseline ]] && header+=' %9s | %9s | %6s | %-18s |'
+# shellcheck disable=SC2059
+printf "$header\n" image copy "ostrel ms" "copy ms" ratio quartiles \
+  ${baseline:+"baseline ms" "copy ms" ratio quartiles}
+printf '|%s|%s|%s|%s|%s|%s|' ------- ------------------- ----------- ----------- -------- --------------------
+[[ -n $baseline ]] && printf '%s|%s|%s|%s|' ----------- ----------- -------- --------------------
+echo
 for image in BIG SMALL TINY; do
   ratio_to_copy "$image" "cat $image.OBJ > copy" "cat IN > copy"
 done
@@ -147,9 +169,9 @@ ratio_to_copy BIG "cat BIG.OBJ > copy" "--record-bytes=16" "" "--record-bytes=16
 if ((${HUGE:-0})); then
   ratio_to_copy HUGE "dd if=HUGE.OBJ of=copy bs=1M status=none" "dd bs=1M"
 fi
-echo "Wanted: within 1.5x at 16 MiB on all processors and at 256 MiB, 1.3x at 64 KiB"
-echo "and 4 KiB, and 1.8x at 16 MiB on one processor against cat on one processor;"
-echo "with --record-bytes=16, within 2x of cat at 16 MiB on all processors."
+echo "Wanted: within 1.1x of cat at 16 MiB on all processors, 1.2x of dd at 256 MiB,"
+echo "1.3x at 64 KiB and 4 KiB, and 1.45x at 16 MiB on one processor against cat on one"
+echo "processor; with --record-bytes=16, within 2x of cat at 16 MiB on all processors."
 
 # A line of 64 MiB between two records: the time grows with the line's
 # length on one processor and through a FIFO too, as on all processors.
@@ -190,11 +212,11 @@ rm -f LONG.OBJ LONG.MOT LONGFIFO
 # against one on a single processor, and the peak memory against the
 # input's size. Wanted: at most 1.25x the time, and at
 # most the input and 16 MiB.
-cpu_ms() {  # PREFIX: the user and system time of one run, in ms
+cpu_ms() {  # PREFIX [PROGRAM]: the user and system time of one run, in ms
   local TIMEFORMAT='%3U %3S'
   rm -f BIG.MOT
   # bash's own timing has milliseconds; /usr/bin/time has only tens of them.
-  { time $1 "$program" BIG BIG >/dev/null 2>&1; } 2>"$work/cpu"
+  { time $1 "${2:-$program}" BIG BIG >/dev/null 2>&1; } 2>"$work/cpu"
   awk '{printf "%d\n", ($1 + $2) * 1000}' "$work/cpu"
 }
 echo
@@ -204,22 +226,30 @@ if command -v taskset >/dev/null; then
   # both meet the same moments of a shared machine (the system's clearing
   # of fresh memory alone can take from 3 to over 100 ms): the medians,
   # and the median of the pairs' ratios with its quartiles.
-  for ((i = 0; i < runs; i++)); do
-    all=$(cpu_ms "")
-    one=$(cpu_ms "taskset -c 0")
-    echo "$all $one" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
-  done >"$work/cpu_pairs"
-  echo "processor time: $(nth 1 0.5 "$work/cpu_pairs") ms on all processors," \
-    "$(nth 2 0.5 "$work/cpu_pairs") ms on one: $(nth 3 0.5 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x" \
-    "($(nth 3 0.25 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x to" \
-    "$(nth 3 0.75 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x; wanted: at most 1.25x)"
+  cpu_row() {  # LABEL PROGRAM
+    for ((i = 0; i < runs; i++)); do
+      all=$(cpu_ms "" "$2")
+      one=$(cpu_ms "taskset -c 0" "$2")
+      echo "$all $one" | awk '{printf "%d %d %.4f\n", $1, $2, $1 / $2}'
+    done >"$work/cpu_pairs"
+    echo "$1 processor time: $(nth 1 0.5 "$work/cpu_pairs") ms on all processors," \
+      "$(nth 2 0.5 "$work/cpu_pairs") ms on one: $(nth 3 0.5 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x" \
+      "($(nth 3 0.25 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x to" \
+      "$(nth 3 0.75 "$work/cpu_pairs" | awk '{printf "%.2f", $1}')x; wanted: at most 1.2x)"
+  }
+  cpu_row ostrel "$program"
+  if [[ -n $baseline ]]; then cpu_row baseline "$baseline"; fi
 else
   echo "processor time: $(cpu_ms "") ms on all processors (taskset is needed for one)"
 fi
 rm -f BIG.MOT
 input_mib=$(stat -c %s BIG.OBJ | awk '{printf "%.1f", $1 / 1048576}')
-peak=$(peak_mib "'$program' BIG BIG")
-echo "peak memory: $peak MiB for $input_mib MiB of input:" \
-  "$(awk -v p="$peak" -v i="$input_mib" 'BEGIN {printf "%.1f", p - i}') MiB beyond it"
+for who in "$program" ${baseline:+"$baseline"}; do
+  rm -f BIG.MOT
+  peak=$(peak_mib "'$who' BIG BIG")
+  echo "$([[ $who == "$program" ]] && echo ostrel || echo baseline) peak memory: $peak MiB" \
+    "for $input_mib MiB of input:" \
+    "$(awk -v p="$peak" -v i="$input_mib" 'BEGIN {printf "%.1f", p - i}') MiB beyond it (wanted: at most 16)"
+done
 ((${HUGE:-0})) && rm -f HUGE.bin HUGE.OBJ HUGE.MOT copy
 true

@@ -1,5 +1,5 @@
 // Throughput of the conversion as the run does it: ExamineRecords, then
-// RewriteRecords, on a text held in memory with EolChar line ends.
+// RewriteRecords, on a text held in memory with LF line ends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,12 +12,13 @@
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
-#include "run/checking_threads.h"
+#include "conversion/shared_check.h"
+#include "run/part_threads.h"
 #include "run/rewriting_threads.h"
 
 namespace {
 
-using ostrel::kEolChar;
+constexpr char kEolChar = '\n';  // the text ends its lines as a file does
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -154,7 +155,7 @@ void BM_RecordLayout(benchmark::State& state) {
   for (auto _ : state) {
     sink.Clear();
     const ostrel::RecordLayout layout(text, 16, 0);
-    layout.Write(sink, ostrel::AddressWidth::kS3, ostrel::LineEnds::kInside);
+    layout.Write(sink, ostrel::AddressWidth::kS3, ostrel::LineEnds::kLf);
     benchmark::DoNotOptimize(sink.Text().data());
     benchmark::ClobberMemory();
   }
@@ -176,14 +177,14 @@ void BM_RecordLayoutPlan(benchmark::State& state) {
 // run on a machine with more processors does them.
 constexpr int kHelpers = 4;
 
-// The whole check, the helpers following a text read at once, as a run does.
+// The whole check, its shares surveyed by the helpers, as a run does.
 ostrel::RecordsChecked CheckOnThreads(std::string_view text, ostrel::RecordChecker& checker,
                                       WarnCounter& warnings) {
   {
     ostrel::WorkerPool pool(kHelpers);
-    ostrel::CheckingThreads checking(checker, pool, kHelpers);
-    checking.Advance(text);
-    warnings.count += checking.Stop().size();
+    ostrel::PartThreads parts(pool, kHelpers);
+    ostrel::CheckInShares(text, checker, parts, ostrel::kTextPieceSize,
+                          [&](const ostrel::Warning& f) { warnings(f); });
   }
   checker.Examine(text, true, [&](const ostrel::Warning& f) { warnings(f); });
   return checker.Result();
@@ -209,7 +210,7 @@ void BM_RewriteOnThreads(benchmark::State& state) {
   ostrel::WorkerPool pool(kHelpers);
   for (auto _ : state) {
     sink.Clear();
-    ostrel::RewritingThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kInside,
+    ostrel::RewritingThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kLf,
                              pool, kHelpers)
         .WriteTo(sink);
     benchmark::DoNotOptimize(sink.Text().data());
@@ -219,9 +220,9 @@ void BM_RewriteOnThreads(benchmark::State& state) {
 }
 
 // A record, a line of 64 MiB of A, and the end record, followed a piece
-// at a time as the reading gives it, with the checking threads or without
-// them, as on one processor or through a FIFO. The time grows with the
-// line's length, not with its square.
+// at a time as the reading of a FIFO gives it, then looked at in shares
+// with helpers or without them. The time grows with the line's length,
+// not with its square.
 void BM_CheckGrowingLine(benchmark::State& state) {
   static const std::string text = ":10000000000102030405060708090A0B0C0D0E0F78" +
                                   std::string(1, kEolChar) + std::string(std::size_t{64} << 20, 'A') +
@@ -230,14 +231,15 @@ void BM_CheckGrowingLine(benchmark::State& state) {
   WarnCounter warnings;
   for (auto _ : state) {
     ostrel::RecordChecker checker;
+    auto warn = [&](const ostrel::Warning& f) { warnings(f); };
+    for (std::size_t at = 0; at < text.size();) {
+      at = std::min(text.size(), at + ostrel::kTextPieceSize);
+      checker.Examine(std::string_view(text).substr(0, at), false, warn);
+    }
     {
       ostrel::WorkerPool pool(helpers);
-      ostrel::CheckingThreads checking(checker, pool, helpers);
-      for (std::size_t at = 0; at < text.size();) {
-        at = std::min(text.size(), at + ostrel::kTextPieceSize);
-        checking.Advance(std::string_view(text).substr(0, at));
-      }
-      warnings.count += checking.Stop().size();
+      ostrel::PartThreads parts(pool, helpers);
+      ostrel::CheckInShares(text, checker, parts, ostrel::kTextPieceSize, warn);
     }
     checker.Examine(text, true, [&](const ostrel::Warning& f) { warnings(f); });
     benchmark::DoNotOptimize(checker.Result());

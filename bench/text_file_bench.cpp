@@ -94,24 +94,7 @@ void BM_WriteDiskText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_ReadChars(benchmark::State& state) {
-  MemoryHost host;
-  host.bytes = RecordLines(kTextSize, "\r\n");
-  ostrel::UseHostFiles(host);
-  std::string text(host.bytes.size(), '\0');
-  for (auto _ : state) {
-    ostrel::FileRec f;
-    ostrel::FileLookup(f, "DK:IN.OBJ", false);
-    std::size_t got = 0;
-    while (!f.eof) got += ostrel::FileReadChars(f, text.data() + got, std::min(kPiece, text.size() - got));
-    ostrel::FileClose(f);
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * host.bytes.size()));
-}
-
 BENCHMARK(BM_WriteDiskText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadChars)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

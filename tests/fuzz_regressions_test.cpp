@@ -13,7 +13,6 @@
 #include "fuzz/name_entry_check.h"
 #include "fuzz/pipeline_check.h"
 #include "fuzz/record_rewriting_check.h"
-#include "fuzz/text_reader_check.h"
 
 namespace ostrel {
 namespace {
@@ -42,7 +41,6 @@ TEST(FuzzRegressions, BoundedText) { EXPECT_GT(Replay("bounded_text", fuzz::Chec
 TEST(FuzzRegressions, RecordRewriting) {
   EXPECT_GT(Replay("record_rewriting", fuzz::CheckRecordRewriting), 0);
 }
-TEST(FuzzRegressions, TextReader) { EXPECT_GT(Replay("text_reader", fuzz::CheckTextReader), 0); }
 TEST(FuzzRegressions, NameEntry) { EXPECT_GT(Replay("name_entry", fuzz::CheckNameEntry), 0); }
 TEST(FuzzRegressions, Pipeline) { EXPECT_GT(Replay("pipeline", fuzz::CheckPipeline), 0); }
 TEST(FuzzRegressions, PipelineOptions) {

@@ -31,28 +31,18 @@ void InOut::NoteReadFailure() {
   Fail(failure);
 }
 
-std::size_t InOut::ReadChars(char* chars, std::size_t size) {
-  return ReadFileChars(chars, size, nullptr);
+bool InOut::MapInput(platform::MappedInput& mapped) {
+  return inputOpen_ && files_.MapInput(mapped);
 }
 
-std::size_t InOut::ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
-  return ReadFileChars(chars, size, &parts);
-}
-
-std::size_t InOut::ReadFileChars(char* chars, std::size_t size, PartRunner* parts) {
-  if (!inputOpen_) {
-    ioOk_ = false;  // only the chosen input is read
-    return 0;
-  }
-  if (size == 0) return 0;
-  // A signal is looked for once a block, which is soon enough for a person.
-  if (SignalArrived()) {
+std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
+  // A signal is looked for once a piece, which is soon enough for a person.
+  if (!inputOpen_ || SignalArrived()) {
     ioOk_ = false;
     return 0;
   }
-  bool ended = false;
-  const std::size_t got = files_.ReadChars(chars, size, parts, ended);
-  ioOk_ = !ended;
+  const std::size_t got = files_.ReadBytes(bytes, size);
+  ioOk_ = got == size;
   NoteReadFailure();
   return got;
 }

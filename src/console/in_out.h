@@ -23,14 +23,11 @@ class InOut final : public FileChoosing, public CharStreams {
   bool ioOk() const override { return ioOk_; }
   Result<bool> ChooseInputFile(std::string_view defaultExt) override;
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
-  std::size_t ReadChars(char* chars, std::size_t size) override;
-  std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) override;
+  bool MapInput(platform::MappedInput& mapped) override;
+  std::size_t ReadBytes(char* bytes, std::size_t size) override;
   void WriteDiskText(std::string_view bytes) override;
   void WriteText(std::string_view text) override;
   void WriteLineEnd() override;
-  std::optional<EndMarkStop> InputEndMarkStop() const override {
-    return files_.InputEndMarkStop();
-  }
   void CloseInput() override;
   void CloseOutput(bool endMark) override;
   std::string InputName() const override { return files_.InputName(); }
@@ -41,7 +38,6 @@ class InOut final : public FileChoosing, public CharStreams {
  private:
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
-  std::size_t ReadFileChars(char* chars, std::size_t size, PartRunner* parts);
   void NoteReadFailure();
   void Fail(const std::optional<Error>& failure) {
     if (!failure_) failure_ = failure;  // the first one counts

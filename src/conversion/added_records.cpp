@@ -4,7 +4,6 @@
 #include <span>
 
 #include "conversion/s_record_fields.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 
@@ -14,12 +13,7 @@ std::size_t FormatCountRecord(std::uint32_t count, char* out) {
 }
 
 std::string_view LineEndText(LineEnds lineEnds) {
-  static constexpr char kInside[] = {kEolChar, '\0'};
-  switch (lineEnds) {
-    case LineEnds::kDisk: return "\r\n";
-    case LineEnds::kLf: return "\n";
-    default: return kInside;
-  }
+  return lineEnds == LineEnds::kDisk ? "\r\n" : "\n";
 }
 
 std::string HeaderLine(std::string_view text, LineEnds lineEnds) {

@@ -42,8 +42,9 @@ void ForEachDataRecord(std::string_view checked,
     ++lineNumber;
     if (colon == std::string_view::npos) return true;
     const std::string_view recordText = checked.substr(colon, line.end - colon);
-    HexRecord record;
-    if (!PlaceCheckedRecord(recordText, record)) return true;
+    const Result<HexRecord> read = ReadHexRecord(recordText);
+    if (!read) return true;
+    const HexRecord& record = *read;
     switch (record.type) {
       case kDataRecord: {
         const auto last = base.LastAddress(RecordAddress(recordText), record.byteCount);

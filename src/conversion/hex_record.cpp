@@ -78,9 +78,10 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
   return value;
 }
 
-std::optional<Error> LocateHexRecord(std::string_view line, HexRecord& record) {
+Result<HexRecord> ReadHexRecordByFields(std::string_view line) {
   // Cheapest first: the header's length, then its fields, then the length
   // that the byte count calls for.
+  HexRecord record;
   if (line.size() < 3) return CutShort();
   if (!IsHexPair(line, 1)) return NotTwoDigits("byte count", line.substr(1, 2));
   if (line.size() < 9) return CutShort();
@@ -97,24 +98,11 @@ std::optional<Error> LocateHexRecord(std::string_view line, HexRecord& record) {
   if (record.type > kLinearStartRecord) {
     return RecordFault("unknown record type " + HexByteText(record.type));
   }
-  if (const auto fault = CheckAddressRecordLength(record)) return fault;
+  if (auto fault = CheckAddressRecordLength(record)) return std::move(*fault);
   if (line.size() < record.Length()) return CutShort();
   if (!IsHexPair(line, record.ChecksumAt())) {
     return NotTwoDigits("checksum", line.substr(record.ChecksumAt(), 2));
   }
-  return std::nullopt;
-}
-
-bool PlaceCheckedRecord(std::string_view line, HexRecord& record) {
-  constexpr std::size_t kShortestRecord = 11;  // ":LLAAAATTCC"
-  if (line.size() < kShortestRecord) return false;
-  record.byteCount = HexPairValue(line, 1);
-  record.type = HexPairValue(line, 7);
-  return record.type <= kLinearStartRecord && line.size() >= record.Length();
-}
-
-std::optional<Error> VerifyHexDigits(std::string_view line, const HexRecord& record,
-                                     std::uint8_t& expectedChecksum) {
   // The Intel checksum makes the sum of every byte from the count to the
   // checksum itself 0 modulo 256. The pairs from the address to the last data
   // byte are summed in one pass; only when a non-digit is among them are the
@@ -135,8 +123,8 @@ std::optional<Error> VerifyHexDigits(std::string_view line, const HexRecord& rec
       }
     }
   }
-  expectedChecksum = static_cast<std::uint8_t>(-sum);
-  return std::nullopt;
+  record.expectedChecksum = static_cast<std::uint8_t>(-sum);
+  return record;
 }
 
 }  // namespace ostrel

@@ -30,6 +30,9 @@ inline constexpr unsigned kLastBoardRecord = 0x0D;
 struct HexRecord {
   unsigned byteCount = 0;  // LL: the number of data bytes
   unsigned type = 0;       // kDataRecord to kLinearStartRecord
+  // The checksum that the record's bytes call for, which may differ from
+  // the one it carries.
+  std::uint8_t expectedChecksum = 0;
 
   // Characters from the colon to the end of the checksum.
   std::size_t Length() const { return 11 + 2 * std::size_t{byteCount}; }
@@ -38,22 +41,6 @@ struct HexRecord {
 
 // A fault of the record itself; the check adds its line.
 inline Error RecordFault(std::string message) { return FaultAtLine(0, std::move(message)); }
-
-// The cheap layer: the record's shape, its byte count, type and checksum
-// fields. `line` runs from the colon to, not including, the line end.
-// Enough to rewrite the record safely.
-std::optional<Error> LocateHexRecord(std::string_view line, HexRecord& record);
-
-// For text the check pass accepted already: the record's byte count and
-// type, and whether a record of that length fits the line. It reads
-// nothing outside `line`, whatever the text holds.
-bool PlaceCheckedRecord(std::string_view line, HexRecord& record);
-
-// The second layer, for a record that LocateHexRecord accepted: every
-// address and data digit is hexadecimal. Returns the checksum that the
-// record's bytes call for, which may differ from the one it carries.
-std::optional<Error> VerifyHexDigits(std::string_view line, const HexRecord& record,
-                                     std::uint8_t& expectedChecksum);
 
 // The record's load address, from digits checked already.
 inline std::uint16_t RecordAddress(std::string_view line) {
@@ -64,7 +51,8 @@ inline std::uint16_t RecordAddress(std::string_view line) {
 // number, from digits checked already.
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record);
 
-// Whether LocateHexRecord would take a record of this type and byte count.
+// Whether a record of this type and byte count is read: data records of
+// any length, the end record, and address records of their own sizes.
 inline bool AcceptedKind(const HexRecord& record) {
   static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
   if (record.type > kLinearStartRecord) return false;
@@ -73,29 +61,39 @@ inline bool AcceptedKind(const HexRecord& record) {
   return record.type <= kEndRecord || record.byteCount == kAddressBytes[record.type - 2];
 }
 
-// The two layers at once, for the common case of a record that is right:
-// true when LocateHexRecord and VerifyHexDigits would both accept it, with
-// what they would give. When false, they say what is wrong.
-// Looked at for every record, so it stays inline.
-inline bool AcceptHexRecord(std::string_view line, HexRecord& record, std::uint8_t& expectedChecksum) {
-  if (line.size() < 11) return false;
-  const unsigned countHigh = Nibble(line[1]), countLow = Nibble(line[2]);
-  const unsigned typeHigh = Nibble(line[7]), typeLow = Nibble(line[8]);
-  if ((countHigh | countLow | typeHigh | typeLow) > 15) return false;
-  record.byteCount = countHigh << 4 | countLow;
-  record.type = typeHigh << 4 | typeLow;
-  if (!AcceptedKind(record)) return false;
-  if (line.size() < record.Length()) return false;
-  // Every digit from the count to the checksum, summed as bytes: the
-  // checksum itself included, the sum of a right record is 0.
-  unsigned sum = 0;
-  if (!SumDigitPairs(line.data() + 1, record.Length() - 1, sum)) return false;
-  expectedChecksum = static_cast<std::uint8_t>(HexPairValue(line, record.ChecksumAt()) - sum);
-  return true;
+// The record from its colon to the end of `line`, which may hold blanks
+// after its checksum, read field by field: its count, its type and the
+// checksum its bytes call for, or the fault that refuses it, cheapest
+// first. Out of line: ReadHexRecord's quick look takes the records that
+// are right.
+Result<HexRecord> ReadHexRecordByFields(std::string_view line);
+
+// The one reading of a record: what ReadHexRecordByFields gives, the
+// quick look first. Every digit from the count to the checksum is summed
+// as a byte in one pass: the checksum itself included, the sum of a right
+// record is 0. It reads nothing outside `line`, whatever it holds.
+inline Result<HexRecord> ReadHexRecord(std::string_view line) {
+  HexRecord record;
+  if (line.size() >= 11) [[likely]] {
+    const unsigned countHigh = Nibble(line[1]), countLow = Nibble(line[2]);
+    const unsigned typeHigh = Nibble(line[7]), typeLow = Nibble(line[8]);
+    record.byteCount = countHigh << 4 | countLow;
+    record.type = typeHigh << 4 | typeLow;
+    unsigned sum = 0;
+    if ((countHigh | countLow | typeHigh | typeLow) <= 15 && AcceptedKind(record) &&
+        line.size() >= record.Length() &&
+        SumDigitPairs(line.data() + 1, record.Length() - 1, sum)) [[likely]] {
+      record.expectedChecksum =
+          static_cast<std::uint8_t>(HexPairValue(line, record.ChecksumAt()) - sum);
+      return record;
+    }
+  }
+  return ReadHexRecordByFields(line);
 }
 
-// AcceptHexRecord for a line that starts at `start` of `text` with its
-// record and ends right after it, at an EolChar: true with the line's end,
+// ReadHexRecord's fast path over lines, for a line that starts at `start`
+// of `text` with its record and ends right after it, at a CR or LF, as
+// plain runs of data records do: true with the line's end,
 // the record's address, and the sum of its bytes, its checksum included,
 // which is 0 when the checksum is right. The line end is looked for where
 // the count puts it, so that the next line's start depends on the count
@@ -111,13 +109,20 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   if ((countHigh | countLow) > 15) return false;
   record.byteCount = countHigh << 4 | countLow;
   end = start + record.Length();
-  if (end >= text.size() || text[end] != kEolChar) return false;
+  if (end >= text.size() || !IsLineEnd(text[end])) return false;
   unsigned total = 0;
   if (!Sum(text.data() + start + 1, end - start - 1, total)) return false;
   sum = static_cast<std::uint8_t>(total);
   record.type = HexPairValue(text, start + 7);
   address = RecordAddress(std::string_view(text.data() + start, end - start));
   return AcceptedKind(record);
+}
+
+// The Sum of AcceptRecordLine for text the check accepted, whose digits
+// are known to be right: nothing is summed again.
+inline bool DigitsChecked(const char*, std::size_t, unsigned& total) {
+  total = 0;
+  return true;
 }
 
 // A byte as two upper-case hexadecimal digits, for messages.

@@ -31,11 +31,11 @@ std::string RecordsOfText(unsigned bytes) {
 }
 
 // A byte the text cannot hold as it stands: code 0, which once cut the text
-// short, or a 0x1E from the file, which inside is the line end.
+// short, or a 0x1E, which the console takes for a line end.
 const char* ForbiddenByteIn(const char* chars, std::size_t size) {
   if (size == 0) return nullptr;
   const void* zero = std::memchr(chars, '\0', size);
-  const void* eolByte = std::memchr(chars, kEolByteStandIn, size);
+  const void* eolByte = std::memchr(chars, kEolChar, size);
   if (zero == nullptr && eolByte == nullptr) return nullptr;
   if (zero != nullptr && (eolByte == nullptr || zero < eolByte)) {
     return "byte with code 0 in the text";
@@ -68,15 +68,13 @@ const char* ForbiddenByteOn(std::string_view lines, Line line) {
 struct LineRead {
   std::string_view text;      // the record, from its colon to the line end; empty when none
   HexRecord record;
-  std::uint8_t expected = 0;  // the checksum that the record's bytes call for
   std::optional<std::string> refusal;
 };
 
 // The rest of ReadLine, for a line that its quick look did not take. Out
 // of line, so that the loop over the lines holds the quick look alone.
 // A code 0 or 1E anywhere in a line refuses it before its record is looked
-// at. AcceptHexRecord is asked again: the quick look does not say why it
-// stopped.
+// at. The record is read again: the quick look does not say why it stopped.
 [[gnu::noinline]] void ReadLineSlowly(std::string_view lines, Line line, std::size_t colon,
                                       LineRead& read) {
   if (const char* why = ForbiddenByteOn(lines, line)) {
@@ -84,14 +82,12 @@ struct LineRead {
     return;
   }
   if (colon == std::string_view::npos) return;
-  if (!AcceptHexRecord(read.text, read.record, read.expected)) {
-    auto problem = LocateHexRecord(read.text, read.record);
-    if (!problem) problem = VerifyHexDigits(read.text, read.record, read.expected);
-    if (problem) {
-      read.refusal = std::move(problem->message);
-      return;
-    }
+  Result<HexRecord> record = ReadHexRecord(read.text);
+  if (!record) {
+    read.refusal = std::move(record.error().message);
+    return;
   }
+  read.record = *record;
   const std::size_t recordEnd = colon + read.record.Length();
   const std::size_t length = line.end - line.start;
   read.refusal =
@@ -110,8 +106,9 @@ struct LineRead {
   LineRead read;
   if (colon == line.start) {
     read.text = lines.substr(colon, line.end - colon);
-    if (AcceptHexRecord(read.text, read.record, read.expected) &&
-        colon + read.record.Length() == line.end) [[likely]] {
+    const Result<HexRecord> record = ReadHexRecord(read.text);
+    if (record && colon + record->Length() == line.end) [[likely]] {
+      read.record = *record;
       return read;
     }
   } else if (colon != std::string_view::npos) {
@@ -132,6 +129,20 @@ std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t of
 // "S9", "S8" or "S7": the end record of a width.
 std::string EndRecordType(AddressWidth width) {
   return width == AddressWidth::kS1 ? "S9" : width == AddressWidth::kS2 ? "S8" : "S7";
+}
+
+// Where the lines of `text` that are surely ended stop, looking for their
+// last line end from `from` on; 0 when none from there is. A CR that is
+// the text's last byte may be the first of a CR LF still to come.
+std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
+  std::size_t at = text.size();
+  while (at > from) {
+    --at;
+    if (!IsLineEnd(text[at])) continue;
+    if (at + 1 == text.size() && text[at] == kCarriageReturn) continue;
+    return AfterLineEnd(text, at);
+  }
+  return 0;
 }
 
 std::string WidthType(AddressWidth width) {
@@ -365,7 +376,7 @@ bool RecordChecker::RefuseCount(const State& s) {
 [[gnu::always_inline]] inline bool RecordChecker::LookAtLine(
     State& s, std::string_view lines, Line line, std::size_t colon,
     const std::function<void(const Warning&)>& warn) {
-  s.next = line.end + 1;
+  s.next = line.next;
   ++s.lineNumber;
   LineRead read = ReadLine(lines, line, colon);
   if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
@@ -373,7 +384,7 @@ bool RecordChecker::RefuseCount(const State& s) {
     if (options_.recordBytes != 0) NoteLineWithoutRecord(s);
     return true;
   }
-  return TakeRecord(s, read.record, read.text, read.expected,
+  return TakeRecord(s, read.record, read.text, read.record.expectedChecksum,
                     std::string_view(lines.data(), line.start), warn);
 }
 
@@ -450,7 +461,7 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&)>
     std::uint8_t sum = 0;
     std::size_t end = 0;
     if (AcceptRecordLine<Sum>(lines, start, record, address, sum, end)) [[likely]] {
-      s.next = end + 1;
+      s.next = AfterLineEnd(lines, end);
       ++s.lineNumber;
       const std::string_view recordText = lines.substr(start, end - start);
       if (sum != 0) [[unlikely]] {
@@ -495,7 +506,7 @@ bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
 // cannot hold, and for whether it holds a record.
 [[gnu::always_inline]] inline bool RecordChecker::LookAfterEnd(State& s, std::string_view lines,
                                                                Line line) {
-  s.next = line.end + 1;
+  s.next = line.next;
   ++s.lineNumber;
   if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
   std::size_t at = line.start;
@@ -517,12 +528,12 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     // grows over many looks is searched once.
     const std::size_t from = std::max(s.next, unendedFrom_);
     if (from >= text.size()) return;
-    const std::size_t lastEnd = text.substr(from).rfind(kEolChar);
-    if (lastEnd == std::string_view::npos) {
+    const std::size_t ended = EndedLinesEnd(text, from);
+    if (ended == 0) {
       unendedFrom_ = text.size();
       return;
     }
-    lines = text.substr(0, from + lastEnd + 1);
+    lines = text.substr(0, ended);
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.
@@ -543,12 +554,12 @@ void RecordChecker::Examine(std::string_view text, bool complete,
       },
       s.next);
   state_ = s;
-  const bool lastLineEnded = text.empty() || text.back() == kEolChar;
+  const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
   if (fault_) {
     // A record that the end mark cut short, on the unended last line: the
     // warning says why.
     if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
-        fault_->line == static_cast<std::size_t>(std::count(text.begin(), text.end(), kEolChar)) + 1) {
+        fault_->line == CountLineEnds(text) + 1) {
       WarnOfEndMark(fault_->line, warn);
     }
     return;

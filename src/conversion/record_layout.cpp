@@ -58,27 +58,23 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
   std::size_t start = from;
   while (start < size) {
     // Mostly a record alone on its line: its count says where the line ends.
-    if (chars[start] == ':' && size - start >= 11) {
-      HexRecord record;
-      record.byteCount = HexPairValue(text, start + 1);
-      record.type = HexPairValue(text, start + 7);
-      const std::size_t end = start + record.Length();
-      if (end < size && chars[end] == kEolChar && record.type <= kLinearStartRecord) {
-        if (!take(record, start)) return start;
-        start = end + 1;
-        continue;
-      }
+    HexRecord record;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
+      if (!take(record, start)) return start;
+      start = AfterLineEnd(text, end);
+      continue;
     }
-    const std::size_t end = start + FindByte(chars + start, size - start, kEolChar);
-    const void* colon = std::memchr(chars + start, ':', end - start);
+    const std::size_t lineEnd = start + FindLineEnd(chars + start, size - start);
+    const void* colon = std::memchr(chars + start, ':', lineEnd - start);
     if (colon != nullptr) {
       const std::size_t colonAt = static_cast<std::size_t>(static_cast<const char*>(colon) - chars);
-      HexRecord record;
-      if (PlaceCheckedRecord(text.substr(colonAt, end - colonAt), record) && !take(record, colonAt)) {
-        return start;
-      }
+      const Result<HexRecord> read = ReadHexRecord(text.substr(colonAt, lineEnd - colonAt));
+      if (read && !take(*read, colonAt)) return start;
     }
-    start = end + 1;
+    start = lineEnd < size ? AfterLineEnd(text, lineEnd) : lineEnd;
   }
   return size;
 }

@@ -35,27 +35,34 @@ class PieceWriter {
   // The sink wants no more: nothing more is handed to it.
   bool Stopped() const { return stopped_; }
 
-  // Text that passes through, with EolChar line ends.
+  // Text that passes through, whole lines with the file's line ends (CR
+  // LF, a lone CR or a lone LF); each becomes the output's line end.
   void Append(std::string_view chars) {
     if (chars.empty() || stopped_) return;  // most records have nothing before their colon
-    if (lineEnds_ == LineEnds::kDisk) {
-      AppendWithDiskLineEnds(chars);
-      return;
-    }
-    if (lineEnds_ == LineEnds::kLf) {
-      AppendWithLfLineEnds(chars);
-      return;
-    }
-    if (chars.size() > piece_.size() - used_) {
-      Flush();
-      if (chars.size() >= kTextPieceSize) {
-        Write(chars);
-        return;
+    const std::string_view lineEnd = lineEnds_ == LineEnds::kDisk ? "\r\n" : "\n";
+    while (!chars.empty()) {
+      if (piece_.size() - used_ < 2) {
+        Flush();
+        Hold();
       }
-      Hold();
+      char* const to = piece_.data() + used_;
+      const std::size_t room = piece_.size() - used_;
+      const std::size_t run = FindLineEnd(chars.data(), std::min(chars.size(), room));
+      std::memcpy(to, chars.data(), run);
+      used_ += run;
+      if (run == chars.size()) return;
+      if (run == room) {  // the piece is full
+        chars.remove_prefix(run);
+        continue;
+      }
+      if (piece_.size() - used_ < lineEnd.size()) {  // the line end goes into the next one
+        chars.remove_prefix(run);
+        continue;
+      }
+      std::memcpy(to + run, lineEnd.data(), lineEnd.size());
+      used_ += lineEnd.size();
+      chars.remove_prefix(AfterLineEnd(chars, run));
     }
-    std::memcpy(piece_.data() + used_, chars.data(), chars.size());
-    used_ += chars.size();
   }
 
   // Room for `size` characters (at most a record's worth) at the end of the
@@ -72,14 +79,8 @@ class PieceWriter {
   // Ends the line of a record that was written into `room`: the line end
   // goes at `at`, and the piece keeps everything up to it.
   void CommitLine(std::span<char> room, std::size_t at) {
-    if (lineEnds_ == LineEnds::kDisk) {
-      room[at++] = '\r';
-      room[at++] = '\n';
-    } else if (lineEnds_ == LineEnds::kLf) {
-      room[at++] = '\n';
-    } else {
-      room[at++] = kEolChar;
-    }
+    if (lineEnds_ == LineEnds::kDisk) room[at++] = '\r';
+    room[at++] = '\n';
     Commit(at);
   }
 
@@ -96,47 +97,6 @@ class PieceWriter {
     if (stopped_) return;
     sink_.Write(chars);
     stopped_ = sink_.Stopped();
-  }
-
-  // Each EolChar becomes CR LF on its way into the pieces.
-  void AppendWithDiskLineEnds(std::string_view chars) {
-    while (!chars.empty()) {
-      if (piece_.size() - used_ < 2) {
-        Flush();
-        Hold();
-      }
-      char* const to = piece_.data() + used_;
-      const std::size_t room = piece_.size() - used_;
-      const std::size_t run = FindByte(chars.data(), std::min(chars.size(), room), kEolChar);
-      std::memcpy(to, chars.data(), run);
-      used_ += run;
-      chars.remove_prefix(run);
-      if (chars.empty() || chars[0] != kEolChar) continue;  // the piece is full
-      if (piece_.size() - used_ < 2) continue;  // the line end goes into the next one
-      to[run] = '\r';
-      to[run + 1] = '\n';
-      used_ += 2;
-      chars.remove_prefix(1);
-    }
-  }
-
-  // Each EolChar becomes LF on its way into the pieces, one for one.
-  void AppendWithLfLineEnds(std::string_view chars) {
-    while (!chars.empty()) {
-      if (piece_.size() == used_) {
-        Flush();
-        Hold();
-      }
-      const std::size_t run = std::min(chars.size(), piece_.size() - used_);
-      char* const to = piece_.data() + used_;
-      std::memcpy(to, chars.data(), run);
-      for (std::size_t at = FindByte(to, run, kEolChar); at < run;
-           at += 1 + FindByte(to + at + 1, run - at - 1, kEolChar)) {
-        to[at] = '\n';
-      }
-      used_ += run;
-      chars.remove_prefix(run);
-    }
   }
 
   // A piece to fill: the sink's, or else the writer's own.
@@ -179,14 +139,15 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   // line end goes with the record, and one is written when the text ended
   // without it.
   auto endLine = [&](Line line) {
-    pending = line.end < text.size() ? line.end + 1 : line.end;
+    pending = line.next;
   };
   auto rewriteLine = [&](Line line, std::size_t colon) {
-    HexRecord record;
     if (out.Stopped()) return false;
     if (colon == std::string_view::npos) return true;
     const std::string_view recordText = text.substr(colon, line.end - colon);
-    if (!PlaceCheckedRecord(recordText, record)) return true;
+    const Result<HexRecord> read = ReadHexRecord(recordText);
+    if (!read) return true;
+    const HexRecord& record = *read;
     out.Append(text.substr(pending, line.start - pending));
     const std::size_t length = record.Length();
     switch (record.type) {
@@ -233,12 +194,13 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     // The text was checked long before and has left the caches; asked for
     // ahead, it is there when its records are rewritten.
     __builtin_prefetch(chars + std::min(start + kRewritePrefetchDistance, text.size() - 1));
-    if (chars[start] == ':' && text.size() - start >= 11 && !out.Stopped()) {
-      HexRecord record;
-      record.byteCount = HexPairValue(text, start + 1);
-      record.type = HexPairValue(text, start + 7);
-      const std::size_t end = start + record.Length();
-      if (record.type == kDataRecord && end < text.size() && chars[end] == kEolChar) {
+    HexRecord record;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (!out.Stopped() &&
+        AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
+      if (record.type == kDataRecord) {
         if (pending < start) {
           out.Append(text.substr(pending, start - pending));
           pending = start;
@@ -247,7 +209,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
         std::size_t written = 0;
         if (dataRecords.WriteWhole(chars + start, record.byteCount, room.data(), written)) {
           out.CommitLine(room, written);
-          start = pending = end + 1;
+          start = pending = AfterLineEnd(text, end);
           continue;
         }
       }
@@ -256,7 +218,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
         text,
         [&](Line line, std::size_t colon) {
           more = rewriteLine(line, colon);
-          start = line.end + 1;
+          start = line.next;
           return false;
         },
         start);

@@ -244,7 +244,7 @@ RecordsChecked ExamineRecords(std::string_view text,
                               const std::function<void(const Warning&)>& warn);
 
 // Whether `text` holds a byte that refuses the line it stands on, whatever
-// else the line holds: code 0, or the stand-in for a 0x1E from the file.
+// else the line holds: code 0, or 0x1E.
 bool HoldsRefusedByte(std::string_view text);
 
 // Converts `text` into `out` in the form ExamineRecords chose, up to and
@@ -254,16 +254,16 @@ bool HoldsRefusedByte(std::string_view text);
 // too short for the record its count claims passes through unchanged.
 //
 // The form moves every data address by its offset, and puts its count
-// record right before the end record's line. The line ends it writes are
-// EolChar, as in `text`, or with kDisk CR LF, the form a disk text file
-// stores, so that the text can go to the file as it stands, or with kLf a
-// LF alone, those of the lines that pass through included.
+// record right before the end record's line. `text` ends its lines as the
+// file does: CR LF, a lone CR or a lone LF. The line ends it writes are
+// with kDisk CR LF, the form a disk text file stores, or with kLf a LF
+// alone, those of the lines that pass through included.
 //
 // A text cut at a ResumePoint converts in parts: the part from it, given
 // the point's state, converts to what the whole text converts to from
 // there.
-enum class LineEnds : std::uint8_t { kInside, kDisk, kLf };
+enum class LineEnds : std::uint8_t { kDisk, kLf };
 void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {},
-                    LineEnds lineEnds = LineEnds::kInside, const RewriteState& from = {});
+                    LineEnds lineEnds = LineEnds::kLf, const RewriteState& from = {});
 
 }  // namespace ostrel

@@ -24,7 +24,7 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&)>
       return std::nullopt;
     }
     const std::string_view line(text + start, end - start);
-    start = end + 1;
+    start = AfterLineEnd(lines, end);
     ++run.lines;
     if (record.type == kSegmentBaseRecord || record.type == kLinearBaseRecord) {
       base.Set(record.type, AddressRecordValue(line, record));

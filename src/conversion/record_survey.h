@@ -37,7 +37,7 @@ struct PlainDataRun {
   std::uint64_t addressesEnd = 0;  // past the last one's data, as above
 };
 
-// `lines` are whole lines, each ended by EolChar. Nothing when any of them
+// `lines` are whole lines, each ended by CR LF, CR or LF. Nothing when any of them
 // is something else, or when there are none: the check pass then looks at
 // them one by one.
 std::optional<PlainDataRun> SurveyPlainDataRun(std::string_view lines);

@@ -67,7 +67,7 @@ class DataRecordWriter {
   std::size_t Write(std::string_view record, char* out) const;
 
   // Write for a data record, from its colon, whose line end is not known
-  // yet: false, with `out` left to be written over, when an EolChar ends
+  // yet: false, with `out` left to be written over, when a CR or LF ends
   // its line early, when it holds fewer than 16 characters after its colon,
   // or when its head is not shared. Inline: it runs for every record.
   bool WriteWhole(const char* record, unsigned byteCount, char* out, std::size_t& written) const {
@@ -75,7 +75,7 @@ class DataRecordWriter {
     if (!sharedHead_ || size < 17) return false;
     // The record from its count on lands so that its data digits are where
     // they go; the head is written over what comes before them.
-    if (!CopyWithoutByte(record + 1, size - 1, out + ownAddressAt_ - 4, kEolChar)) return false;
+    if (!CopyWithoutLineEnd(record + 1, size - 1, out + ownAddressAt_ - 4)) return false;
     std::memcpy(out, head_.data(), 8);
     std::memcpy(out + 2, kByteDigits[(byteCount + countAdded_) & 0xFF].data(), 2);
     std::memcpy(out + ownAddressAt_, record + 3, 4);

@@ -1,7 +1,7 @@
 // Releasing a file, and its size while it is open.
 #include <cerrno>
 
-#include "files/file_blocks.h"
+#include "files/file_writing.h"
 #include "files/file_replacement.h"
 #include "files/file_system.h"
 #include "files/host_failures.h"
@@ -20,8 +20,8 @@ void DropEndMark(const FileRec& f) {
   // A file shorter than what was written lost its end already, and must not
   // be made longer.
   std::uint64_t size = 0;
-  if (f.host->Size(handle, size) == 0 && size >= f.blockStart && f.blockStart > 0) {
-    f.host->Truncate(handle, f.blockStart - 1);
+  if (f.host->Size(handle, size) == 0 && size >= f.written && f.written > 0) {
+    f.host->Truncate(handle, f.written - 1);
   }
   f.host->Close(handle);
 }
@@ -35,11 +35,11 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
   const bool written = f.mode == FileMode::kWriting;
   endMark = endMark && finished;
   bool marked = false;
-  if (written && !f.errorState) {
-    if (endMark) PutByte(f, kEndMark);
-    // An older file was emptied when the writing began, so nothing of it
-    // is left behind the end.
-    marked = FlushBlock(f) && endMark;
+  // An older file was emptied when the writing began, so nothing of it is
+  // left behind the end.
+  if (written && !f.errorState && endMark) {
+    PutBytes(f, std::string_view(&kEndMark, 1));
+    marked = !f.errorState;
   }
   // Some hosts (network file systems) report lost data only at the close, so
   // for a written file it counts as a write; for another only a bad handle does.

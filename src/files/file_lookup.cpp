@@ -112,13 +112,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   f.readOnly = opened.readOnly;
   f.host = &host;
   f.handle = opened.handle;
-  f.blockLoaded = false;
-  f.lastBlock = false;
-  f.blockStart = 0;
-  f.valid = 0;
-  f.next = 0;
-  f.endMarkAt = FileRec::kNoEndMark;
-  f.readPastEndMark = 0;
+  f.written = 0;
   Register(f);
 }
 

@@ -1,7 +1,6 @@
 // The record of one disk file and the outcomes of the file operations.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,19 +10,16 @@
 
 namespace ostrel {
 
-// Bytes move between a file and its record in blocks of this size.
-inline constexpr std::size_t BlockSize = 512;
-
 enum FileResult : std::uint8_t {
   resOk,
   resFailed,        // the host refused or failed; also every read after the end
-  resWrongState,    // the record is not open, or reads and writes were mixed
+  resWrongState,    // the record is not open
   resBadMedium,     // the name's medium prefix is ill-formed or unknown
   resTooManyFiles,  // 15 files are open, or the host has no free handle
-  resDeviceError,   // a block could not be written whole; stays until the close
+  resDeviceError,   // a write could not be made whole; stays until the close
 };
 
-enum class FileMode : std::uint8_t { kNeutral, kReading, kWriting };
+enum class FileMode : std::uint8_t { kNeutral, kWriting };
 
 // Owned by its caller; the open files are registered so that the end of the
 // run can close what is left. Not copyable: the registry points at it.
@@ -45,7 +41,7 @@ struct FileRec {
   // The file operations' own.
   bool isOpen = false;
   FileMode mode = FileMode::kNeutral;
-  bool errorState = false;  // a block failed: reads end, writes are dropped
+  bool errorState = false;  // a write failed: later writes are dropped
   bool readOnly = false;    // opened for reading only: an input
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;
@@ -53,17 +49,8 @@ struct FileRec {
   // the name it takes at the close. Empty while the file is written in place.
   std::string newName;
   std::string replacedName;
-  bool blockLoaded = false;
-  bool lastBlock = false;        // reading: the block, or the piece read straight, came short
-  std::uint64_t blockStart = 0;  // where block[0] stands in the file
-  std::size_t valid = 0;         // bytes in the block: read from, or waiting to go to the file
-  std::size_t next = 0;          // reading: the next byte to deliver
-  std::array<char, BlockSize> block{};
-  // Reading: where the end mark that ended the text stands, and how many
-  // bytes after it the reads had brought in; kNoEndMark while none did.
-  std::uint64_t endMarkAt = kNoEndMark;
-  std::size_t readPastEndMark = 0;
-  static constexpr std::uint64_t kNoEndMark = UINT64_MAX;
+  std::uint64_t written = 0;  // bytes that reached the file
+
 };
 
 }  // namespace ostrel

@@ -1,6 +1,5 @@
-// Disk text files: look a file up, read or write it a character at a time,
-// close it. On disk a line end is CR LF; a lone CR or LF reads as one too;
-// the byte 0x1A ends the text.
+// Disk text files: look a file up, write it, close it. On disk a line end
+// is CR LF, and the byte 0x1A ends the text.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +7,6 @@
 
 #include "files/file_names.h"
 #include "files/file_rec.h"
-#include "interfaces/part_runner.h"
 #include "platform/host_files.h"
 
 namespace ostrel {
@@ -25,19 +23,8 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
 // device may act at its open alone.
 platform::FileKind FileKindOf(std::string_view name, NameSource source = NameSource::kKeys);
 
-// The next character, each line end as EolChar. At the end of the text, the
-// character with code 0 and f.eof true.
-void FileReadChar(FileRec& f, char& ch);
-
 // EolChar goes to the file as CR LF, every other character as its own byte.
 void FileWriteChar(FileRec& f, char ch);
-
-// The block form of FileReadChar, under exactly its rules: stores what repeated FileReadChar calls would deliver, until
-// `size` characters are stored or a call meets the end of the text (f.eof
-// true); returns how many it stored. With `parts`, a large piece read
-// straight into `chars` is decoded into characters by its threads, side by
-// side.
-std::size_t FileReadChars(FileRec& f, char* chars, std::size_t size, PartRunner* parts = nullptr);
 
 // Writes bytes that are in the disk text format already, each line end as
 // CR LF, as they stand, in one call to the host: for text in which

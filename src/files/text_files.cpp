@@ -30,29 +30,16 @@ Result<bool> TextFiles::OpenInput(std::string_view name, NameSource source) {
   return true;
 }
 
-bool TextFiles::ReadChar(char& ch) {
-  FileReadChar(input_, ch);
-  return !input_.eof;
+bool TextFiles::MapInput(platform::MappedInput& mapped) {
+  if (!input_.isOpen) return false;
+  return input_.host->MapForReading(input_.handle, inputSize_, mapped) == 0;
 }
 
-std::size_t TextFiles::ReadChars(char* chars, std::size_t size, PartRunner* parts, bool& ended) {
-  const std::size_t got = FileReadChars(input_, chars, size, parts);
-  ended = input_.eof;
-  return got;
-}
-
-std::optional<EndMarkStop> TextFiles::InputEndMarkStop() const {
-  if (input_.endMarkAt == FileRec::kNoEndMark) return std::nullopt;
-  // A regular file's size counts the bytes after the mark; the reading of
-  // any other input ends at the mark, so only what it had brought in is
-  // known of it.
-  if (input_.endMarkAt < inputSize_) {
-    const std::uint64_t after = inputSize_ - input_.endMarkAt - 1;
-    if (after == 0) return std::nullopt;  // the mark ends the file, as it should
-    return EndMarkStop{after};
-  }
-  if (input_.readPastEndMark == 0) return std::nullopt;
-  return EndMarkStop{};
+std::size_t TextFiles::ReadBytes(char* bytes, std::size_t size) {
+  if (!input_.isOpen || input_.hostError != 0) return 0;
+  std::size_t got = 0;
+  input_.hostError = input_.host->Read(input_.handle, bytes, size, got);
+  return input_.hostError == 0 ? got : 0;
 }
 
 void TextFiles::CloseInput() {
@@ -97,8 +84,7 @@ bool TextFiles::IsSpecial(std::string_view name, NameSource source) {
 }
 
 std::optional<Error> TextFiles::ReadFailure() const {
-  // A block that cannot be read also ends the text; it must not pass for
-  // the end.
+  // A read that failed also ends the text; it must not pass for the end.
   if (input_.hostError == 0) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName_, 0,
                "cannot read: " + platform::ErrorText(input_.hostError)};

@@ -11,7 +11,6 @@
 #include "files/file_rec.h"
 #include "interfaces/char_streams.h"
 #include "interfaces/error.h"
-#include "interfaces/part_runner.h"
 
 namespace ostrel {
 
@@ -26,16 +25,13 @@ class TextFiles {
   const std::string& InputName() const { return inputName_; }
   std::size_t InputSize() const { return inputSize_; }
 
-  // The next character, each line end as EolChar; at the end of the text,
-  // the character with code 0 and false.
-  bool ReadChar(char& ch);
-  // What ReadChar would deliver, up to `size` characters; `ended` is set
-  // once a read met the end. With `parts`, a large piece is decoded by its
-  // threads side by side.
-  std::size_t ReadChars(char* chars, std::size_t size, PartRunner* parts, bool& ended);
+  // Maps the input read-only; false when the host maps no such file, which
+  // is then read with ReadBytes.
+  bool MapInput(platform::MappedInput& mapped);
+  // Up to `size` of the input's bytes as they stand, fewer only at its end
+  // or at a failure (ReadFailure).
+  std::size_t ReadBytes(char* bytes, std::size_t size);
   void CloseInput();
-  // Set once the reading stopped at an end mark with bytes after it.
-  std::optional<EndMarkStop> InputEndMarkStop() const;
 
   // Looks the output up, creating it when missing: true when it is open,
   // false when it was refused with nothing more to say; the error that

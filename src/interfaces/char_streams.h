@@ -10,7 +10,10 @@
 #include <string_view>
 
 #include "interfaces/error.h"
-#include "interfaces/part_runner.h"
+
+namespace ostrel::platform {
+class MappedInput;  // platform/mapped_input.h
+}  // namespace ostrel::platform
 
 namespace ostrel {
 
@@ -26,20 +29,16 @@ class CharStreams {
  public:
   virtual ~CharStreams() = default;
 
-  // True after a read that delivered characters; false once a read met
-  // the end of the input.
+  // True after a read that delivered what it was asked for; false once a
+  // read met the end of the input.
   virtual bool ioOk() const = 0;
 
-  // Delivers the input's next characters, each line end as EolChar, until
-  // `size` characters are delivered or a read meets the end, which leaves
-  // ioOk() false; returns how many it delivered.
-  virtual std::size_t ReadChars(char* chars, std::size_t size) = 0;
-  // ReadChars, with the decoding of a large piece into characters shared
-  // among the threads of `parts` where the stream can share it.
-  virtual std::size_t ReadCharsSharing(char* chars, std::size_t size, PartRunner& parts) {
-    (void)parts;
-    return ReadChars(chars, size);
-  }
+  // The input's bytes as the file holds them. MapInput maps a regular file
+  // read-only, and is false where the stream maps none; ReadBytes then
+  // delivers up to `size` of them, fewer only at the end, which leaves
+  // ioOk() false, or at a failure.
+  virtual bool MapInput(platform::MappedInput&) { return false; }
+  virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
   // Text in the disk text format already, each line end as CR LF or as LF
   // alone, to the output as it stands.
   virtual void WriteDiskText(std::string_view bytes) = 0;
@@ -47,9 +46,6 @@ class CharStreams {
   // line end there.
   virtual void WriteText(std::string_view text) = 0;
   virtual void WriteLineEnd() = 0;
-  // Set once a read stopped at an end mark with bytes after it; asked
-  // before the input is closed.
-  virtual std::optional<EndMarkStop> InputEndMarkStop() const { return std::nullopt; }
   virtual void CloseInput() = 0;
   // A finished output ends with the end mark unless `endMark` is false.
   virtual void CloseOutput(bool endMark) = 0;

@@ -5,20 +5,12 @@
 
 namespace ostrel {
 
-// 256 KiB: the reading of the input, the rewriter's output, the check's
-// shares and the host's read-ahead and write-behind all move text in
-// pieces of this size. Each hand-over between threads may wake one of
-// them, which costs far more than the bytes it moves: on the 16 MiB image
+// 256 KiB: the reading of a pipe, the rewriter's output, the check's
+// shares and the host's write-behind all move text in pieces of this size.
+// Each hand-over between threads may wake one of them, which costs far more than the bytes it moves: on the 16 MiB image
 // the whole run took a quarter less time with pieces of 256 KiB than of
 // 64 KiB, on 2 processors and on 15, while 1 MiB pieces, which leave the
 // processor's caches, were slower again on small inputs.
 inline constexpr std::size_t kTextPieceSize = std::size_t{256} << 10;
-
-// 16 MiB: the largest of the reading's pieces while helper threads share
-// the reading and decoding of its bytes. Each piece wakes them three times
-// (to decode their parts, and twice to close them up), which on the 256 MiB
-// image took a sixth of the reading with pieces of 4 MiB; pieces of 256
-// KiB would wake them for parts too small to pay for it.
-inline constexpr std::size_t kSharedReadPieceSize = std::size_t{16} << 20;
 
 }  // namespace ostrel

@@ -1,7 +1,6 @@
 // A handle's chunk: write-behind in front of a regular file, so that the
 // system sees few large writes however small the caller's are. Reads go
-// to the file as they are asked: the reading asks for large pieces, and a
-// read-ahead would only have to be given back before a read at a position.
+// to the file as they are asked: a pipe's reading asks for large pieces.
 // It makes no calls itself: it writes through the handle's DirectFile,
 // which the POSIX host files give it.
 #pragma once

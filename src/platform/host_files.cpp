@@ -205,25 +205,11 @@ int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size
   return state.chunk.Write(calls, bytes, size, put);
 }
 
-bool PosixHostFiles::ReadsAtPositions(FileHandle handle) {
-  // What waits to be written goes to the file first, so that nothing
-  // stands between the file and its positions.
-  return StateOf(handle).regular && Settle(handle) == 0;
-}
-
-int PosixHostFiles::ReadAt(FileHandle handle, std::uint64_t position, char* buffer,
-                           std::size_t size, std::size_t& got) {
-  // A regular file: no waits, so no slices of them. The chunk is not
-  // touched, as other threads read beside this one.
-  got = 0;
-  while (got < size) {
-    const ssize_t n = ::pread(handle, buffer + got, size - got, static_cast<off_t>(position + got));
-    if (n < 0 && RetryAfter(errno)) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return 0;
+int PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) {
+  // A file of the system's own, such as one in /proc, tells no size: it
+  // is read.
+  if (!StateOf(handle).regular || size == 0) return ENODEV;
+  return mapped.Map(handle, size);
 }
 
 int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {

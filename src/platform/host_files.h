@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host_chunk.h"
+#include "platform/mapped_input.h"
 #include "platform/preallocation.h"
 
 namespace ostrel::platform {
@@ -53,17 +54,10 @@ class HostFiles {
   virtual int Create(const std::string& name, FileHandle& handle) = 0;
   // Up to `size` bytes from the current position; fewer only at the end of the file.
   virtual int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) = 0;
-  // Whether ReadAt may be used on the handle now: a regular file. The host
-  // first writes what it holds back.
-  virtual bool ReadsAtPositions(FileHandle) { return false; }
-  // Up to `size` bytes at `position`, as Read would give them from there;
-  // the current position stays where it is. Several threads may call it at
-  // once on one handle for which ReadsAtPositions said yes, while no other
-  // call uses that handle.
-  virtual int ReadAt(FileHandle, std::uint64_t, char*, std::size_t, std::size_t& got) {
-    got = 0;
-    return EINVAL;
-  }
+  // Maps the first `size` bytes of the regular file open on the handle
+  // into `mapped`; the errno of why not (a pipe, a device, a host that
+  // maps nothing): its bytes are then read.
+  virtual int MapForReading(FileHandle, std::uint64_t, MappedInput&) { return ENODEV; }
   // All `size` bytes at the current position; `put` tells how many reached the
   // file, also when it fails. A write that makes no progress is ENOSPC.
   virtual int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) = 0;
@@ -114,9 +108,7 @@ class PosixHostFiles final : public HostFiles {
   int Open(const std::string& name, Access access, FileHandle& handle) override;
   int Create(const std::string& name, FileHandle& handle) override;
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
-  bool ReadsAtPositions(FileHandle handle) override;
-  int ReadAt(FileHandle handle, std::uint64_t position, char* buffer, std::size_t size,
-             std::size_t& got) override;
+  int MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) override;
   int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
   int Seek(FileHandle handle, std::uint64_t position) override;
   int Size(FileHandle handle, std::uint64_t& size) override;

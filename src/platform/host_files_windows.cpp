@@ -317,6 +317,12 @@ int WindowsHostFiles::ListDirectory(const std::string& path, std::vector<std::st
   return error;
 }
 
+int WindowsHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) {
+  HANDLE system = SystemHandle(handle);
+  if (system == nullptr || size == 0 || GetFileType(system) != FILE_TYPE_DISK) return ENODEV;
+  return mapped.Map(reinterpret_cast<std::intptr_t>(system), size);
+}
+
 int WindowsHostFiles::Identify(FileHandle handle, FileIdentity& identity) {
   HANDLE system = SystemHandle(handle);
   if (system == nullptr) return EBADF;

@@ -41,6 +41,7 @@ class WindowsHostFiles final : public HostFiles {
   int Open(const std::string& name, Access access, FileHandle& handle) override;
   int Create(const std::string& name, FileHandle& handle) override;
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
+  int MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) override;
   int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
   int Seek(FileHandle handle, std::uint64_t position) override;
   int Size(FileHandle handle, std::uint64_t& size) override;

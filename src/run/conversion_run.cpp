@@ -14,11 +14,10 @@
 #include "conversion/added_records.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
-#include "platform/memory_advice.h"
+#include "conversion/shared_check.h"
+#include "interfaces/text_piece.h"
 #include "platform/signals.h"
-#include "run/checking_threads.h"
 #include "run/input_text.h"
-#include "run/large_chars.h"
 #include "run/part_threads.h"
 #include "run/rewriting_threads.h"
 
@@ -69,14 +68,6 @@ int HelperThreadsFor(std::size_t textSize, const WorkerPool& pool) {
   return std::min(pool.Most(), kMostHelpers);
 }
 
-// One of them pre-faults the memory ahead of the reading: the 16 MiB image
-// is read as fast as with two, for a twentieth less processor time, as the
-// system clears fewer pages at once; without any it takes a tenth longer.
-int PreFaultingHelpersFor(int helpers) {
-  constexpr int kMostPreFaulting = 1;
-  return std::min(helpers, kMostPreFaulting);
-}
-
 // The rewrite takes one more: three keep ahead of the writing on 15
 // processors, the 256 MiB image as fast as eight did and the 16 MiB image
 // for a twentieth less processor time, as each one more holds fresh
@@ -92,77 +83,44 @@ Error OutOfMemory(const std::string& inputName, std::size_t size) {
           "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
 }
 
-// The memory the rewriting helpers fill, had before the reading so that
-// the reading's helpers pre-fault it as well. Empty when there is none:
-// the rewriting then has its memory as it goes, or fails itself.
-struct ShareMemory {
-  LargeChars chars;
-  std::size_t size = 0;
-  std::span<char> Span() const { return {chars.get(), size}; }
-};
-ShareMemory MakeShareMemory(std::size_t inputSize, const WorkerPool& pool) {
-  ShareMemory memory;
-  try {
-    const std::size_t size = RewriteMemorySize(RewritingHelpersFor(inputSize, pool));
-    memory.chars = AllocateLargeChars(size);
-    memory.size = size;
-  } catch (const std::bad_alloc&) {
-  }
-  return memory;
-}
-
-// What the read stage leaves: the whole input, each line end one EolChar,
-// and what the check found while it followed the reading.
+// What the read stage leaves: the whole input, and what the check found
+// while it followed a reading.
 struct ReadText {
   InputText text;
-  std::vector<Warning> warnings;   // held until the reading has ended well
-  bool checkStoppedShort = false;  // the check after the reading shows its own
-  std::optional<EndMarkStop> endMarkStop;  // the text ended at a 0x1A before the input's end
+  std::vector<Warning> warnings;  // held until the reading has ended well
 };
 
-// Read: the input whole, while the check follows it, a piece at a time. A
-// file's text is never longer than the file, so one allocation holds it;
-// the one character to spare lets the end be met without growing. The
-// text grows only when the host could not tell the size or the file grew
-// meanwhile.
-std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams, WorkerPool& pool,
-                          int helpers, std::span<char> shares, RecordChecker& checker,
-                          ReadText& read) {
+// Read: the input whole; a regular file is mapped, any other input read
+// while the check follows it.
+std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams,
+                          RecordChecker& checker, ReadText& read) {
   const std::size_t size = dialogue.InputSize();
-  bool held = false;
-  {
-    CheckingThreads checking(checker, pool, helpers);
-    PartThreads parts(pool, helpers);
-    held = (size < SIZE_MAX &&
-            read.text.Reserve(size + 1, &pool, PreFaultingHelpersFor(helpers), shares)) &&
-           read.text.ReadFrom(streams, parts, checking, read.warnings);
-    for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
-    read.checkStoppedShort = checking.StoppedShort();
-  }
-  read.endMarkStop = streams.InputEndMarkStop();
+  const bool held = read.text.ReadFrom(streams, size, checker, read.warnings);
   streams.CloseInput();
   if (!held) return OutOfMemory(dialogue.InputName(), std::max(size, read.text.Capacity()));
   return streams.Failure();
+}
+
+// The mapped file lost bytes while the run read them.
+std::optional<Error> Shortened(const ReadText& read, const std::string& inputName) {
+  if (!read.text.GotShorter()) return std::nullopt;
+  return Error{ErrorKind::kFailed, inputName, 0,
+               "cannot read: the file got shorter while it was read"};
 }
 
 // Check: what the reading left of it, the warnings held first; the form
 // of the output, or the fault that refuses the input.
 Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& pool,
                          const std::function<void(const Warning&)>& warn) {
-  const std::string_view text = read.text.View();
-  // What the threads did not follow, when the text outgrew its first memory
-  // or came without a size: on threads still, when it is large.
-  if (!read.checkStoppedShort) {
-    const std::size_t left = text.size() - std::min(text.size(), checker.LookedAt());
-    const int helpers = HelperThreadsFor(left, pool);
-    if (helpers > 0) {
-      CheckingThreads checking(checker, pool, helpers);
-      checking.Advance(text);
-      for (Warning& warning : checking.Stop()) read.warnings.push_back(std::move(warning));
-    }
-  }
   for (const Warning& warning : read.warnings) warn(warning);
-  if (read.endMarkStop) checker.NoteEndMarkStop(read.endMarkStop->bytesAfter);
+  // What the reading did not follow, in shares surveyed side by side when
+  // it is large; they find where a mapped file's text ends.
+  const std::string_view bytes = read.text.View();
+  const std::size_t left = bytes.size() - std::min(bytes.size(), checker.LookedAt());
+  PartThreads parts(pool, HelperThreadsFor(left, pool));
+  read.text.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
+  const std::string_view text = read.text.View();
+  if (read.text.EndMark()) checker.NoteEndMarkStop(read.text.EndMark()->bytesAfter);
   // What the threads left, or all of it when there were none.
   checker.Examine(text, true, warn);
   RecordsChecked checked = checker.Result();
@@ -185,7 +143,8 @@ std::string HeaderText(const FileChoosing& dialogue, const OutputOptions& option
 // it has no end record.
 std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
                            RewritingThreads& rewriting, const OutputForm& form,
-                           const OutputOptions& options, LineEnds lineEnds) {
+                           const OutputOptions& options, LineEnds lineEnds,
+                           const std::function<std::optional<Error>()>& readFailure) {
   StreamSink sink(streams);
   auto stopped = [&]() -> std::optional<Error> {
     // The output stays open, and is abandoned at the end of the run.
@@ -197,6 +156,9 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
     if (sink.Stopped()) return stopped();
   }
   if (!rewriting.WriteTo(sink)) return stopped();
+  // What was written came from bytes the file no longer holds: the output
+  // is left unfinished.
+  if (auto failure = readFailure()) return failure;
   const std::string closing = ClosingLines(form, lineEnds, sink.LineEnded());
   if (!closing.empty()) {
     sink.Write(closing);
@@ -220,12 +182,12 @@ struct Rewriting {
 };
 std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
                              const OutputOptions& options, WorkerPool& pool,
-                             std::span<char> shares, Rewriting& rewriting) {
+                             Rewriting& rewriting) {
   const int rewriters = RewritingHelpersFor(text.size(), pool);
   rewriting.lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
   if (options.recordBytes == 0) {
     rewriting.threads.emplace(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds,
-                              pool, rewriters, kRewriteShareSize, shares);
+                              pool, rewriters, kRewriteShareSize);
     return std::nullopt;
   }
   PartThreads planning(pool, rewriters);
@@ -251,7 +213,7 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
                          rewriting.lineEnds);
         }
       },
-      pool, rewriters, shares);
+      pool, rewriters);
   return std::nullopt;
 }
 
@@ -263,18 +225,10 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
                             [&] { return dialogue.ChooseInputFile("OBJ"); })) {
     return end;
   }
-  const int helpers = HelperThreadsFor(dialogue.InputSize(), pool);
-  ShareMemory shares;
-  if (helpers > 0) {
-    pool.MakeWorkers(pool.Most());
-    platform::AllocateBesidePreFaulting();
-    shares = MakeShareMemory(dialogue.InputSize(), pool);
-  }
+  if (HelperThreadsFor(dialogue.InputSize(), pool) > 0) pool.MakeWorkers(pool.Most());
   RecordChecker checker(options);
   ReadText read;
-  if (auto failure = Read(dialogue, streams, pool, helpers, shares.Span(), checker, read)) {
-    return failure;
-  }
+  if (auto failure = Read(dialogue, streams, checker, read)) return failure;
 
   // The run adds the input's name to what the conversion says of its lines.
   const std::string inputName = dialogue.InputName();
@@ -287,17 +241,21 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     shown.file = inputName;
     warnings.Report(shown);
   });
+  if (auto shortened = Shortened(read, inputName)) return shortened;
   if (!form) return named(form.error());
   Rewriting rewriting;
   rewriting.form = *form;
-  if (auto refusal = Rewrite(read.text.View(), checker, options, pool, shares.Span(), rewriting)) {
+  if (auto refusal = Rewrite(read.text.View(), checker, options, pool, rewriting)) {
+    // The layout counted what a file cut short meanwhile left of it.
+    if (auto shortened = Shortened(read, inputName)) return shortened;
     return named(*refusal);
   }
   if (auto end = ChooseFile(streams, " ENTER OUTPUT FN ",
                             [&] { return dialogue.ChooseOutputFile("MOT"); })) {
     return end;
   }
-  return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds);
+  return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds,
+               [&] { return Shortened(read, inputName); });
 }
 
 }  // namespace

@@ -35,14 +35,9 @@ std::vector<Share> CutShares(std::size_t size, std::span<const ResumePoint> poin
 
 // A share's converted text, kept in memory that is reused from share to
 // share: filled in place through LendPiece, copied only when the rewriter
-// writes text of its own. It starts in the part of the caller's memory it
-// is given, if any, and takes memory of its own once it outgrows that.
+// writes text of its own.
 class ShareText final : public TextSink {
  public:
-  void Place(std::span<char> part) {
-    chars_ = part.data();
-    capacity_ = part.size();
-  }
   void Write(std::string_view chars) override {
     // Nothing to copy, and maybe no memory to copy it to yet.
     if (chars.empty()) return;
@@ -76,28 +71,15 @@ class ShareText final : public TextSink {
   std::size_t capacity_ = 0;
 };
 
-// The room for one share's text: the share and an eighth more, which holds
-// records that grow a little in their new form (16 data bytes take 46
-// characters for 44), and the piece that the rewriter asks to fill. A
-// share that runs on far past its size takes more memory of its own.
-std::size_t ShareTextRoom(std::size_t shareSize) {
-  return shareSize + shareSize / 8 + kTextPieceSize;
-}
-
 }  // namespace
 
 class RewritingThreads::Rewriting {
  public:
-  Rewriting(std::size_t shares, const ShareMaker& make, WorkerPool& pool, int threads,
-            std::span<char> memory)
+  Rewriting(std::size_t shares, const ShareMaker& make, WorkerPool& pool, int threads)
       : shares_(shares), make_(make), done_(shares, nullptr), helpers_(pool) {
     // Enough for this thread to write one while every helper fills one.
     texts_.resize(static_cast<std::size_t>(threads) + 1);
-    const std::size_t part = memory.size() / texts_.size();
-    for (std::size_t i = 0; i < texts_.size(); ++i) {
-      texts_[i].Place(memory.subspan(i * part, part));
-      free_.push_back(&texts_[i]);
-    }
+    for (ShareText& text : texts_) free_.push_back(&text);
     for (int i = 0; i < threads; ++i) {
       if (!helpers_.Start([this] { Work(); })) break;
     }
@@ -191,13 +173,9 @@ class RewritingThreads::Rewriting {
   TaskGroup helpers_;  // last: they end before the rest goes
 };
 
-std::size_t RewriteMemorySize(int threads, std::size_t shareSize) {
-  return (static_cast<std::size_t>(std::max(threads, 0)) + 1) * ShareTextRoom(shareSize);
-}
-
 RewritingThreads::RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
                                    const OutputForm& form, LineEnds lineEnds, WorkerPool& pool,
-                                   int threads, std::size_t shareSize, std::span<char> memory) {
+                                   int threads, std::size_t shareSize) {
   // Without helpers the whole text is one share.
   std::vector<Share> shares{Share{0, text.size(), {}}};
   if (threads > 0) shares = CutShares(text.size(), points, std::max<std::size_t>(shareSize, 1));
@@ -207,18 +185,18 @@ RewritingThreads::RewritingThreads(std::string_view text, std::span<const Resume
     RewriteRecords(text.substr(share.from, share.to - share.from), sink, form, lineEnds,
                    share.state);
   };
-  Start(pool, threads, memory);
+  Start(pool, threads);
 }
 
 RewritingThreads::RewritingThreads(std::size_t shares, ShareMaker make, WorkerPool& pool,
-                                   int threads, std::span<char> memory)
+                                   int threads)
     : shares_(shares), make_(std::move(make)) {
-  Start(pool, threads, memory);
+  Start(pool, threads);
 }
 
-void RewritingThreads::Start(WorkerPool& pool, int threads, std::span<char> memory) {
+void RewritingThreads::Start(WorkerPool& pool, int threads) {
   if (threads <= 0 || shares_ == 0) return;
-  rewriting_ = std::make_unique<Rewriting>(shares_, make_, pool, threads, memory);
+  rewriting_ = std::make_unique<Rewriting>(shares_, make_, pool, threads);
   // Without a helper that started, the shares are made in WriteTo.
   if (!rewriting_->Running()) rewriting_.reset();
 }

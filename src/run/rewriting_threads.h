@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,18 +18,12 @@ namespace ostrel {
 // some bookkeeping of its own on the file.
 inline constexpr std::size_t kRewriteShareSize = std::size_t{768} << 10;
 
-// The memory that `threads` helpers fill with shares of `shareSize`
-// characters, the writing thread's among them: each share's converted
-// text fits its part, unless its lines are mostly short or empty ones.
-std::size_t RewriteMemorySize(int threads, std::size_t shareSize = kRewriteShareSize);
-
 // Cuts `text` at the points the check pass left into shares of about
 // `shareSize` characters or more, and has `threads` helper threads rewrite
 // them side by side from the start, each into memory of its own: so the
 // first shares are ready before the output is, and memory for a few shares
-// is all they hold while they wait for it. That memory is cut from
-// `memory` when it is given (the caller may have had the system back it),
-// and is had as the texts need it otherwise, or when one outgrows its part.
+// is all they hold while they wait for it, had as the texts need it and
+// reused from share to share.
 // WriteTo then hands what they made to `sink` on the calling thread, in
 // order, each share's text in one piece: the text that one RewriteRecords
 // over the whole text would hand it. What `sink` throws is thrown there,
@@ -42,7 +35,7 @@ class RewritingThreads {
  public:
   RewritingThreads(std::string_view text, std::span<const ResumePoint> points,
                    const OutputForm& form, LineEnds lineEnds, WorkerPool& pool, int threads,
-                   std::size_t shareSize = kRewriteShareSize, std::span<char> memory = {});
+                   std::size_t shareSize = kRewriteShareSize);
 
   // Makes the text of share `share` into `sink`; called for each share
   // once, from any thread.
@@ -50,8 +43,7 @@ class RewritingThreads {
   // The same for `shares` shares whose texts `make` makes: WriteTo hands
   // them to its sink in order. Without helpers each is made in WriteTo,
   // straight into the sink.
-  RewritingThreads(std::size_t shares, ShareMaker make, WorkerPool& pool, int threads,
-                   std::span<char> memory = {});
+  RewritingThreads(std::size_t shares, ShareMaker make, WorkerPool& pool, int threads);
   ~RewritingThreads();  // ends the helpers; what they threw is lost
   RewritingThreads(const RewritingThreads&) = delete;
   RewritingThreads& operator=(const RewritingThreads&) = delete;
@@ -61,7 +53,7 @@ class RewritingThreads {
  private:
   class Rewriting;
   // The helpers for shares_ shares of make_, when there are any.
-  void Start(WorkerPool& pool, int threads, std::span<char> memory);
+  void Start(WorkerPool& pool, int threads);
   std::size_t shares_ = 1;
   ShareMaker make_;
   std::unique_ptr<Rewriting> rewriting_;  // null without helpers

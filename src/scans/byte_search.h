@@ -1,4 +1,4 @@
-// Finding one byte in a short run of text, such as the end of a line.
+// Finding the end of a line in a short run of text.
 #pragma once
 
 #include <cstddef>
@@ -8,44 +8,76 @@
 
 namespace ostrel {
 
-// The position of the first `byte` in [data, data + size), or `size` when
-// there is none. Lines of records are a few dozen characters long, and for
-// them a library call costs more than the search; sixteen bytes are looked at
-// together, and only whole groups inside the run are loaded.
-inline std::size_t FindByte(const char* data, std::size_t size, char byte) {
+// The position of the first CR or LF in [data, data + size), or `size`
+// when there is none: the end of the line that starts at `data`. Lines of
+// records are a few dozen characters long, and for them a library call
+// costs more than the search; sixteen bytes are looked at together, and
+// only whole groups inside the run are loaded.
+inline std::size_t FindLineEnd(const char* data, std::size_t size) {
   std::size_t at = 0;
 #if OSTREL_SSE2
-  const __m128i wanted = _mm_set1_epi8(byte);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
   for (; at + 16 <= size; at += 16) {
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(group, wanted))) {
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(group, cr), _mm_cmpeq_epi8(group, lf));
+    if (const int mask = _mm_movemask_epi8(hit)) {
       return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
   }
 #endif
-  const void* found = std::memchr(data + at, byte, size - at);
-  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+  for (; at < size; ++at) {
+    if (data[at] == '\r' || data[at] == '\n') return at;
+  }
+  return size;
+}
+
+// The position of the first byte with code 0, 0x1A or 0x1E in [data, data
+// + size), or `size` when there is none: what ends a file's text, and what
+// refuses it.
+inline std::size_t FindStopByte(const char* data, std::size_t size) {
+  std::size_t at = 0;
+#if OSTREL_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i endMark = _mm_set1_epi8(0x1A);
+  const __m128i eol = _mm_set1_epi8(0x1E);
+  for (; at + 64 <= size; at += 64) {
+    __m128i any = zero;
+    for (std::size_t i = 0; i < 64; i += 16) {
+      const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + i));
+      any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(group, zero),
+                                           _mm_or_si128(_mm_cmpeq_epi8(group, endMark),
+                                                        _mm_cmpeq_epi8(group, eol))));
+    }
+    if (_mm_movemask_epi8(any) != 0) break;  // found within these 64
+  }
+#endif
+  for (; at < size; ++at) {
+    if (data[at] == 0 || data[at] == 0x1A || data[at] == 0x1E) return at;
+  }
+  return size;
 }
 
 // Copies the `size` bytes, at least 16, at `from` to `to`, in 16-byte
-// moves that may overlap; false when `byte` is among them. A record is
+// moves that may overlap; false when a CR or LF is among them. A record is
 // copied and searched for an early line end in one pass.
-inline bool CopyWithoutByte(const char* from, std::size_t size, char* to, char byte) {
+inline bool CopyWithoutLineEnd(const char* from, std::size_t size, char* to) {
 #if OSTREL_SSE2
-  const __m128i wanted = _mm_set1_epi8(byte);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
   __m128i found = _mm_setzero_si128();
   for (std::size_t at = 0; at + 16 < size; at += 16) {
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), group);
-    found = _mm_or_si128(found, _mm_cmpeq_epi8(group, wanted));
+    found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(group, cr), _mm_cmpeq_epi8(group, lf)));
   }
   const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16), last);
-  found = _mm_or_si128(found, _mm_cmpeq_epi8(last, wanted));
+  found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(last, cr), _mm_cmpeq_epi8(last, lf)));
   return _mm_movemask_epi8(found) == 0;
 #else
   std::memcpy(to, from, size);
-  return std::memchr(from, byte, size) == nullptr;
+  return FindLineEnd(from, size) == size;
 #endif
 }
 

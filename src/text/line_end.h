@@ -1,20 +1,41 @@
-// The line end inside the program.
+// The line end inside the program, and in the input's text.
 #pragma once
+
+#include <cstddef>
+#include <string_view>
 
 namespace ostrel {
 
-// Every line end is this one character inside the program: files store it
-// as CR LF (and read a lone CR or LF as one too), the screen shows it as a
-// new line, and the Enter key arrives as it.
+// The console's line end: the screen shows it as a new line, and the Enter
+// key arrives as it.
 inline constexpr char kEolChar = 0x1E;
 
 // Ends the text of a file; closing a written file puts it after the last character.
 inline constexpr char kEndMark = 0x1A;
 
-// A byte 0x1E read from a file is held as this one, the end mark's code,
-// so that it is not taken for a line end; the check refuses it. Nothing
-// else puts this code into a text read from a file, where the end mark
-// ends the text.
-inline constexpr char kEolByteStandIn = 0x1A;
+inline constexpr char kCarriageReturn = 0x0D;
+inline constexpr char kLineFeed = 0x0A;
+
+// A file's text ends its lines with CR LF, a lone CR or a lone LF, each
+// one line end.
+inline bool IsLineEnd(char byte) { return byte == kCarriageReturn || byte == kLineFeed; }
+
+// Where the line after the line end at `at` of `text` starts.
+inline std::size_t AfterLineEnd(std::string_view text, std::size_t at) {
+  return at + (text[at] == kCarriageReturn && at + 1 < text.size() && text[at + 1] == kLineFeed
+                   ? 2
+                   : 1);
+}
+
+// How many line ends `text` holds, CR LF counted once.
+inline std::size_t CountLineEnds(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!IsLineEnd(text[at])) continue;
+    ++count;
+    at = AfterLineEnd(text, at) - 1;
+  }
+  return count;
+}
 
 }  // namespace ostrel

@@ -183,9 +183,9 @@ TEST_F(Dialogue, InputFoundAfterNotFound) {
   Run("MISSING\rIN\r");
   EXPECT_EQ(console->screen, "in> MISSING.OBJ not found\r\nin> IN.OBJ\r\n");
   EXPECT_TRUE(Chose());
-  char ch = '\0';
-  EXPECT_EQ(streams->ReadChars(&ch, 1), 1u);
-  EXPECT_EQ(ch, ':');
+  char byte = '\0';
+  EXPECT_EQ(streams->ReadBytes(&byte, 1), 1u);
+  EXPECT_EQ(byte, ':');
   EXPECT_TRUE(streams->ioOk());
 }
 

@@ -15,7 +15,6 @@
 namespace ostrel {
 namespace {
 
-using testing::Eol;
 using testing::SRecordIsValid;
 using testing::Visible;
 
@@ -190,7 +189,7 @@ TEST(AddressRecords, DerivedChecksumsKeepTheirMeaning) {
         Convert(Lines({segmented ? Segment(base) : Linear(base), record, kEnd}));
     ASSERT_FALSE(converted.checked.fault) << converted.checked.fault->message;
     EXPECT_EQ(converted.warnings.size(), wrongBy != 0 ? 1u : 0u);
-    const std::string line = converted.text.substr(0, converted.text.find(kEolChar));
+    const std::string line = converted.text.substr(0, converted.text.find('\n'));
     // A wrong checksum stays wrong by as much as it was.
     const unsigned carried = testing::HexByte(line, line.size() - 2);
     std::string corrected = line;

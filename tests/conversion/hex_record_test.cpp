@@ -13,7 +13,7 @@
 namespace ostrel {
 namespace {
 
-TEST(AcceptHexRecord, AgreesWithTheLayeredChecks) {
+TEST(ReadHexRecord, ItsQuickLookAgreesWithTheReadingByFields) {
   static constexpr char kBytes[] = "0123456789abcdefABCDEFgG:x\x1e ";
   std::mt19937 random(17);
   int accepted = 0;
@@ -35,17 +35,16 @@ TEST(AcceptHexRecord, AgreesWithTheLayeredChecks) {
       case 4: line[line.size() - 1] = kBytes[random() % 16]; break;  // a checksum that may be wrong
       default: break;
     }
-    HexRecord quick, layered;
-    std::uint8_t quickExpected = 0, layeredExpected = 0;
-    const bool quickAccepts = AcceptHexRecord(line, quick, quickExpected);
-    auto problem = LocateHexRecord(line, layered);
-    if (!problem) problem = VerifyHexDigits(line, layered, layeredExpected);
-    ASSERT_EQ(quickAccepts, !problem) << line;
-    if (quickAccepts) {
+    const Result<HexRecord> quick = ReadHexRecord(line);
+    const Result<HexRecord> layered = ReadHexRecordByFields(line);
+    ASSERT_EQ(bool(quick), bool(layered)) << line;
+    if (quick) {
       ++accepted;
-      EXPECT_EQ(quick.byteCount, layered.byteCount) << line;
-      EXPECT_EQ(quick.type, layered.type) << line;
-      EXPECT_EQ(quickExpected, layeredExpected) << line;
+      EXPECT_EQ(quick->byteCount, layered->byteCount) << line;
+      EXPECT_EQ(quick->type, layered->type) << line;
+      EXPECT_EQ(quick->expectedChecksum, layered->expectedChecksum) << line;
+    } else {
+      EXPECT_EQ(quick.error().message, layered.error().message) << line;
     }
   }
   // Both kinds were seen often.

@@ -29,8 +29,8 @@ std::string StartSegment(unsigned cs, unsigned ip) {
 // The lines, each ended, and the end record after them.
 std::string File(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + kEolChar;
-  return text + ":00000001FF" + kEolChar;
+  for (const std::string& line : lines) text += line + '\n';
+  return text + ":00000001FF" + '\n';
 }
 
 struct Checked {
@@ -128,7 +128,7 @@ TEST(InputWarnings, AMissingEndRecordIsWarnedAboutAtTheLastLine) {
     std::string text;
     std::size_t line;
   };
-  const std::string eol(1, kEolChar);
+  const std::string eol(1, '\n');
   const Case cases[] = {{"", 0}, {"notes only" + eol, 1}, {Data(0, 4) + eol + "after" + eol + eol, 3},
                         {Data(0, 4), 1}};
   for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(InputWarnings, AStartAddressWithoutAnEndRecordIsNamedAsLost) {
     std::size_t line;
     const char* message;
   };
-  const std::string eol(1, kEolChar);
+  const std::string eol(1, '\n');
   const Case cases[] = {
       {"type 05", StartLinear(0x08000123) + eol + Data(0, 4) + eol, 2,
        "the input has no end record (type 01), so the output has none and cannot carry "

@@ -9,7 +9,8 @@
 
 #include "conversion/added_records.h"
 #include "conversion/record_rewriting.h"
-#include "run/checking_threads.h"
+#include "conversion/shared_check.h"
+#include "run/part_threads.h"
 #include "support/hex_records.h"
 #include "support/string_sink.h"
 #include "support/text_helpers.h"
@@ -70,8 +71,8 @@ Converted Convert(const std::string& text, const OutputOptions& options) {
   if (checked.fault) return converted;
   testing::StringSink sink;
   RewriteRecords(text, sink, checked.form);
-  const bool lineEnded = sink.text.empty() || sink.text.back() == kEolChar;
-  converted.text = Visible(sink.text + ClosingLines(checked.form, LineEnds::kInside, lineEnded));
+  const bool lineEnded = sink.text.empty() || sink.text.back() == '\n';
+  converted.text = Visible(sink.text + ClosingLines(checked.form, LineEnds::kLf, lineEnded));
   return converted;
 }
 
@@ -154,7 +155,7 @@ TEST(OutputOptions, TheClosingLinesStartOnALineOfTheirOwn) {
 
 TEST(OutputOptions, ACountAbove65535GoesIntoAnS6Record) {
   std::string text;
-  for (unsigned i = 0; i < 65536; ++i) text += ":00000000" "00" + std::string(1, kEolChar);
+  for (unsigned i = 0; i < 65536; ++i) text += ":00000000" "00" + std::string(1, '\n');
   text += kEnd;
   const Converted converted = Convert(text, Counted());
   ASSERT_FALSE(converted.fault);
@@ -223,16 +224,16 @@ TEST(OutputOptions, WhatTheOptionsCannotWriteIsRefusedAtItsLine) {
   EXPECT_FALSE(lost.fault);
 }
 
-// The check's threads take plain stretches whole: one with a record out of
+// The check in shares takes plain stretches whole: one with a record out of
 // reach, or the record over the count, is looked at line by line, and the
 // refusal comes at the same line as when the text is looked at whole.
-TEST(OutputOptions, TheCheckingThreadsRefuseAtTheSameLine) {
+TEST(OutputOptions, TheCheckInSharesRefusesAtTheSameLine) {
   std::string text;
   for (unsigned i = 0; i < 4000; ++i) {
-    if (i % 1000 == 999) text += Linear(i / 1000 + 1) + kEolChar;
-    text += Data(i % 1000 * 16, std::vector<unsigned>(16, i & 0xFF)) + kEolChar;
+    if (i % 1000 == 999) text += Linear(i / 1000 + 1) + '\n';
+    text += Data(i % 1000 * 16, std::vector<unsigned>(16, i & 0xFF)) + '\n';
   }
-  text += kEnd + kEolChar;
+  text += kEnd + '\n';
   OutputOptions s1 = Width(AddressWidth::kS1);
   OutputOptions moved = Offset(0xFFFD0000);
   OutputOptions below = Offset(-0x20);
@@ -248,12 +249,8 @@ TEST(OutputOptions, TheCheckingThreadsRefuseAtTheSameLine) {
       RecordChecker checker(options);
       {
         WorkerPool pool(3);
-        CheckingThreads checking(checker, pool, 3, shareSize);
-        for (std::size_t at = 0; at < text.size();) {
-          at = std::min(text.size(), at + 5000);
-          checking.Advance(std::string_view(text).substr(0, at));
-        }
-        checking.Stop();
+        PartThreads parts(pool, 3);
+        CheckInShares(text, checker, parts, shareSize, [](const Warning&) {});
       }
       checker.Examine(text, true, [](const Warning&) {});
       const RecordsChecked got = checker.Result();

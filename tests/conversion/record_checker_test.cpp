@@ -9,7 +9,8 @@
 
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
-#include "run/checking_threads.h"
+#include "conversion/shared_check.h"
+#include "run/part_threads.h"
 #include "support/hex_records.h"
 #include "text/line_end.h"
 
@@ -61,7 +62,7 @@ using testing::WithWrongChecksum;
 // A linear base in the middle, a start address, wrong checksums, text
 // around records, and the texts that end in each kind of fault.
 std::vector<std::pair<std::string, std::string>> Texts() {
-  const char eol = kEolChar;
+  const char eol = '\n';
   std::string based;
   for (unsigned i = 0; i < 40; ++i) {
     if (i == 17) based += HexRecord(4, 0, {0x01, 0x00}) + eol;
@@ -130,7 +131,7 @@ TEST(RecordChecker, PiecesCutAnywhereGiveTheWholeVerdict) {
 // would cut the line if a look searched it again, and move the line of
 // the warning after it.
 TEST(RecordChecker, AGrowingLineIsSearchedOnce) {
-  const char eol = kEolChar;
+  const char eol = '\n';
   const std::string head = HexRecord(0, 0, {1, 2}) + eol;
   const std::string text =
       head + std::string(64 * 1024, 'A') + eol + WithWrongChecksum(HexRecord(0, 0x10, {3})) + eol +
@@ -159,36 +160,36 @@ TEST(RecordChecker, AGrowingLineIsSearchedOnce) {
     ExpectSame(looked, whole, "examined");
   }
   {
-    // Without threads the checking threads examine on the calling thread.
-    Verdict followed;
+    // Without threads the shares are surveyed on the calling thread.
+    Verdict shared;
     RecordChecker checker;
     WorkerPool pool(0);
-    CheckingThreads checking(checker, pool, 0);
-    ASSERT_FALSE(checking.Threaded());
-    const std::string read = follow([&](std::string_view part) { checking.Advance(part); });
-    followed.warnings = checking.Stop();
-    checker.Examine(read, true, [&](const Warning& w) { followed.warnings.push_back(w); });
-    followed.checked = checker.Result();
-    ExpectSame(followed, whole, "followed without threads");
+    PartThreads parts(pool, 0);
+    const std::string read = follow([](std::string_view) {});
+    auto warn = [&](const Warning& w) { shared.warnings.push_back(w); };
+    CheckInShares(read, checker, parts, 64, warn);
+    checker.Examine(read, true, warn);
+    shared.checked = checker.Result();
+    ExpectSame(shared, whole, "in shares without threads");
   }
 }
 
-TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
-  // Many wrong checksums make the threads stop early and leave the rest.
+TEST(SharedCheck, SharesSurveyedSideBySideGiveTheWholeVerdict) {
+  // Many wrong checksums, each warned of in its place.
   std::string manyWarnings;
   for (unsigned i = 0; i < 3000; ++i) {
-    manyWarnings += WithWrongChecksum(HexRecord(0, i % 4096 * 16, {i & 0xFF})) + kEolChar;
+    manyWarnings += WithWrongChecksum(HexRecord(0, i % 4096 * 16, {i & 0xFF})) + '\n';
   }
   // Long plain stretches, which the checker takes whole, between a base, a
   // record going back and a wrong checksum, which it must look at.
   std::string stretches;
   for (unsigned i = 0; i < 600; ++i) {
-    if (i == 200) stretches += HexRecord(4, 0, {0x00, 0x01}) + kEolChar;
+    if (i == 200) stretches += HexRecord(4, 0, {0x00, 0x01}) + '\n';
     const unsigned address = i == 400 ? 0x0100 : i % 200 * 16 + 0x1000;
     const std::string record = HexRecord(0, address, std::vector<unsigned>(16, i & 0xFF));
-    stretches += (i == 500 ? WithWrongChecksum(record) : record) + kEolChar;
+    stretches += (i == 500 ? WithWrongChecksum(record) : record) + '\n';
   }
-  stretches += ":00000001FF" + std::string(1, kEolChar);
+  stretches += ":00000001FF" + std::string(1, '\n');
   auto texts = Texts();
   texts.emplace_back("many warnings", manyWarnings);
   texts.emplace_back("plain stretches", stretches);
@@ -200,20 +201,17 @@ TEST(CheckingThreads, FollowingTheReadingGivesTheWholeVerdict) {
                        std::to_string(shareSize) + ", record bytes " +
                        std::to_string(options.recordBytes));
           const Verdict whole = Whole(text, options);
-          Verdict followed;
+          Verdict shared;
           RecordChecker checker(options);
+          auto warn = [&](const Warning& w) { shared.warnings.push_back(w); };
           {
             WorkerPool pool(threads);
-            CheckingThreads checking(checker, pool, threads, shareSize);
-            for (std::size_t at = 0; at < text.size();) {
-              at = std::min(text.size(), at + 4096);
-              checking.Advance(std::string_view(text).substr(0, at));
-            }
-            followed.warnings = checking.Stop();
+            PartThreads parts(pool, threads);
+            CheckInShares(text, checker, parts, shareSize, warn);
           }
-          checker.Examine(text, true, [&](const Warning& w) { followed.warnings.push_back(w); });
-          followed.checked = checker.Result();
-          ExpectSame(followed, whole, name);
+          checker.Examine(text, true, warn);
+          shared.checked = checker.Result();
+          ExpectSame(shared, whole, name);
         }
       }
     }

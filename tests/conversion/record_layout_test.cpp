@@ -20,13 +20,12 @@
 namespace ostrel {
 namespace {
 
-using testing::Eol;
 using testing::HexRecord;
 using testing::Lines;
 using testing::Visible;
 
 std::string Laid(std::string_view text, unsigned recordBytes, AddressWidth width,
-                 std::int64_t offset = 0, LineEnds lineEnds = LineEnds::kInside) {
+                 std::int64_t offset = 0, LineEnds lineEnds = LineEnds::kLf) {
   const RecordLayout layout(text, recordBytes, offset);
   testing::StringSink sink;
   layout.Write(sink, width, lineEnds);
@@ -96,7 +95,7 @@ TEST(RecordLayout, EachLineEndsAsAsked) {
 
 TEST(RecordLayout, DataEndsAtTheEndRecordsLine) {
   const std::string records = Lines({HexRecord(0, 0, {1}), "x"});
-  const std::string text = records + Eol("  :00000001FF\n:0100000002FD\n");
+  const std::string text = records + std::string("  :00000001FF\n:0100000002FD\n");
   const RecordLayout layout(text, 16, 0);
   EXPECT_EQ(layout.DataEnd(), records.size());
   // The record after the end record is left to the text that passes through.
@@ -112,8 +111,8 @@ TEST(RecordLayout, FarApartAddressesNeedNoMemoryBetweenThem) {
   const RecordLayout layout(text, 250, 0);
   EXPECT_EQ(layout.RecordCount(), 3u);
   testing::StringSink sink;
-  layout.Write(sink, AddressWidth::kS3, LineEnds::kInside);
-  EXPECT_EQ(std::count(sink.text.begin(), sink.text.end(), kEolChar), 3);
+  layout.Write(sink, AddressWidth::kS3, LineEnds::kLf);
+  EXPECT_EQ(std::count(sink.text.begin(), sink.text.end(), '\n'), 3);
   EXPECT_EQ(sink.text.substr(0, 16), "S306000000005A9F");
 }
 
@@ -144,7 +143,7 @@ std::map<std::uint32_t, std::uint8_t> ReadBack(const std::string& text, unsigned
   records = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = text.find(kEolChar, at);
+    const std::size_t end = text.find('\n', at);
     const std::string line = text.substr(at, end - at);
     at = end + 1;
     ++records;
@@ -173,7 +172,7 @@ bool CutShort(const std::string& text, const std::map<std::uint32_t, std::uint8_
               unsigned recordBytes, AddressWidth width) {
   const unsigned addressBytes = AddressBytes(width);
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find(kEolChar, at);
+    const std::size_t end = text.find('\n', at);
     const std::string line = text.substr(at, end - at);
     at = end + 1;
     const unsigned count = testing::HexByte(line, 2) - addressBytes - 1;
@@ -191,7 +190,7 @@ std::string SharesOf(const RecordLayout& layout) {
   std::string shares;
   for (std::size_t share = 0; share < layout.Shares(); ++share) {
     testing::StringSink one;
-    layout.WriteShare(share, one, AddressWidth::kS3, LineEnds::kInside);
+    layout.WriteShare(share, one, AddressWidth::kS3, LineEnds::kLf);
     shares += one.text;
   }
   return shares;
@@ -276,7 +275,7 @@ TEST(RecordLayout, RandomInputsLoadTheSameImage) {
     const std::string text = Lines(lines);
     const RecordLayout layout(text, recordBytes, offset);
     testing::StringSink sink;
-    layout.Write(sink, AddressWidth::kS3, LineEnds::kInside);
+    layout.Write(sink, AddressWidth::kS3, LineEnds::kLf);
     std::size_t written = 0;
     EXPECT_EQ(ReadBack(sink.text, recordBytes, AddressWidth::kS3, written), expected);
     EXPECT_EQ(written, layout.RecordCount());

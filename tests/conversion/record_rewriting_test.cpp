@@ -16,7 +16,6 @@
 namespace ostrel {
 namespace {
 
-using testing::Eol;
 using testing::SRecordIsValid;
 using testing::Visible;
 using testing::WithDiskLineEnds;
@@ -86,7 +85,7 @@ std::vector<unsigned> Bytes(unsigned count, unsigned first = 0) {
 void ExpectValidSRecords(std::string_view converted) {
   std::size_t start = 0;
   while (start < converted.size()) {
-    std::size_t end = converted.find(kEolChar, start);
+    std::size_t end = converted.find('\n', start);
     if (end == std::string_view::npos) end = converted.size();
     EXPECT_TRUE(SRecordIsValid(converted.substr(start, end - start)))
         << Visible(converted.substr(start, end - start));
@@ -95,7 +94,7 @@ void ExpectValidSRecords(std::string_view converted) {
 }
 
 TEST(RecordRewriting, WorkedExample) {
-  const std::string input = Eol(
+  const std::string input = std::string(
       ":18010000000102030405060708090A0B0C0D0E0F1011121314151617D3\n"
       ":0501180012345678CC02\n"
       ":00000001FF\n");
@@ -132,7 +131,7 @@ std::string PositionalConversion(std::string text) {
     text.replace(p, 1, "S1");
     do {
       ++scan;
-    } while (scan < text.size() && text[scan] != kEolChar);
+    } while (scan < text.size() && text[scan] != '\n');
     if (scan < text.size()) {
       adjust(scan - 2, -4);
       text.replace(scan + 1, 11, "S9030000FC");
@@ -161,13 +160,13 @@ TEST(RecordRewriting, FilesOfTwentyFourByteRecordsConvertAsTheyAlwaysDid) {
       for (std::size_t i = 3; i + 2 < last.size(); ++i) last[i] = static_cast<char>(std::tolower(last[i]));
     }
     input += last + "\n:00000001FF\n";
-    const std::string text = Eol(input);
+    const std::string text = std::string(input);
     EXPECT_EQ(Visible(ConvertClean(text)), Visible(PositionalConversion(text))) << Visible(text);
   }
 }
 
 TEST(RecordRewriting, SixteenByteRecordsInTheMiddleAreConvertedWhole) {
-  const std::string input = Eol(DataRecord(0x0000, Bytes(16)) + "\n" +
+  const std::string input = std::string(DataRecord(0x0000, Bytes(16)) + "\n" +
                                 DataRecord(0x0010, Bytes(16, 16)) + "\n" +
                                 DataRecord(0x0020, Bytes(5, 32)) + "\n:00000001FF\n");
   const std::string converted = ConvertClean(input);
@@ -182,8 +181,8 @@ TEST(RecordRewriting, SixteenByteRecordsInTheMiddleAreConvertedWhole) {
 TEST(RecordRewriting, RecordLengthsEndingInEightGetTheirOwnCount) {
   for (unsigned count : {8u, 0x28u, 0x38u, 0xF8u}) {
     const std::string converted =
-        ConvertClean(Eol(DataRecord(0x1000, Bytes(count)) + "\n:00000001FF\n"));
-    const std::string firstLine = converted.substr(0, converted.find(kEolChar));
+        ConvertClean(std::string(DataRecord(0x1000, Bytes(count)) + "\n:00000001FF\n"));
+    const std::string firstLine = converted.substr(0, converted.find('\n'));
     EXPECT_EQ(testing::HexByte(firstLine, 2), count + 3);
     EXPECT_TRUE(SRecordIsValid(firstLine)) << firstLine;
     EXPECT_EQ(Visible(converted.substr(firstLine.size())), "\nS9030000FC\n");
@@ -191,18 +190,18 @@ TEST(RecordRewriting, RecordLengthsEndingInEightGetTheirOwnCount) {
 }
 
 TEST(RecordRewriting, EndRecordAfterAFullRecordBecomesTheS9Record) {
-  const std::string converted = ConvertClean(Eol(DataRecord(0, Bytes(24)) + "\n:00000001FF\n"));
-  EXPECT_EQ(Visible(converted.substr(converted.find(kEolChar))), "\nS9030000FC\n");
+  const std::string converted = ConvertClean(std::string(DataRecord(0, Bytes(24)) + "\n:00000001FF\n"));
+  EXPECT_EQ(Visible(converted.substr(converted.find('\n'))), "\nS9030000FC\n");
   ExpectValidSRecords(converted);
 }
 
 TEST(RecordRewriting, NothingIsInvented) {
   // No end record, no S9 record; an end record alone gives the S9 record
   // alone. A record written always ends its line.
-  EXPECT_EQ(Visible(ConvertClean(Eol(":0501180012345678CC02\n"))), "S108011812345678CCFE\n");
-  EXPECT_EQ(Visible(ConvertClean(Eol(":0501180012345678CC02"))), "S108011812345678CCFE\n");
-  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF\n"))), "S9030000FC\n");
-  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF"))), "S9030000FC\n");
+  EXPECT_EQ(Visible(ConvertClean(std::string(":0501180012345678CC02\n"))), "S108011812345678CCFE\n");
+  EXPECT_EQ(Visible(ConvertClean(std::string(":0501180012345678CC02"))), "S108011812345678CCFE\n");
+  EXPECT_EQ(Visible(ConvertClean(std::string(":00000001FF\n"))), "S9030000FC\n");
+  EXPECT_EQ(Visible(ConvertClean(std::string(":00000001FF"))), "S9030000FC\n");
   EXPECT_EQ(ConvertClean(""), "");
 }
 
@@ -221,7 +220,7 @@ TEST(RecordRewriting, CountsAndChecksumsAreComputedInUpperCaseWithALeadingZero) 
       {":02abcd00ef0196", "S105abcdef0192"},  // lower case moves as it stands
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ConvertClean(c.input), c.output + std::string(1, kEolChar)) << c.input;
+    EXPECT_EQ(ConvertClean(c.input), c.output + std::string(1, '\n')) << c.input;
     EXPECT_TRUE(SRecordIsValid(c.output)) << c.output;
   }
 }
@@ -234,7 +233,7 @@ TEST(RecordRewriting, LongestDataRecordFitsAnS1Record) {
 }
 
 TEST(RecordRewriting, TextAroundRecordsPassesThrough) {
-  const std::string input = Eol(
+  const std::string input = std::string(
       "listing of demo\n"
       "\n"
       "  :0501180012345678CC02 \t \n"  // blanks and tabs around a record go
@@ -247,9 +246,9 @@ TEST(RecordRewriting, TextAroundRecordsPassesThrough) {
             "S108011812345678CCFE\n"
             "S9030000FC\n"
             "after the end\n");
-  EXPECT_EQ(ConvertClean(Eol("no records here\n")), Eol("no records here\n"));
+  EXPECT_EQ(ConvertClean(std::string("no records here\n")), std::string("no records here\n"));
   // Text that is not a record keeps its lack of a line end.
-  EXPECT_EQ(Visible(ConvertClean(Eol(":00000001FF\nlast"))), "S9030000FC\nlast");
+  EXPECT_EQ(Visible(ConvertClean(std::string(":00000001FF\nlast"))), "S9030000FC\nlast");
 }
 
 TEST(RecordRewriting, TextLongerThanAPieceKeepsEveryLineEnd) {
@@ -257,24 +256,24 @@ TEST(RecordRewriting, TextLongerThanAPieceKeepsEveryLineEnd) {
   // and after it, in both forms of line end (see Convert).
   std::string lines;
   for (std::size_t i = 0; lines.size() < 2 * kTextPieceSize + 100; ++i) {
-    lines += std::string(i % 7, 'x') + kEolChar;
+    lines += std::string(i % 7, 'x') + '\n';
   }
-  const std::string records = DataRecord(0x0100, {1, 2, 3}) + kEolChar;
-  const std::string text = lines + records + ":00000001FF" + kEolChar + lines + "tail";
-  EXPECT_EQ(ConvertClean(text), lines + "S1060100010203F2" + kEolChar + "S9030000FC" +
-                                    kEolChar + lines + "tail");
+  const std::string records = DataRecord(0x0100, {1, 2, 3}) + '\n';
+  const std::string text = lines + records + ":00000001FF" + '\n' + lines + "tail";
+  EXPECT_EQ(ConvertClean(text), lines + "S1060100010203F2" + '\n' + "S9030000FC" +
+                                    '\n' + lines + "tail");
 }
 
 TEST(RecordRewriting, TheEndRecordEndsTheRecords) {
   // A comment after the end record may hold a colon; it is not a record.
-  const std::string comments = Eol(
+  const std::string comments = std::string(
       ":0501180012345678CC02\n:00000001FF\n;PIC16F877\n;CRC=2B13  CREATED=\"04-Kas-21 16:08\"\n");
   EXPECT_EQ(Visible(ConvertClean(comments)),
             "S108011812345678CCFE\nS9030000FC\n;PIC16F877\n;CRC=2B13  CREATED=\"04-Kas-21 16:08\"\n");
 
   // Records after it are neither checked nor converted, and have no say in
   // the width or the start address: one warning counts them.
-  const std::string after = Eol(":00000001FF\n;source\n:0400000512345678E3\n:02000004FFFFFC\n"
+  const std::string after = std::string(":00000001FF\n;source\n:0400000512345678E3\n:02000004FFFFFC\n"
                                 "  :0501180012345678CC03 junk\n:bad\n");
   const Outcome outcome = Convert(after);
   ASSERT_FALSE(outcome.fault);
@@ -283,14 +282,14 @@ TEST(RecordRewriting, TheEndRecordEndsTheRecords) {
   EXPECT_EQ(outcome.warnings[0].line, 3u);
   EXPECT_EQ(outcome.warnings[0].message,
             "4 records after the end record (line 1) are left as they stand");
-  const Outcome one = Convert(Eol(":00000001FF\n:00000001FF"));
+  const Outcome one = Convert(std::string(":00000001FF\n:00000001FF"));
   ASSERT_EQ(one.warnings.size(), 1u);
   EXPECT_EQ(one.warnings[0].message, "1 record after the end record (line 1) is left as it stands");
   EXPECT_EQ(Visible(one.converted), "S9030000FC\n:00000001FF");
 }
 
 TEST(RecordRewriting, WrongChecksumIsConvertedAndWarnedAbout) {
-  const Outcome outcome = Convert(Eol("\n:0501180012345678CC03\n:00000001FF\n"));
+  const Outcome outcome = Convert(std::string("\n:0501180012345678CC03\n:00000001FF\n"));
   ASSERT_FALSE(outcome.fault);
   // The wrong checksum stays wrong, so a loader still rejects the record.
   EXPECT_EQ(Visible(outcome.converted), "\nS108011812345678CCFF\nS9030000FC\n");
@@ -332,12 +331,12 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
       {"ok\nx\x00:0501180012345678CC02\n"sv, 2, "byte with code 0 in the text"},
       {":0501180012345678CC02 then\x00\n"sv, 1, "byte with code 0 in the text"},
       // Nothing is checked after the end record but the bytes the text
-      // cannot hold: a 0x1E from the file is held as kEolByteStandIn.
+      // cannot hold: 0x00 and 0x1E.
       {":00000001FF\nnotes\x00\n"sv, 2, "byte with code 0 in the text"},
-      {"ab\x1A" "c\n", 1, "byte with code 1E in the text; inside the program it stands for a line end"},
-      {":050118001234\x1A" "678CC02\n", 1,
+      {"ab\x1E" "c\n", 1, "byte with code 1E in the text; inside the program it stands for a line end"},
+      {":050118001234\x1E" "678CC02\n", 1,
        "byte with code 1E in the text; inside the program it stands for a line end"},
-      {":00000001FF\n\x1A\n", 2,
+      {":00000001FF\n\x1E\n", 2,
        "byte with code 1E in the text; inside the program it stands for a line end"},
       // A record's line holds the record alone, blanks and tabs apart.
       {"\n :0501180012345678CC02000000\n", 2,
@@ -353,7 +352,7 @@ TEST(RecordRewriting, RecordsThatWouldConvertWronglyAreRefused) {
       {":0000000EF2\n", 1, "unknown record type 0E"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Convert(Eol(c.input));
+    const Outcome outcome = Convert(std::string(c.input));
     ASSERT_TRUE(outcome.fault) << c.input;
     EXPECT_EQ(outcome.fault->line, c.line) << c.input;
     EXPECT_EQ(outcome.fault->message, c.message) << c.input;
@@ -388,7 +387,7 @@ TEST(RecordRewriting, ALongStrayTextIsQuotedByItsStart) {
                                                             holds},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Convert(c.line + kEolChar);
+    const Outcome outcome = Convert(c.line + '\n');
     ASSERT_TRUE(outcome.fault) << c.line;
     EXPECT_EQ(outcome.fault->line, 1u);
     EXPECT_EQ(outcome.fault->message, c.message);
@@ -398,7 +397,7 @@ TEST(RecordRewriting, ALongStrayTextIsQuotedByItsStart) {
 TEST(RecordRewriting, UncheckedBadRecordsPassThroughUnchanged) {
   // The rewriting never reads past a record it cannot place.
   StringSink sink;
-  const std::string text = Eol(":0501\n:FF000000\n:0501180012345678CC02\n");
+  const std::string text = std::string(":0501\n:FF000000\n:0501180012345678CC02\n");
   RewriteRecords(text, sink);
   EXPECT_EQ(Visible(sink.text), ":0501\n:FF000000\nS108011812345678CCFE\n");
 }

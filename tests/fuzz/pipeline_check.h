@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 #include "console/in_out.h"
 #include "console/terminal.h"
 #include "conversion/output_options.h"
-#include "files/disk_text_parts.h"
 #include "files/file_rec.h"
 #include "fuzz/fuzz_input.h"
 #include "interfaces/error.h"
@@ -208,6 +208,9 @@ struct Event {
 // one of them, give or take a few bytes.
 inline Place ChoosePlace(FuzzInput& in, std::size_t total, double bytesPerChar) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Where the reading once decoded its bytes: kept as a place, as the
+  // seeds were made with it.
+  constexpr std::size_t kDecodeStretch = std::size_t{128} << 10;
   const std::uint8_t anchor = in.Byte();
   const std::size_t index = in.Below(65536);
   const std::uint8_t nudge = in.Byte();
@@ -216,7 +219,7 @@ inline Place ChoosePlace(FuzzInput& in, std::size_t total, double bytesPerChar) 
   auto nth = [&](std::size_t unit) { return 1 + index % std::max<std::size_t>(1, total / unit); };
   Place place;
   switch (anchor & 7) {
-    case 0: place.bytes = BlockSize * (index % (total / BlockSize)); break;
+    case 0: place.bytes = 512 * (index % (total / 512)); break;  // the old blocks
     case 1: place.bytes = kDecodeStretch * nth(kDecodeStretch); break;
     case 2: place.chars = kTextPieceSize * nth(kTextPieceSize); break;
     case 3: place.bytes = kTextPieceSize * nth(kTextPieceSize); break;
@@ -366,7 +369,7 @@ inline void FillTo(Builder& out, Filler& filler, std::size_t to, bool midLine) {
 
 struct Input {
   std::string text;
-  bool readsAtPositions = false;
+  bool sized = false;  // the input tells its size
   std::vector<int> pools;
 };
 
@@ -378,7 +381,7 @@ inline Input Generate(FuzzInput& in) {
   const std::uint8_t seed = in.Byte();
 
   Input input;
-  input.readsAtPositions = (form & 8) == 0;
+  input.sized = (form & 8) == 0;
   constexpr int kWorkers[] = {3, 7, 2, 5};
   input.pools.push_back(kWorkers[pools & 3]);
   if (pools & 4) input.pools.push_back(pools & 8 ? 1 : 7);
@@ -432,47 +435,40 @@ inline Input Generate(FuzzInput& in) {
   return input;
 }
 
-// The host files in memory, reading at positions as the system's do on a
-// regular file when `positions`: the reading's parts then get their bytes
-// on their own threads.
-class PositionalHost final : public platform::HostFiles {
+// The host files in memory; an input opened for reading tells its size
+// when `sized`, as a regular file does, and none otherwise, as a pipe:
+// the check then follows its reading, and takes what is left in shares.
+class SizingHost final : public platform::HostFiles {
  public:
-  PositionalHost(testing::FakeHostFiles& inner, bool positions) : inner_(inner), positions_(positions) {}
+  SizingHost(testing::FakeHostFiles& inner, bool sized) : inner_(inner), sized_(sized) {}
 
   int Open(const std::string& name, platform::Access access, platform::FileHandle& handle) override {
     const int error = inner_.Open(name, access, handle);
-    if (error == 0) names_[handle] = name;
+    if (error == 0 && access == platform::Access::kReadOnly) inputs_.insert(handle);
     return error;
   }
   int Create(const std::string& name, platform::FileHandle& handle) override {
-    const int error = inner_.Create(name, handle);
-    if (error == 0) names_[handle] = name;
-    return error;
+    return inner_.Create(name, handle);
   }
   int Read(platform::FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override {
     return inner_.Read(handle, buffer, size, got);
-  }
-  bool ReadsAtPositions(platform::FileHandle handle) override {
-    return positions_ && names_.count(handle) != 0;
-  }
-  // Only looks things up, so several threads may read at once.
-  int ReadAt(platform::FileHandle handle, std::uint64_t position, char* buffer, std::size_t size,
-             std::size_t& got) override {
-    const std::string& bytes = inner_.files.at(names_.at(handle)).bytes;
-    got = position < bytes.size() ? std::min<std::size_t>(size, bytes.size() - position) : 0;
-    std::copy_n(bytes.data() + position, got, buffer);
-    return 0;
   }
   int Write(platform::FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override {
     return inner_.Write(handle, bytes, size, put);
   }
   int Seek(platform::FileHandle handle, std::uint64_t position) override { return inner_.Seek(handle, position); }
-  int Size(platform::FileHandle handle, std::uint64_t& size) override { return inner_.Size(handle, size); }
+  int Size(platform::FileHandle handle, std::uint64_t& size) override {
+    if (!sized_ && inputs_.count(handle) != 0) {
+      size = 0;
+      return 0;
+    }
+    return inner_.Size(handle, size);
+  }
   int Truncate(platform::FileHandle handle, std::uint64_t length) override {
     return inner_.Truncate(handle, length);
   }
   int Close(platform::FileHandle handle) override {
-    names_.erase(handle);
+    inputs_.erase(handle);
     return inner_.Close(handle);
   }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
@@ -488,8 +484,8 @@ class PositionalHost final : public platform::HostFiles {
 
  private:
   testing::FakeHostFiles& inner_;
-  const bool positions_;
-  std::map<platform::FileHandle, std::string> names_;
+  const bool sized_;
+  std::set<platform::FileHandle> inputs_;
 };
 
 class Collected final : public MessageSink {
@@ -506,11 +502,11 @@ struct Outcome {
 };
 
 // One whole run, answered as the command line "IN OUT Y" would answer it.
-inline Outcome Run(const std::string& input, bool readsAtPositions, int workers,
+inline Outcome Run(const std::string& input, bool sized, int workers,
                    const OutputOptions& options = {}) {
   testing::FakeHostFiles files;
   files.files["IN.OBJ"].bytes = input;
-  PositionalHost host(files, readsAtPositions);
+  SizingHost host(files, sized);
   testing::ScopedHost scoped(host);
   testing::FakeConsole console({}, false);
   Outcome outcome;
@@ -580,13 +576,13 @@ inline std::string Difference(const Outcome& alone, const Outcome& helped) {
 inline bool CheckPipelineUnder(const OutputOptions& options, FuzzInput& in) {
   namespace model = pipeline_model;
   const model::Input input = model::Generate(in);
-  const model::Outcome alone = model::Run(input.text, input.readsAtPositions, 0, options);
+  const model::Outcome alone = model::Run(input.text, input.sized, 0, options);
   for (const int workers : input.pools) {
-    const model::Outcome helped = model::Run(input.text, input.readsAtPositions, workers, options);
+    const model::Outcome helped = model::Run(input.text, input.sized, workers, options);
     const std::string difference = model::Difference(alone, helped);
     if (!difference.empty()) {
       return Mismatch("with " + std::to_string(workers) + " workers, reading " +
-                      (input.readsAtPositions ? "at positions" : "in order") + ", " +
+                      (input.sized ? "an input of a known size" : "an input of no size") + ", " +
                       std::to_string(input.text.size()) + " bytes: " + difference);
     }
   }

@@ -95,10 +95,10 @@ inline std::string WellFormed(FuzzInput& in, Image& image) {
         break;
       }
     }
-    text += kEolChar;
+    text += '\n';
   }
   text += IntelRecord(kEndRecord, 0, {}, false);
-  if (in.Byte() & 1) text += kEolChar;
+  if (in.Byte() & 1) text += '\n';
   return text;
 }
 
@@ -124,7 +124,7 @@ inline std::optional<std::string> DecodeS(std::string_view text, Image& image) {
   unsigned width = 0;
   bool ended = false;
   while (start < text.size()) {
-    std::size_t end = text.find(kEolChar, start);
+    std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
@@ -194,7 +194,7 @@ inline bool CheckRecordRewriting(const std::uint8_t* data, std::size_t size) {
   } else {
     source = in.Bytes(size);
     for (char& ch : source) {
-      if (ch == '\n') ch = kEolChar;
+      if (ch == '\n') ch = '\n';
     }
   }
   // Exactly the text's size, so a read past it is caught.

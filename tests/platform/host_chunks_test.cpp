@@ -57,42 +57,6 @@ TEST(HostChunks, WritesBehindCoherently) {
   EXPECT_EQ(dir.Read("F"), content);
 }
 
-// Reads at positions, from several threads at once, see the file as it is
-// and leave the position where it was, so that the reading in order goes
-// on from its own position.
-TEST(HostChunks, ReadsAtPositionsSideBySideLeaveThePositionAlone) {
-  TempDir dir;
-  std::string content;
-  for (int i = 0; content.size() < (std::size_t{3} << 20); ++i) content += std::to_string(i) + ",";
-  dir.Write("F", content);
-  PosixHostFiles host;
-  FileHandle handle = kNoHandle;
-  ASSERT_EQ(host.Open(dir.File("F"), Access::kReadOnly, handle), 0);
-  std::string first(100, '\0');
-  std::size_t got = 0;
-  ASSERT_EQ(host.Read(handle, first.data(), first.size(), got), 0);
-  ASSERT_TRUE(host.ReadsAtPositions(handle));
-  std::vector<std::string> parts(4, std::string(content.size() / 4 + 10, '\0'));
-  std::vector<std::size_t> gots(parts.size(), 0);
-  std::vector<std::thread> threads;
-  for (std::size_t j = 0; j < parts.size(); ++j) {
-    threads.emplace_back([&, j] {
-      EXPECT_EQ(host.ReadAt(handle, content.size() / 4 * j, parts[j].data(), parts[j].size(), gots[j]), 0);
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (std::size_t j = 0; j < parts.size(); ++j) {
-    EXPECT_EQ(parts[j].substr(0, gots[j]), content.substr(content.size() / 4 * j, parts[j].size()));
-  }
-  std::string next(50, '\0');
-  ASSERT_EQ(host.Read(handle, next.data(), next.size(), got), 0);
-  EXPECT_EQ(next, content.substr(100, 50));
-  EXPECT_EQ(host.Close(handle), 0);
-}
-
-// A file written in large pieces is preallocated ahead of them, but its
-// size is always that of its bytes, and after the close it takes the
-// blocks of its bytes and no more.
 TEST(HostChunks, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
   TempDir dir;
   PosixHostFiles host;
@@ -114,15 +78,6 @@ TEST(HostChunks, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
   EXPECT_EQ(dir.Read("F"), content);
   ASSERT_EQ(::stat(dir.File("F").c_str(), &info), 0);
   EXPECT_LE(static_cast<std::uint64_t>(info.st_blocks) * 512, content.size() + (64 << 10));
-}
-
-TEST(HostChunks, OnlyARegularFileReadsAtPositions) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  PosixHostFiles host;
-  EXPECT_FALSE(host.ReadsAtPositions(ends[0]));
-  ::close(ends[0]);
-  ::close(ends[1]);
 }
 
 // The file beneath a chunk, in memory, noting each call the chunk makes.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@
 namespace ostrel {
 namespace {
 
-using testing::Eol;
 using testing::Visible;
 
 // Streams in memory: each dialogue's outcome is scripted, and every call the
@@ -43,8 +43,8 @@ class FakeStreams final : public FileChoosing, public CharStreams {
     outputOpen_ = Next(outputChoices);
     return outputOpen_;
   }
-  std::size_t ReadChars(char* chars, std::size_t size) override {
-    const std::size_t got = input.copy(chars, size, at_);
+  std::size_t ReadBytes(char* bytes, std::size_t size) override {
+    const std::size_t got = input.copy(bytes, size, at_);
     at_ += got;
     ioOk_ = got == size;
     return got;
@@ -100,7 +100,7 @@ class CollectedWarnings final : public MessageSink {
 
 TEST(ConversionRun, AsksReadsAsksAgainAndWritesTheConvertedText) {
   FakeStreams streams;
-  streams.input = Eol(":0501180012345678CC02\n:00000001FF\n");
+  streams.input = std::string(":0501180012345678CC02\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   EXPECT_FALSE(RunConversion(streams, streams, diagnostics, pool));
@@ -136,7 +136,7 @@ TEST(ConversionRun, AnAbandonedDialogueBringsItsHeadingBack) {
 
 TEST(ConversionRun, RefusedInputNeverReachesTheOutputDialogue) {
   FakeStreams streams;
-  streams.input = Eol(":0501180012345678CC02\n:03000004080000F1\n:00000001FF\n");
+  streams.input = std::string(":0501180012345678CC02\n:03000004080000F1\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   const auto error = RunConversion(streams, streams, diagnostics, pool);
@@ -149,7 +149,7 @@ TEST(ConversionRun, RefusedInputNeverReachesTheOutputDialogue) {
 
 TEST(ConversionRun, ChecksumWarningsNameTheFileAndLine) {
   FakeStreams streams;
-  streams.input = Eol("\n:0501180012345678CC03\n:00000001FF\n");
+  streams.input = std::string("\n:0501180012345678CC03\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   EXPECT_FALSE(RunConversion(streams, streams, diagnostics, pool));
@@ -180,7 +180,7 @@ OutputOptions RecordBytes(unsigned count) {
 
 TEST(ConversionRun, RecordBytesLaysTheDataOutAgainBeforeTheEndRecord) {
   FakeStreams streams;
-  streams.input = Eol(
+  streams.input = std::string(
       "; built today\n"
       ":0400060012345678E2\n"
       "\n"
@@ -212,7 +212,7 @@ TEST(ConversionRun, RecordBytesLaysTheDataOutAgainBeforeTheEndRecord) {
 
 TEST(ConversionRun, RecordBytesRefusesAWrongChecksumBeforeTheOutputDialogue) {
   FakeStreams streams;
-  streams.input = Eol(":0501180012345678CC03\n:00000001FF\n");
+  streams.input = std::string(":0501180012345678CC03\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   const auto error = RunConversion(streams, streams, diagnostics, pool, RecordBytes(16));
@@ -301,7 +301,7 @@ TEST(ConversionRun, TheOptionsShapeTheOutputFile) {
     for (std::size_t at = 0; at < std::string_view(c.input).size(); ++at) {
       const char ch = c.input[at];
       if (ch == '\r' && c.input[at + 1] == '\n') continue;
-      input += ch == '\r' || ch == '\n' ? kEolChar : ch;
+      input += ch == '\r' || ch == '\n' ? '\n' : ch;
     }
     streams.input = input;
     CollectedWarnings diagnostics;
@@ -325,7 +325,7 @@ TEST(ConversionRun, TheHeaderHoldsTheOutputNameOrTheText) {
                         {"OUT.MOT", "BOOT 1", "BOOT 1"}};
   for (const Case& c : cases) {
     FakeStreams streams;
-    streams.input = Eol(":00000001FF\n");
+    streams.input = std::string(":00000001FF\n");
     streams.outputName = c.name;
     OutputOptions options;
     options.header = true;
@@ -348,7 +348,7 @@ TEST(ConversionRun, TheHeaderHoldsTheOutputNameOrTheText) {
 
 TEST(ConversionRun, WhatTheOptionsRefuseNeverReachesTheOutputDialogue) {
   FakeStreams streams;
-  streams.input = Eol(":0501180012345678CC02\n:020000040001F9\n:0100000055AA\n:00000001FF\n");
+  streams.input = std::string(":0501180012345678CC02\n:020000040001F9\n:0100000055AA\n:00000001FF\n");
   OutputOptions options;
   options.width = AddressWidth::kS1;
   CollectedWarnings diagnostics;
@@ -366,10 +366,10 @@ TEST(ConversionRun, RecordBytesRefusesACountTooLargeForAnS6Record) {
   // One record for each of 2^24 bytes, 128 in each input record.
   std::string input;
   for (unsigned i = 0; i < (1u << 24) / 128; ++i) {
-    if (i % 512 == 0) input += testing::HexRecord(4, 0, {0, i >> 9}) + kEolChar;
-    input += testing::HexRecord(0, i % 512 * 128, std::vector<unsigned>(128, i & 0xFF)) + kEolChar;
+    if (i % 512 == 0) input += testing::HexRecord(4, 0, {0, i >> 9}) + '\n';
+    input += testing::HexRecord(0, i % 512 * 128, std::vector<unsigned>(128, i & 0xFF)) + '\n';
   }
-  input += Eol(":00000001FF\n");
+  input += std::string(":00000001FF\n");
   OutputOptions options = RecordBytes(1);
   options.count = true;
   FakeStreams streams;
@@ -392,15 +392,15 @@ TEST(ConversionRun, RecordBytesOnALargeInputGivesWhatTheLayoutWrites) {
     std::string input;
     for (unsigned i = 0; input.size() < kLeastTextForHelpers + (1 << 20); ++i) {
       if (i % 4096 == 0) {
-        input += testing::HexRecord(4, 0, {0, inOrder ? i >> 12 : 200 - (i >> 12)}) + kEolChar;
+        input += testing::HexRecord(4, 0, {0, inOrder ? i >> 12 : 200 - (i >> 12)}) + '\n';
       }
       // Gaps now and then, and records that a multiple of 24 cuts anywhere.
       const unsigned shift = i % 333 == 7 ? 3 : 0;
       const unsigned length = i % 333 == 7 ? 11 : i % 5 == 0 ? 15 : 16;
       input += testing::HexRecord(0, i % 4096 * 16 + shift, std::vector<unsigned>(length, i & 0xFF)) +
-               kEolChar;
+               '\n';
     }
-    input += Eol(":04000005000000CD2A\n:00000001FF\n");
+    input += std::string(":04000005000000CD2A\n:00000001FF\n");
     FakeStreams streams;
     streams.input = input;
     CollectedWarnings diagnostics;
@@ -411,9 +411,9 @@ TEST(ConversionRun, RecordBytesOnALargeInputGivesWhatTheLayoutWrites) {
 
     const RecordLayout layout(input, 24, 0);
     testing::StringSink records;
-    layout.Write(records, AddressWidth::kS2, LineEnds::kInside);
+    layout.Write(records, AddressWidth::kS2, LineEnds::kLf);
     EXPECT_EQ(streams.written.size(), records.text.size() + 13);
-    EXPECT_TRUE(streams.written == records.text + Eol("S8040000CD2E\n"));
+    EXPECT_TRUE(Visible(streams.written) == records.text + std::string("S8040000CD2E\n"));
   }
 }
 

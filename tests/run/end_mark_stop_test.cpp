@@ -2,7 +2,8 @@
 // record it has a warning of its own, with the bytes after it that are
 // not read, and then the warning of the missing end record; at the end of
 // the file, or after the end record, it is the end mark it should be.
-// The same on helpers, reading at positions and in order.
+// The same on helpers; from an input that tells no size, as a pipe, the
+// bytes after it are not counted.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +25,17 @@ std::string StopAt(std::size_t line, std::size_t after) {
   return "ostrel: IN.OBJ:" + std::to_string(line) +
          ": warning: a 0x1A (end of text) ends the input here; " + std::to_string(after) +
          (after == 1 ? " byte" : " bytes") + " after it are not read";
+}
+
+// What an input of no size shows for the same text: the count of the
+// bytes after the 0x1A gives way to what is known of them.
+std::vector<std::string> Unsized(std::vector<std::string> shown) {
+  for (std::string& line : shown) {
+    const std::size_t here = line.find("ends the input here; ");
+    if (here == std::string::npos) continue;
+    line = line.substr(0, here) + "ends the input here; what comes after it is not read";
+  }
+  return shown;
 }
 
 std::vector<std::string> Shown(const model::Outcome& outcome) {
@@ -56,14 +68,14 @@ TEST(EndMarkStop, A0x1ABeforeTheEndRecordIsWarnedOf) {
             ": warning: the input has no end record (type 01), so the output has none"}},
   };
   for (const Case& c : cases) {
-    for (const bool positions : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (positions ? ", read at positions" : ", read in order"));
-      const model::Outcome alone = model::Run(c.input, positions, 0);
+    for (const bool sized : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (sized ? ", of a known size" : ", of no size"));
+      const model::Outcome alone = model::Run(c.input, sized, 0);
       std::vector<std::string> shown = Shown(alone);
       // A large input warns of the bytes it gives twice; those are not looked at here.
       std::erase_if(shown, [](const std::string& s) { return s.find("given before") != s.npos; });
-      EXPECT_EQ(shown, c.shown);
-      EXPECT_EQ(model::Difference(alone, model::Run(c.input, positions, 3)), "");
+      EXPECT_EQ(shown, sized ? c.shown : Unsized(c.shown));
+      EXPECT_EQ(model::Difference(alone, model::Run(c.input, sized, 3)), "");
     }
   }
 }

@@ -20,7 +20,7 @@ class HugeInput final : public FileChoosing, public CharStreams {
     outputAsked = true;
     return true;
   }
-  std::size_t ReadChars(char*, std::size_t) override {
+  std::size_t ReadBytes(char*, std::size_t) override {
     ioOk_ = false;
     return 0;
   }

@@ -1,5 +1,5 @@
 // A line of several MiB, far longer than a piece of the reading or a share
-// of the check: the run on helpers, reading at positions or in order as
+// of the check: the run on helpers, from inputs of a known size or none, as
 // from a FIFO, gives what the run on the calling thread gives, to the
 // byte, and a refusal of such a line quotes only its start.
 #include <gtest/gtest.h>
@@ -37,9 +37,9 @@ TEST(LongLineThreads, HelpersGiveWhatTheCallingThreadGives) {
   };
   ASSERT_GE(kLongLine, kLeastTextForHelpers);
   for (const Case& c : cases) {
-    for (const bool positions : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (positions ? ", read at positions" : ", read in order"));
-      const model::Outcome alone = model::Run(c.input, positions, 0, c.options);
+    for (const bool sized : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (sized ? ", of a known size" : ", of no size"));
+      const model::Outcome alone = model::Run(c.input, sized, 0, c.options);
       if (c.error.empty()) {
         ASSERT_FALSE(alone.error) << model::Describe(alone.error);
         ASSERT_TRUE(alone.output);
@@ -52,7 +52,7 @@ TEST(LongLineThreads, HelpersGiveWhatTheCallingThreadGives) {
         EXPECT_TRUE(FormatError(*alone.error) == c.error)
             << FormatError(*alone.error).substr(0, 200);
       }
-      const model::Outcome helped = model::Run(c.input, positions, 3, c.options);
+      const model::Outcome helped = model::Run(c.input, sized, 3, c.options);
       EXPECT_EQ(model::Difference(alone, helped), "");
     }
   }

@@ -70,7 +70,7 @@ TEST(OutputOptionsThreads, HelpersGiveWhatTheCallingThreadGives) {
     ASSERT_GE(input.text.size(), kLeastTextForHelpers);
     for (const Case& c : Cases()) {
       SCOPED_TRACE(std::string(seed) + ", " + c.what);
-      const model::Outcome alone = model::Run(input.text, input.readsAtPositions, 0, c.options);
+      const model::Outcome alone = model::Run(input.text, input.sized, 0, c.options);
       ASSERT_EQ(alone.error.has_value(), c.refused) << model::Describe(alone.error);
       if (!c.refused) {
         ASSERT_TRUE(alone.output);
@@ -82,7 +82,7 @@ TEST(OutputOptionsThreads, HelpersGiveWhatTheCallingThreadGives) {
         EXPECT_NE(alone.error->line, 0u);
       }
       for (const int workers : {3, 7}) {
-        const model::Outcome helped = model::Run(input.text, input.readsAtPositions, workers, c.options);
+        const model::Outcome helped = model::Run(input.text, input.sized, workers, c.options);
         EXPECT_EQ(model::Difference(alone, helped), "") << workers << " workers";
       }
     }

@@ -25,7 +25,7 @@ using testing::StringSink;
 // Segment and linear bases, text around the records and on lines of its
 // own, and after the end record records that stay as they stand.
 std::string MixedText(std::size_t records, bool ended) {
-  const char eol = kEolChar;
+  const char eol = '\n';
   std::string text;
   for (unsigned i = 0; i < records; ++i) {
     if (i % 97 == 5) text += HexRecord(4, 0, {0x00, i & 0xFF}) + eol;
@@ -71,26 +71,19 @@ TEST(RewritingThreads, SharesGiveWhatOneRewriteGives) {
         RecordsChecked checked;
         const std::vector<ResumePoint> points = PointsOf(text, checkPiece, checked);
         ASSERT_FALSE(checked.fault.has_value());
-        for (const LineEnds lineEnds : {LineEnds::kInside, LineEnds::kDisk}) {
+        for (const LineEnds lineEnds : {LineEnds::kLf, LineEnds::kDisk}) {
           const std::string whole = RewrittenWhole(text, checked.form, lineEnds);
           for (const int threads : {1, 3}) {
             for (const std::size_t shareSize : {std::size_t{1}, std::size_t{700}, kTextPieceSize}) {
-              // The memory for the shares' texts: none, too little for any
-              // (each outgrows its part), or the size asked for.
-              for (const std::size_t memorySize :
-                   {std::size_t{0}, std::size_t{400}, RewriteMemorySize(threads, shareSize)}) {
-                SCOPED_TRACE(std::to_string(records) + " records, ended " + std::to_string(ended) +
-                             ", points every " + std::to_string(checkPiece) + ", " +
-                             std::to_string(threads) + " threads, shares of " +
-                             std::to_string(shareSize) + ", memory " + std::to_string(memorySize));
-                std::vector<char> memory(memorySize);
-                StringSink sink;
-                WorkerPool pool(threads);
-                RewritingThreads(text, points, checked.form, lineEnds, pool, threads, shareSize,
-                                 memory)
-                    .WriteTo(sink);
-                EXPECT_EQ(sink.text, whole);
-              }
+              SCOPED_TRACE(std::to_string(records) + " records, ended " + std::to_string(ended) +
+                           ", points every " + std::to_string(checkPiece) + ", " +
+                           std::to_string(threads) + " threads, shares of " +
+                           std::to_string(shareSize));
+              StringSink sink;
+              WorkerPool pool(threads);
+              RewritingThreads(text, points, checked.form, lineEnds, pool, threads, shareSize)
+                  .WriteTo(sink);
+              EXPECT_EQ(sink.text, whole);
             }
           }
         }
@@ -122,7 +115,7 @@ TEST(RewritingThreads, SharesThatAFunctionMakesComeInOrder) {
     SCOPED_TRACE(threads);
     StringSink sink;
     WorkerPool pool(threads);
-    EXPECT_TRUE(RewritingThreads(40, make, pool, threads, {}).WriteTo(sink));
+    EXPECT_TRUE(RewritingThreads(40, make, pool, threads).WriteTo(sink));
     EXPECT_EQ(sink.text, each.text);
   }
 }

@@ -42,16 +42,6 @@ class FaultyHostFiles final : public platform::HostFiles {
     if (const int error = Fails(kRead)) return error;
     return inner_.Read(handle, buffer, size, got);
   }
-  bool ReadsAtPositions(platform::FileHandle handle) override {
-    return inner_.ReadsAtPositions(handle);
-  }
-  // Counted as reads: several threads make them at once.
-  int ReadAt(platform::FileHandle handle, std::uint64_t position, char* buffer, std::size_t size,
-             std::size_t& got) override {
-    got = 0;
-    if (const int error = Fails(kRead)) return error;
-    return inner_.ReadAt(handle, position, buffer, size, got);
-  }
   int Write(platform::FileHandle handle, const char* bytes, std::size_t size,
             std::size_t& put) override {
     put = 0;

@@ -18,15 +18,15 @@ inline void PrintTo(FileResult result, std::ostream* out) {
 
 namespace testing {
 
-// Every character up to the end of the text; a character with code 0 that
-// comes with eof false is part of it, the one at the end is not.
+// Every byte of the file the record is open on, from where its host stands.
 inline std::string ReadToEnd(FileRec& f) {
-  std::string text;
+  std::string bytes;
+  char piece[4096];
   for (;;) {
-    char ch = 'x';
-    FileReadChar(f, ch);
-    if (f.eof) return ch == '\0' ? text : text + "<end without code 0>";
-    text += ch;
+    std::size_t got = 0;
+    if (f.host->Read(f.handle, piece, sizeof piece, got) != 0) return bytes + "<failed>";
+    bytes.append(piece, got);
+    if (got < sizeof piece) return bytes;
   }
 }
 

@@ -1,4 +1,4 @@
-// Helpers shared by the tests: texts written with '\n' for the program's
+// Helpers shared by the tests: texts written with '\n' for the console's
 // line-end character, and an S-record checksum computed independently.
 #pragma once
 
@@ -20,10 +20,10 @@ inline std::string Eol(std::string_view text) {
   return out;
 }
 
-// The lines as the program holds them, each ended by EolChar.
+// The lines as a file holds them, each ended by LF.
 inline std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + kEolChar;
+  for (const std::string& line : lines) text += line + '\n';
   return text;
 }
 
@@ -36,11 +36,11 @@ inline std::string Visible(std::string_view text) {
   return out;
 }
 
-// The text with each EolChar as CR LF, as a disk file stores it.
+// The text with each LF as CR LF, as a disk file stores it.
 inline std::string WithDiskLineEnds(std::string_view text) {
   std::string disk;
   for (char ch : text) {
-    if (ch == kEolChar) {
+    if (ch == '\n') {
       disk += "\r\n";
     } else {
       disk += ch;
