@@ -36,6 +36,7 @@ constexpr std::string_view kUsage =
     "  --start=ADDR      ADDR as the start address; an end record is always written\n"
     "  --lf              LF line ends in place of CR LF\n"
     "  --no-end-mark     no 0x1A at the end of the output\n"
+    "  --records-only    S-records alone: every line that is not a record left out\n"
     "  --help            this text\n"
     "  --version         the program's version\n"
     "Numbers are decimal, or hexadecimal after 0x.\n"

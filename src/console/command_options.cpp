@@ -14,8 +14,8 @@ namespace ostrel {
 namespace {
 
 enum class Option : unsigned char {
-  kS1, kS2, kS3, kRecordBytes, kHeader, kCount, kOffset, kStart, kLf, kNoEndMark, kHelp,
-  kVersion,
+  kS1, kS2, kS3, kRecordBytes, kHeader, kCount, kOffset, kStart, kLf, kNoEndMark,
+  kRecordsOnly, kHelp, kVersion,
 };
 
 enum class Value : unsigned char { kNone, kRequired, kOptional };
@@ -37,6 +37,7 @@ constexpr std::array kOptionForms = {
     OptionForm{"--start", Option::kStart, Value::kRequired},
     OptionForm{"--lf", Option::kLf, Value::kNone},
     OptionForm{"--no-end-mark", Option::kNoEndMark, Value::kNone},
+    OptionForm{"--records-only", Option::kRecordsOnly, Value::kNone},
     OptionForm{"--help", Option::kHelp, Value::kNone},
     OptionForm{"--version", Option::kVersion, Value::kNone},
 };
@@ -118,6 +119,7 @@ std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
     case Option::kCount: output.count = true; return std::nullopt;
     case Option::kLf: output.lfLineEnds = true; return std::nullopt;
     case Option::kNoEndMark: output.endMark = false; return std::nullopt;
+    case Option::kRecordsOnly: output.recordsOnly = true; return std::nullopt;
     case Option::kHelp:
     case Option::kVersion: return std::nullopt;
     case Option::kHeader:

@@ -42,6 +42,8 @@ struct OutputForm {
   std::optional<std::uint32_t> count;
   bool hasEndRecord = false;  // the text has an end record (type 01)
   bool addEndRecord = false;  // it has none, and one goes after it
+  // --records-only: the lines that pass through are left out.
+  bool recordsOnly = false;
 };
 
 // The base in force as the records are read in order.

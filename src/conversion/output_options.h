@@ -39,6 +39,9 @@ struct OutputOptions {
   std::optional<std::uint32_t> start;
   // --lf: LF line ends in place of CR LF.
   bool lfLineEnds = false;
+  // --records-only: every line that is not a record left out, blank lines
+  // and what follows the end record included.
+  bool recordsOnly = false;
   // false with --no-end-mark: no 0x1A after the text.
   bool endMark = true;
 };

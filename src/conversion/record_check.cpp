@@ -8,6 +8,7 @@
 #include "conversion/added_records.h"
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
+#include "conversion/s_record_reading.h"
 #include "conversion/text_lines.h"
 
 namespace ostrel {
@@ -145,6 +146,12 @@ std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
   return 0;
 }
 
+// A line of `text` in quotes for a message, cut when long.
+std::string QuotedLine(std::string_view text, std::size_t start, std::size_t end) {
+  const std::string_view line = text.substr(start, end - start);
+  return line.size() <= kMostQuoted ? QuotedText(line) : QuotedStart(line);
+}
+
 std::string WidthType(AddressWidth width) {
   return width == AddressWidth::kS1 ? "S1" : width == AddressWidth::kS2 ? "S2" : "S3";
 }
@@ -241,10 +248,22 @@ void RecordChecker::WarnOfEndMark(std::size_t markLine,
                                           : std::string("what comes after it is not read"))));
 }
 
-void RecordChecker::Finish(std::size_t markLine, const std::function<void(const Warning&)>& warn) {
-  State& s = state_;
-  s.finished = true;
-  if (s.linesLeftOut > 0) {
+void RecordChecker::WarnOfLinesNotRecords(std::string_view text,
+                                          const std::function<void(const Warning&)>& warn) const {
+  const State& s = state_;
+  if (options_.recordsOnly) {
+    if (s.linesLeftOut == 0) return;
+    const std::string first =
+        QuotedLine(text, s.firstLeftOutText.start, s.firstLeftOutText.end);
+    warn(WarningAtLine(s.firstLeftOut,
+                       s.linesLeftOut == 1
+                           ? "a line is not a record (" + first + "); it is left out"
+                           : std::to_string(s.linesLeftOut) + " lines are not records (the first: " +
+                                 first + "); they are left out"));
+    return;
+  }
+  if (options_.recordBytes != 0) {
+    if (s.linesLeftOut == 0) return;
     const std::string why = " left out, as the data is written again in " +
                             RecordsOfText(options_.recordBytes);
     const std::string what = s.linesLeftOut == 1
@@ -252,26 +271,67 @@ void RecordChecker::Finish(std::size_t markLine, const std::function<void(const 
                                  : std::to_string(s.linesLeftOut) +
                                        " lines that hold no record (the first here) are";
     warn(WarningAtLine(s.firstLeftOut, what + why));
+    return;
   }
+  if (s.linesNotRecords == 0) return;
+  const std::string first =
+      QuotedLine(text, s.firstNotRecordText.start, s.firstNotRecordText.end);
+  warn(WarningAtLine(s.firstNotRecord,
+                     s.linesNotRecords == 1
+                         ? "a line before the end record is not a record (" + first +
+                               "); it is copied as it stands"
+                         : std::to_string(s.linesNotRecords) +
+                               " lines before the end record are not records (the first: " +
+                               first + "); they are copied as they stand"));
+}
+
+void RecordChecker::RefuseWithoutRecords(std::string_view text) {
+  const State& s = state_;
+  // The first line that is not blank: a file converted already holds
+  // S-records, which say so.
+  const std::string_view first =
+      text.substr(s.firstNotRecordText.start, s.firstNotRecordText.end - s.firstNotRecordText.start);
+  fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
+                              (HoldsSRecord(first) ? "; it holds S-records already" : ""));
+}
+
+void RecordChecker::Finish(std::string_view text, std::size_t markLine,
+                           const std::function<void(const Warning&)>& warn) {
+  State& s = state_;
+  s.finished = true;
+  // Lines, none of them blank alone, and not one record: text that is no
+  // Intel HEX file, such as one converted already.
+  if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.linesNotRecords > 0) {
+    RefuseWithoutRecords(text);
+    return;
+  }
+  WarnOfLinesNotRecords(text, warn);
   // The records end at the end mark: what follows it may hold the rest.
   if (s.endLine == 0 && endMarkStop_) WarnOfEndMark(markLine, warn);
   if (s.endLine == 0 && options_.start) {
     warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01); the output ends "
                                      "with one for the start address of --start"));
   } else if (s.endLine == 0 && s.startLine != 0) {
-    warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01), so the output has "
-                                     "none and cannot carry the start address " +
-                                         AddressText(s.start) + " of line " +
-                                         std::to_string(s.startLine)));
+    // --start takes the address the output is to carry: the offset moves it.
+    const std::optional<std::uint32_t> moved = MovedAddress(s.start, options_.offset);
+    warn(WarningAtLine(s.lineNumber,
+                       "the input has no end record (type 01), so the output has "
+                       "none and cannot carry the start address " +
+                           AddressText(s.start) + " of line " + std::to_string(s.startLine) +
+                           (moved ? "; give --start=0x" + AddressText(*moved) +
+                                        " to end the output with it"
+                                  : std::string())));
   } else if (s.endLine == 0) {
     warn(WarningAtLine(s.lineNumber,
                        "the input has no end record (type 01), so the output has none"));
   } else if (s.recordsAfterEnd > 0) {
     const bool one = s.recordsAfterEnd == 1;
+    const char* const what = options_.recordsOnly ? (one ? ") is left out" : ") are left out")
+                             : one               ? ") is left as it stands"
+                                                 : ") are left as they stand";
     warn(WarningAtLine(s.firstAfterEnd,
                        std::to_string(s.recordsAfterEnd) + (one ? " record" : " records") +
-                           " after the end record (line " + std::to_string(s.endLine) +
-                           (one ? ") is left as it stands" : ") are left as they stand")));
+                           " after the end record (line " + std::to_string(s.endLine) + what));
   }
 }
 
@@ -381,7 +441,7 @@ bool RecordChecker::RefuseCount(const State& s) {
   LineRead read = ReadLine(lines, line, colon);
   if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
   if (colon == std::string_view::npos) {
-    if (options_.recordBytes != 0) NoteLineWithoutRecord(s);
+    NoteLineWithoutRecord(s, lines, line);
     return true;
   }
   return TakeRecord(s, read.record, read.text, read.record.expectedChecksum,
@@ -410,8 +470,22 @@ bool RecordChecker::TakeWrongChecksum(const State& s, std::uint8_t carried, std:
                                   RecordsOfText(options_.recordBytes) + ", which would hide it");
 }
 
-void RecordChecker::NoteLineWithoutRecord(State& s) const {
-  if (s.linesLeftOut++ == 0) s.firstLeftOut = s.lineNumber;
+void RecordChecker::NoteLineWithoutRecord(State& s, std::string_view lines, Line line) const {
+  ++s.linesWithoutRecord;
+  const bool blank = std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
+                                 lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank);
+  if (!blank && s.linesNotRecords++ == 0) {
+    s.firstNotRecord = s.lineNumber;
+    s.firstNotRecordText = {line.start, line.end};
+  }
+  if (options_.recordBytes != 0 || options_.recordsOnly) NoteLineLeftOut(s, line);
+}
+
+void RecordChecker::NoteLineLeftOut(State& s, Line line) {
+  if (s.linesLeftOut++ == 0) {
+    s.firstLeftOut = s.lineNumber;
+    s.firstLeftOutText = {line.start, line.end};
+  }
 }
 
 // What a record that was read does, the checksum warned about first.
@@ -511,8 +585,10 @@ bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
   if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
   std::size_t at = line.start;
   while (at < line.end && IsBlank(lines[at])) ++at;
-  if (at < line.end && lines[at] == ':' && s.recordsAfterEnd++ == 0) {
-    s.firstAfterEnd = s.lineNumber;
+  if (at < line.end && lines[at] == ':') {
+    if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
+  } else if (options_.recordsOnly) {
+    NoteLineLeftOut(s, line);
   }
   return true;
 }
@@ -566,7 +642,7 @@ void RecordChecker::Examine(std::string_view text, bool complete,
   }
   NoteResumePoint();
   // The end mark stands after the last line end, or on the unended last line.
-  if (complete) Finish(lastLineEnded ? s.lineNumber + 1 : s.lineNumber, warn);
+  if (complete) Finish(text, lastLineEnded ? s.lineNumber + 1 : s.lineNumber, warn);
 }
 
 bool RecordChecker::TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
@@ -617,6 +693,7 @@ RecordsChecked RecordChecker::Result() const {
   form.offset = static_cast<std::uint32_t>(options_.offset);  // modulo 2^32
   form.hasEndRecord = s.endLine != 0;
   form.addEndRecord = s.endLine == 0 && options_.start.has_value();
+  form.recordsOnly = options_.recordsOnly;
   if (options_.count) form.count = static_cast<std::uint32_t>(s.dataRecords);
   // The offset moves the start the input gives, when it stays in reach;
   // StartRefusal tells when it does not.

@@ -30,7 +30,9 @@ constexpr std::size_t kRewritePrefetchDistance = 2048;
 // never copied on its way.
 class PieceWriter {
  public:
-  PieceWriter(TextSink& sink, LineEnds lineEnds) : sink_(sink), lineEnds_(lineEnds) {}
+  // `dropped`: the text that would pass through is left out (--records-only).
+  PieceWriter(TextSink& sink, LineEnds lineEnds, bool dropped)
+      : sink_(sink), lineEnds_(lineEnds), dropped_(dropped) {}
 
   // The sink wants no more: nothing more is handed to it.
   bool Stopped() const { return stopped_; }
@@ -38,7 +40,8 @@ class PieceWriter {
   // Text that passes through, whole lines with the file's line ends (CR
   // LF, a lone CR or a lone LF); each becomes the output's line end.
   void Append(std::string_view chars) {
-    if (chars.empty() || stopped_) return;  // most records have nothing before their colon
+    // Most records have nothing before their colon.
+    if (chars.empty() || stopped_ || dropped_) return;
     const std::string_view lineEnd = lineEnds_ == LineEnds::kDisk ? "\r\n" : "\n";
     while (!chars.empty()) {
       if (piece_.size() - used_ < 2) {
@@ -111,6 +114,7 @@ class PieceWriter {
 
   TextSink& sink_;
   const LineEnds lineEnds_;
+  const bool dropped_;
   std::span<char> piece_;  // empty until text comes, and after each Flush
   std::unique_ptr<char[]> own_;
   std::size_t used_ = 0;
@@ -121,7 +125,7 @@ class PieceWriter {
 
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
                     LineEnds lineEnds, const RewriteState& from) {
-  PieceWriter out(sink, lineEnds);
+  PieceWriter out(sink, lineEnds, form.recordsOnly);
   if (from.afterEnd) {
     out.Append(text);
     out.Flush();

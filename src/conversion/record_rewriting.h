@@ -116,6 +116,11 @@ class RecordChecker {
     bool outOfOrder = false;         // a record went back: covered_ holds the addresses
     bool givenTwiceReported = false;
   };
+  // Where a line stands in the text, for a message that quotes it.
+  struct TextSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
   // What one line leaves for the next. Examine works on a copy of it, which
   // the compiler may keep in registers.
   struct State {
@@ -133,9 +138,20 @@ class RecordChecker {
     std::size_t recordsAfterEnd = 0;
     std::size_t firstAfterEnd = 0;  // the line of the first of them
     // Lines before the end record that hold no record, which the records
-    // laid out again leave out, and the first of them.
+    // laid out again leave out, and the first of them; under
+    // --records-only every line that is not a record, after the end
+    // record too.
     std::size_t linesLeftOut = 0;
     std::size_t firstLeftOut = 0;
+    TextSpan firstLeftOutText;
+    // Lines before the end record that hold no record and are not blank,
+    // and the first of them.
+    std::size_t linesNotRecords = 0;
+    std::size_t firstNotRecord = 0;
+    TextSpan firstNotRecordText;
+    // Every line before the end record that holds no record: all of them
+    // when the text holds no record.
+    std::size_t linesWithoutRecord = 0;
     bool finished = false;          // the text was looked at complete
   };
   // The data addresses that the options leave within reach: the first and
@@ -162,7 +178,14 @@ class RecordChecker {
                      const std::function<void(const Warning&)>& warn);
   // The warnings about the whole text, once it was looked at complete;
   // an end mark stands on `markLine`.
-  void Finish(std::size_t markLine, const std::function<void(const Warning&)>& warn);
+  void Finish(std::string_view text, std::size_t markLine,
+              const std::function<void(const Warning&)>& warn);
+  // The warning of the lines that are not records, which --record-bytes
+  // or --records-only left out, or which were copied as they stand.
+  void WarnOfLinesNotRecords(std::string_view text,
+                             const std::function<void(const Warning&)>& warn) const;
+  // The refusal of a text that holds lines, none of them a record.
+  void RefuseWithoutRecords(std::string_view text);
   [[gnu::noinline]] void WarnOfEndMark(std::size_t markLine,
                                        const std::function<void(const Warning&)>& warn) const;
 
@@ -197,7 +220,9 @@ class RecordChecker {
                                            std::uint8_t expected,
                                            const std::function<void(const Warning&)>& warn);
   // A line before the end record that holds no record.
-  [[gnu::noinline]] void NoteLineWithoutRecord(State& s) const;
+  [[gnu::noinline]] void NoteLineWithoutRecord(State& s, std::string_view lines, Line line) const;
+  // A line that --records-only leaves out.
+  static void NoteLineLeftOut(State& s, Line line);
   [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
                                             const std::function<void(const Warning&)>& warn);
   [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount);

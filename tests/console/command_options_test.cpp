@@ -27,6 +27,7 @@ std::string Describe(const OutputOptions& o) {
   if (o.start) add("start=" + std::to_string(*o.start));
   if (o.lfLineEnds) add("lf");
   if (!o.endMark) add("no-end-mark");
+  if (o.recordsOnly) add("records-only");
   return text;
 }
 
@@ -70,6 +71,7 @@ const std::vector<TakenCase> kTakenCases = {
     {{"--header= ~"}, "header=[ ~]", {}},
     {{"--header=" + std::string(60, 'H')}, "header=[" + std::string(60, 'H') + "]", {}},
     {{"--no-end-mark"}, "no-end-mark", {}},
+    {{"--records-only"}, "records-only", {}},
     {{"--offset=0x08000000"}, "offset=134217728", {}},
     {{"--offset=-0x08000000"}, "offset=-134217728", {}},
     {{"--offset=-0xFFFFFFFF"}, "offset=-4294967295", {}},
@@ -87,8 +89,8 @@ const std::vector<TakenCase> kTakenCases = {
     {{"--s3", "--start=0xFFFFFFFF"}, "s3 start=4294967295", {}},
     // all of them at once
     {{"--s2", "--record-bytes=32", "--header=X", "--count", "--offset=-16", "--start=0x100",
-      "--lf", "--no-end-mark", "IN"},
-     "s2 bytes=32 header=[X] count offset=-16 start=256 lf no-end-mark",
+      "--lf", "--no-end-mark", "--records-only", "IN"},
+     "s2 bytes=32 header=[X] count offset=-16 start=256 lf no-end-mark records-only",
      {"IN"}},
 };
 
@@ -125,6 +127,7 @@ const std::vector<RefusedCase> kRefusedCases = {
     {{"--offset=1", "--offset=1"}, "the option --offset is given twice"},
     {{"--lf=1"}, "the option --lf takes no value"},
     {{"--no-end-mark="}, "the option --no-end-mark takes no value"},
+    {{"--records-only=yes"}, "the option --records-only takes no value"},
     {{"--record-bytes"}, "the option --record-bytes needs a value: --record-bytes=N"},
     {{"--offset"}, "the option --offset needs a value: --offset=N"},
     {{"--start"}, "the option --start needs a value: --start=ADDR"},

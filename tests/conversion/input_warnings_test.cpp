@@ -129,13 +129,13 @@ TEST(InputWarnings, AMissingEndRecordIsWarnedAboutAtTheLastLine) {
     std::size_t line;
   };
   const std::string eol(1, '\n');
-  const Case cases[] = {{"", 0}, {"notes only" + eol, 1}, {Data(0, 4) + eol + "after" + eol + eol, 3},
+  const Case cases[] = {{"", 0}, {eol + " \t" + eol, 2}, {Data(0, 4) + eol + "after" + eol + eol, 3},
                         {Data(0, 4), 1}};
   for (const Case& c : cases) {
     const Checked result = Check(c.text);
-    ASSERT_EQ(result.warnings.size(), 1u) << c.text;
-    EXPECT_EQ(result.warnings[0].line, c.line) << c.text;
-    EXPECT_EQ(result.warnings[0].message,
+    ASSERT_FALSE(result.warnings.empty()) << c.text;
+    EXPECT_EQ(result.warnings.back().line, c.line) << c.text;
+    EXPECT_EQ(result.warnings.back().message,
               "the input has no end record (type 01), so the output has none");
   }
 }
@@ -151,14 +151,14 @@ TEST(InputWarnings, AStartAddressWithoutAnEndRecordIsNamedAsLost) {
   const Case cases[] = {
       {"type 05", StartLinear(0x08000123) + eol + Data(0, 4) + eol, 2,
        "the input has no end record (type 01), so the output has none and cannot carry "
-       "the start address 08000123 of line 1"},
+       "the start address 08000123 of line 1; give --start=0x08000123 to end the output with it"},
       {"type 03 as its linear address", Data(0, 4) + eol + StartSegment(0x1000, 0x0010) + eol + "notes",
        3,
        "the input has no end record (type 01), so the output has none and cannot carry "
-       "the start address 00010010 of line 2"},
+       "the start address 00010010 of line 2; give --start=0x00010010 to end the output with it"},
       {"the last start counts", StartLinear(1) + eol + StartLinear(2) + eol, 2,
        "the input has no end record (type 01), so the output has none and cannot carry "
-       "the start address 00000002 of line 2"},
+       "the start address 00000002 of line 2; give --start=0x00000002 to end the output with it"},
   };
   for (const Case& c : cases) {
     Checked result;

@@ -61,11 +61,15 @@ constexpr std::string_view kNoEndRecord =
     "the input has no end record (type 01), so the output has none";
 
 // Converted without a fault or a warning; most of the texts here leave the
-// end record out, and the warning about that is not what they show.
+// end record out, or hold lines that are not records, and the warnings
+// about that are not what they show.
 std::string ConvertClean(std::string_view text) {
   Outcome outcome = Convert(text);
   EXPECT_FALSE(outcome.fault) << outcome.fault->message;
-  std::erase_if(outcome.warnings, [](const Warning& w) { return w.message == kNoEndRecord; });
+  std::erase_if(outcome.warnings, [](const Warning& w) {
+    return w.message == kNoEndRecord ||
+           w.message.find(" before the end record ") != std::string::npos;
+  });
   EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front().message;
   return outcome.converted;
 }
@@ -246,7 +250,10 @@ TEST(RecordRewriting, TextAroundRecordsPassesThrough) {
             "S108011812345678CCFE\n"
             "S9030000FC\n"
             "after the end\n");
-  EXPECT_EQ(ConvertClean(std::string("no records here\n")), std::string("no records here\n"));
+  // Text without a record is no Intel HEX file.
+  const Outcome none = Convert(std::string("no records here\n"));
+  ASSERT_TRUE(none.fault);
+  EXPECT_EQ(none.fault->message, "no Intel HEX record in the file");
   // Text that is not a record keeps its lack of a line end.
   EXPECT_EQ(Visible(ConvertClean(std::string(":00000001FF\nlast"))), "S9030000FC\nlast");
 }

@@ -162,10 +162,17 @@ TEST(RelaidCheck, RecordsOfAnyLengthAreLaidOutAgain) {
 TEST(RelaidCheck, WithoutTheOptionNothingChanges) {
   const std::string text =
       Lines({"", WithWrongChecksum(HexRecord(0, 0, {1})), "; notes", ":00000001FF"});
-  const RecordsChecked checked = ExamineRecords(text, [](const Warning& w) {
-    EXPECT_EQ(w.line, 2u);
-  });
+  std::vector<Warning> warnings;
+  const RecordsChecked checked =
+      ExamineRecords(text, [&](const Warning& w) { warnings.push_back(w); });
   EXPECT_FALSE(checked.fault);
+  // The checksum is warned about, and the note is copied as it stands, not
+  // left out; the blank line is not counted.
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].line, 2u);
+  EXPECT_EQ(warnings[1].line, 3u);
+  EXPECT_EQ(warnings[1].message,
+            "a line before the end record is not a record (\"; notes\"); it is copied as it stands");
 }
 
 }  // namespace

@@ -472,5 +472,38 @@ TEST(LoadersE2E, TheSimulatorLoadsTheSameMemoryFromOutputsWithoutTheEndMark) {
   }
 }
 
+// A CCS C file ends with comments after its end record, which mspdebug
+// refuses as garbage: --records-only leaves them out, and it loads.
+TEST(LoadersE2E, TheSimulatorLoadsACcsFileWithRecordsOnly) {
+  OSTREL_NEED_TOOL("mspdebug");
+  TempDir dir;
+  dir.Write("IN.OBJ", ":100200000102030405060708090A0B0C0D0E0F1066\r\n"
+                      ":04021000A1B2C3D400\r\n"
+                      ":00000001FF\r\n"
+                      ";PIC16F88\r\n"
+                      ";CRC=2B13  CREATED=\"04-Kas-21 16:08\"\r\n"
+                      "\r\n");
+  std::vector<std::uint8_t> want(0x40, 0xFF);
+  for (unsigned i = 0; i < 16; ++i) want[i] = static_cast<std::uint8_t>(i + 1);
+  want[0x10] = 0xA1;
+  want[0x11] = 0xB2;
+  want[0x12] = 0xC3;
+  want[0x13] = 0xD4;
+
+  ProgramResult result = RunWithPipes(dir, {"--no-end-mark", "IN", "OUT"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const testing::SimulatorMemory refused = testing::LoadInSimulator(dir.File("OUT.MOT"), 0x200, 0x40);
+  EXPECT_NE(refused.error.find("garbage"), std::string::npos) << refused.error;
+
+  result = RunWithPipes(dir, {"--records-only", "--no-end-mark", "IN", "OUT", "Y"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "ostrel: IN.OBJ:4: warning: 3 lines are not records (the first: \";PIC16F88\"); they "
+            "are left out\n");
+  const testing::SimulatorMemory loaded = testing::LoadInSimulator(dir.File("OUT.MOT"), 0x200, 0x40);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  EXPECT_TRUE(loaded.bytes == want) << "the simulator holds other bytes";
+}
+
 }  // namespace
 }  // namespace ostrel::e2e

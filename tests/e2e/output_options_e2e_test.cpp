@@ -140,7 +140,8 @@ TEST(OutputOptionsE2E, AStartWithoutAnEndRecordIsNamedOrWrittenWithStart) {
   EXPECT_EQ(lost.exitCode, 0);
   EXPECT_EQ(lost.err,
             "ostrel: IN.OBJ:2: warning: the input has no end record (type 01), so the output has "
-            "none and cannot carry the start address 00000118 of line 1\n");
+            "none and cannot carry the start address 00000118 of line 1; give --start=0x00000118 "
+            "to end the output with it\n");
   EXPECT_EQ(dir.Read("OUT.MOT"), "S10701000102030AE7\r\n\x1A");
   const ProgramResult started = RunWithPipes(dir, {"--start=0x118", "--no-end-mark", "IN", "OUT", "Y"});
   EXPECT_EQ(started.exitCode, 0);
