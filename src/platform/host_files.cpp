@@ -148,22 +148,6 @@ void Preallocate([[maybe_unused]] FileHandle handle,
 #endif
 }
 
-// A handle's calls beneath its chunk.
-class ChunkCalls final : public DirectFile {
- public:
-  ChunkCalls(FileHandle handle, Preallocation& preallocation)
-      : handle_(handle), preallocation_(preallocation) {}
-
-  int Write(const char* bytes, std::size_t size, std::size_t& put) override {
-    return WriteFully(handle_, bytes, size, put);
-  }
-  void WillWrite(std::size_t size) override { Preallocate(handle_, preallocation_, size); }
-
- private:
-  FileHandle handle_;
-  Preallocation& preallocation_;
-};
-
 }  // namespace
 
 PosixHostFiles::HandleState& PosixHostFiles::StateOf(FileHandle handle) {
@@ -172,37 +156,22 @@ PosixHostFiles::HandleState& PosixHostFiles::StateOf(FileHandle handle) {
   HandleState& state = found->second;
   if (added) {
     struct stat info {};
-    const int flags = ::fcntl(handle, F_GETFL);
     state.regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-    state.chunk.Start(state.regular && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY);
   }
   lastHandle_ = handle;
   lastState_ = &state;
   return state;
 }
 
-int PosixHostFiles::Settle(FileHandle handle) {
-  const auto found = handles_.find(handle);
-  if (found == handles_.end()) return 0;
-  HandleState& state = found->second;
-  ChunkCalls calls(handle, state.preallocation);
-  return state.chunk.Settle(calls);
-}
-
 int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  // What waits to be written is read as it stands in the file.
-  HandleState& state = StateOf(handle);
-  ChunkCalls calls(handle, state.preallocation);
-  if (const int error = state.chunk.Settle(calls)) return error;
   return ReadFully(handle, buffer, size, got);
 }
 
 int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
                           std::size_t& put) {
   HandleState& state = StateOf(handle);
-  ChunkCalls calls(handle, state.preallocation);
-  return state.chunk.Write(calls, bytes, size, put);
+  if (state.regular) Preallocate(handle, state.preallocation, size);
+  return WriteFully(handle, bytes, size, put);
 }
 
 int PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) {
@@ -213,12 +182,10 @@ int PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedI
 }
 
 int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {
-  if (const int error = Settle(handle)) return error;
   return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;
 }
 
 int PosixHostFiles::Size(FileHandle handle, std::uint64_t& size) {
-  if (const int error = Settle(handle)) return error;
   struct stat info {};
   if (::fstat(handle, &info) != 0) return errno;
   size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -226,7 +193,6 @@ int PosixHostFiles::Size(FileHandle handle, std::uint64_t& size) {
 }
 
 int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
-  if (const int error = Settle(handle)) return error;
   int rc;
   do {
     rc = ::ftruncate(handle, static_cast<off_t>(length));
@@ -235,8 +201,6 @@ int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
 }
 
 int PosixHostFiles::Close(FileHandle handle) {
-  // Bytes waiting are written first; their failure is the close's.
-  const int settled = Settle(handle);
   const auto found = handles_.find(handle);
   if (found != handles_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
     // The blocks preallocated past the last byte are given back. The bytes
@@ -251,8 +215,7 @@ int PosixHostFiles::Close(FileHandle handle) {
   if (handle == lastHandle_) lastState_ = nullptr;
   // On EINTR the descriptor is gone all the same; closing again could hit
   // another file's.
-  if (::close(handle) != 0 && errno != EINTR) return settled != 0 ? settled : errno;
-  return settled;
+  return ::close(handle) != 0 && errno != EINTR ? errno : 0;
 }
 
 int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_chunk.h"
 #include "platform/mapped_input.h"
 #include "platform/preallocation.h"
 
@@ -91,17 +90,10 @@ class HostFiles {
   virtual bool IgnoresCase() const { return false; }
 };
 
-// The POSIX system's calls for files: the only code that makes them. On a
-// regular file each handle writes behind through a chunk of its own
-// (host_chunk.h), and a file that grows large is preallocated ahead
-// of its writes (preallocation.h); what the writes did not fill is given
-// back at the close, so that the file takes the blocks of its bytes, as
-// ever. Every call still answers as though it had gone to the file at
-// once, with one exception: a write that the system fails later (a full
-// disk) is answered by the next call on the handle that must reach the
-// file (a read, write, seek, size, cut or close), at the latest by the
-// close. Devices, pipes and handles that may only read are not written
-// behind, so their refusals come at once.
+// The POSIX system's calls for files: the only code that makes them. A
+// regular file that grows large is preallocated ahead of its writes
+// (preallocation.h); what the writes did not fill is given back at the
+// close, so that the file takes the blocks of its bytes, as ever.
 class PosixHostFiles final : public HostFiles {
  public:
   FileKind KindOf(const std::string& name) override;
@@ -122,16 +114,13 @@ class PosixHostFiles final : public HostFiles {
   int CopyPermissions(FileHandle from, FileHandle to) override;
 
  private:
-  // What the host keeps for a handle from its first read or write on.
+  // What the host keeps for a handle from its first write or map on.
   struct HandleState {
     bool regular = false;
-    HostChunk chunk;
     Preallocation preallocation;
   };
-  // The handle's state, set up at its first read or write.
+  // The handle's state, set up at its first write or map.
   HandleState& StateOf(FileHandle handle);
-  // Settles the handle's chunk, if it has one (HostChunk::Settle).
-  int Settle(FileHandle handle);
 
   std::map<FileHandle, HandleState> handles_;
   // The state asked for last: a file takes many calls in a row, one a block.
