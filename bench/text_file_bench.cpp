@@ -47,10 +47,6 @@ class MemoryHost final : public ostrel::platform::HostFiles {
     put = size;
     return 0;
   }
-  int Seek(FileHandle, std::uint64_t position) override {
-    readAt = static_cast<std::size_t>(position);
-    return 0;
-  }
   int Size(FileHandle, std::uint64_t& size) override {
     size = bytes.size();
     return 0;

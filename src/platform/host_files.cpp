@@ -181,10 +181,6 @@ int PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedI
   return mapped.Map(handle, size);
 }
 
-int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {
-  return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;
-}
-
 int PosixHostFiles::Size(FileHandle handle, std::uint64_t& size) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return errno;

@@ -60,7 +60,6 @@ class HostFiles {
   // All `size` bytes at the current position; `put` tells how many reached the
   // file, also when it fails. A write that makes no progress is ENOSPC.
   virtual int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) = 0;
-  virtual int Seek(FileHandle handle, std::uint64_t position) = 0;
   virtual int Size(FileHandle handle, std::uint64_t& size) = 0;
   virtual int Truncate(FileHandle handle, std::uint64_t length) = 0;
   // The handle is released even when the host reports a failure.
@@ -102,7 +101,6 @@ class PosixHostFiles final : public HostFiles {
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
   int MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) override;
   int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
-  int Seek(FileHandle handle, std::uint64_t position) override;
   int Size(FileHandle handle, std::uint64_t& size) override;
   int Truncate(FileHandle handle, std::uint64_t length) override;
   int Close(FileHandle handle) override;

@@ -247,14 +247,6 @@ int WindowsHostFiles::Write(FileHandle handle, const char* bytes, std::size_t si
   return 0;
 }
 
-int WindowsHostFiles::Seek(FileHandle handle, std::uint64_t position) {
-  HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return EBADF;
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(position);
-  return ::SetFilePointerEx(system, to, nullptr, FILE_BEGIN) ? 0 : ErrorFromSystem(::GetLastError());
-}
-
 int WindowsHostFiles::Size(FileHandle handle, std::uint64_t& size) {
   HANDLE system = SystemHandle(handle);
   if (system == nullptr) return EBADF;

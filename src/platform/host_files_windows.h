@@ -43,7 +43,6 @@ class WindowsHostFiles final : public HostFiles {
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
   int MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) override;
   int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
-  int Seek(FileHandle handle, std::uint64_t position) override;
   int Size(FileHandle handle, std::uint64_t& size) override;
   int Truncate(FileHandle handle, std::uint64_t length) override;
   int Close(FileHandle handle) override;

@@ -456,7 +456,6 @@ class SizingHost final : public platform::HostFiles {
   int Write(platform::FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override {
     return inner_.Write(handle, bytes, size, put);
   }
-  int Seek(platform::FileHandle handle, std::uint64_t position) override { return inner_.Seek(handle, position); }
   int Size(platform::FileHandle handle, std::uint64_t& size) override {
     if (!sized_ && inputs_.count(handle) != 0) {
       size = 0;

@@ -20,41 +20,6 @@ namespace {
 
 using testing::TempDir;
 
-std::string ReadAt(PosixHostFiles& host, FileHandle handle, std::uint64_t at, std::size_t size) {
-  std::string bytes(size, '\0');
-  std::size_t got = 0;
-  EXPECT_EQ(host.Seek(handle, at), 0);
-  EXPECT_EQ(host.Read(handle, bytes.data(), size, got), 0);
-  bytes.resize(got);
-  return bytes;
-}
-
-TEST(PosixHostFiles, ReadsFindWhatWasWrittenAtOnce) {
-  TempDir dir;
-  PosixHostFiles host;
-  FileHandle handle = kNoHandle;
-  ASSERT_EQ(host.Create(dir.File("F"), handle), 0);
-  std::string content;
-  std::size_t put = 0;
-  for (int i = 0; i < 3000; ++i) {  // 1.5 MB in 512-byte blocks
-    const std::string block(512, static_cast<char>('a' + i % 26));
-    ASSERT_EQ(host.Write(handle, block.data(), block.size(), put), 0);
-    content += block;
-  }
-  std::uint64_t size = 0;
-  EXPECT_EQ(host.Size(handle, size), 0);
-  EXPECT_EQ(size, content.size());
-  EXPECT_EQ(ReadAt(host, handle, 1000, 600), content.substr(1000, 600));
-  // A write after a read lands where the reading stood.
-  ASSERT_EQ(host.Write(handle, "XYZ", 3, put), 0);
-  content.replace(1600, 3, "XYZ");
-  EXPECT_EQ(host.Truncate(handle, 2000), 0);
-  content.resize(2000);
-  EXPECT_EQ(ReadAt(host, handle, 0, 1 << 21), content);
-  EXPECT_EQ(host.Close(handle), 0);
-  EXPECT_EQ(dir.Read("F"), content);
-}
-
 TEST(PosixHostFiles, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
   TempDir dir;
   PosixHostFiles host;
@@ -105,10 +70,6 @@ TEST(PosixHostFiles, CreatesWritesCutsAndReadsInBlocks) {
     reads.push_back(got);
   }
   EXPECT_EQ(reads, (std::vector<std::size_t>{512, 488, 0}));
-  EXPECT_EQ(host.Seek(handle, 999), 0);
-  std::size_t got = 0;
-  EXPECT_EQ(host.Read(handle, block, sizeof block, got), 0);
-  EXPECT_EQ(got, 1u);
   // Written through a handle that may only read.
   EXPECT_EQ(host.Write(handle, "y", 1, put), EBADF);
   EXPECT_EQ(host.Close(handle), 0);

@@ -62,10 +62,6 @@ TEST(WindowsHostFiles, CreatesWritesCutsAndReadsInBlocks) {
     reads.push_back(got);
   }
   EXPECT_EQ(reads, (std::vector<std::size_t>{512, 488, 0}));
-  EXPECT_EQ(host.Seek(handle, 999), 0);
-  std::size_t got = 0;
-  EXPECT_EQ(host.Read(handle, block, sizeof block, got), 0);
-  EXPECT_EQ(got, 1u);
   // Written through a handle that may only read: refused, not a device error.
   EXPECT_EQ(host.Write(handle, "y", 1, put), EACCES);
   EXPECT_EQ(host.Close(handle), 0);

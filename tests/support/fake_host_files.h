@@ -25,13 +25,13 @@ class FakeHostFiles final : public platform::HostFiles {
     bool writable = true;
   };
   enum class Call {
-    kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList, kRename, kRemove
+    kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList, kRename, kRemove
   };
 
   std::map<std::string, File> files;
   // Bytes all files may hold together; a write beyond is short, with ENOSPC.
   std::size_t diskSpace = std::numeric_limits<std::size_t>::max();
-  // "open NAME", "create NAME", "read 512", "write 488", "seek 511", ...
+  // "open NAME", "create NAME", "read 512", "write 488", ...
   std::vector<std::string> log;
 
   // The `nth` call (from 1) of `call` fails with `error` and does nothing.
@@ -83,11 +83,6 @@ class FakeHostFiles final : public platform::HostFiles {
     std::copy_n(bytes, put, file.begin() + static_cast<long>(open.position));
     open.position += put;
     return Logged("write " + std::to_string(put), put < size ? ENOSPC : 0);
-  }
-  int Seek(platform::FileHandle handle, std::uint64_t position) override {
-    if (const int error = Fails(Call::kSeek)) return error;
-    handles_.at(handle).position = position;
-    return Logged("seek " + std::to_string(position), 0);
   }
   int Size(platform::FileHandle handle, std::uint64_t& size) override {
     if (const int error = Fails(Call::kSize)) return error;

@@ -17,7 +17,7 @@ namespace ostrel::testing {
 class FaultyHostFiles final : public platform::HostFiles {
  public:
   enum Call {
-    kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList, kRename, kRemove,
+    kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList, kRename, kRemove,
     kCalls
   };
 
@@ -47,10 +47,6 @@ class FaultyHostFiles final : public platform::HostFiles {
     put = 0;
     if (const int error = Fails(kWrite)) return error;
     return inner_.Write(handle, bytes, size, put);
-  }
-  int Seek(platform::FileHandle handle, std::uint64_t position) override {
-    if (const int error = Fails(kSeek)) return error;
-    return inner_.Seek(handle, position);
   }
   int Size(platform::FileHandle handle, std::uint64_t& size) override {
     if (const int error = Fails(kSize)) return error;
