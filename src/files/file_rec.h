@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "interfaces/error.h"
 #include "platform/host_files.h"
 #include "text/line_end.h"
 
@@ -33,7 +35,7 @@ struct FileRec {
   FileResult result = resOk;
   bool eof = false;      // the end was read; true all the time while writing
   bool newFlag = false;  // the lookup created the file
-  int hostError = 0;     // errno of the last host failure since the lookup
+  std::optional<Error> hostError;  // the last host failure since the lookup
   bool foundRefused = false;  // the lookup found the file, and the host refused to open it
   bool nameTooLong = false;   // typed, the name is longer than kMaxHostNameLength
   std::string hostName;  // the file the host opened or refused, for messages

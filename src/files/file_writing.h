@@ -3,6 +3,7 @@
 // writing stops.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "files/file_rec.h"
@@ -19,10 +20,11 @@ void PutBytes(FileRec& f, std::string_view bytes);
 
 // Writing: called before the first byte of a record looked up for
 // writing: a regular file from then on is written through a new hidden
-// file (file_replacement.h), an older one written in place is emptied; 0
-// or the host's errno.
-int StartWriting(FileRec& f);
+// file (file_replacement.h), an older one written in place is emptied;
+// nothing, or the host's failure.
+std::optional<Error> StartWriting(FileRec& f);
 
-void EnterErrorState(FileRec& f, FileResult result, int error);
+// A write failed: the record keeps the failure, and later writes are dropped.
+void EnterErrorState(FileRec& f, Error failure);
 
 }  // namespace ostrel

@@ -8,11 +8,11 @@
 namespace ostrel {
 
 // An open or create that failed: no free handle, or refused.
-FileResult OpenFailure(int error);
+FileResult OpenFailure(const Error& failure);
 
 // A block write, cut or written close that failed: refused outright, or the
 // device failed (full disk, quota, file too large, input/output error).
-FileResult WriteFailure(int error);
+FileResult WriteFailure(const Error& failure);
 
 // Why a lookup left `f` closed, in the user's words: a typed name too long
 // ("name longer than 78 characters"); for an output every refusal the host

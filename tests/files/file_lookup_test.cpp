@@ -17,6 +17,7 @@
 #endif
 #include "support/fake_host_files.h"
 #include "support/file_helpers.h"
+#include "support/host_outcomes.h"
 #include "support/temp_dir.h"
 
 namespace ostrel {
@@ -78,7 +79,7 @@ TEST(Lookup, NoFreeHostHandleIsTooManyFiles) {
     if (::setrlimit(RLIMIT_NOFILE, &full) != 0) return 100;
     FileRec f;
     FileLookup(f, "DK:" + dir.File("IN.OBJ"), false);
-    return f.hostError == EMFILE ? static_cast<int>(f.result) : 101;
+    return testing::Code(f.hostError) == EMFILE ? static_cast<int>(f.result) : 101;
   });
   EXPECT_EQ(result, resTooManyFiles);
 }
@@ -116,7 +117,7 @@ TEST(Lookup, ADirectoryIsNoFile) {
     FileRec f;
     FileLookup(f, "DK:" + dir.path(), createIfMissing);
     EXPECT_EQ(f.result, resFailed);
-    EXPECT_EQ(f.hostError, EISDIR);
+    EXPECT_EQ(testing::Code(f.hostError), EISDIR);
   }
 }
 

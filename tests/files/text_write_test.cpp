@@ -12,6 +12,7 @@
 #include "files/file_system.h"
 #include "support/fake_host_files.h"
 #include "support/file_helpers.h"
+#include "support/host_outcomes.h"
 #include "support/temp_dir.h"
 #include "support/text_helpers.h"
 
@@ -79,7 +80,7 @@ TEST(Writing, AFullDiskIsADeviceError) {
   WriteAll(f, Eol("AB\n"));
   FileClose(f);
   EXPECT_EQ(f.result, resDeviceError);
-  EXPECT_EQ(f.hostError, ENOSPC);
+  EXPECT_EQ(testing::Code(f.hostError), ENOSPC);
 }
 #endif
 
@@ -94,7 +95,7 @@ TEST(Writing, ADiskFillingUpLeavesNoNewFile) {
   EXPECT_EQ(f.result, resDeviceError);
   FileClose(f);
   EXPECT_EQ(f.result, resDeviceError);
-  EXPECT_EQ(f.hostError, ENOSPC);
+  EXPECT_EQ(testing::Code(f.hostError), ENOSPC);
   EXPECT_TRUE(host.files.empty());
   EXPECT_EQ(Masked(host.log),
             (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT", "create .OUT.MOT-XXXXXXXX",
@@ -123,7 +124,7 @@ TEST_P(WriteFailureTest, IsKeptUntilTheClose) {
   WriteAll(f, "AB");
   FileClose(f);
   EXPECT_EQ(f.result, GetParam().result);
-  EXPECT_EQ(f.hostError, GetParam().error);
+  EXPECT_EQ(testing::Code(f.hostError), GetParam().error);
   EXPECT_EQ(host.OpenHandles(), 0u);  // released all the same
 }
 

@@ -23,10 +23,10 @@ inline std::string ReadToEnd(FileRec& f) {
   std::string bytes;
   char piece[4096];
   for (;;) {
-    std::size_t got = 0;
-    if (f.host->Read(f.handle, piece, sizeof piece, got) != 0) return bytes + "<failed>";
-    bytes.append(piece, got);
-    if (got < sizeof piece) return bytes;
+    const Result<std::size_t> got = f.host->Read(f.handle, piece, sizeof piece);
+    if (!got) return bytes + "<failed>";
+    bytes.append(piece, *got);
+    if (*got < sizeof piece) return bytes;
   }
 }
 
