@@ -6,7 +6,6 @@
 #include "files/file_writing.h"
 #include "files/file_replacement.h"
 #include "files/file_system.h"
-#include "files/host_failures.h"
 #include "files/open_files.h"
 #include "platform/signals.h"
 
@@ -31,33 +30,29 @@ void DropEndMark(const FileRec& f) {
 
 // `finished`: the text is whole, and gets its end mark when `endMark`.
 void CloseFile(FileRec& f, bool finished, bool endMark) {
-  if (!f.isOpen) {
-    f.result = resWrongState;
-    return;
-  }
+  if (!f.isOpen) return;
   const bool written = f.mode == FileMode::kWriting;
   endMark = endMark && finished;
   bool marked = false;
   // An older file was emptied when the writing began, so nothing of it is
   // left behind the end.
-  if (written && !f.errorState && endMark) {
+  if (written && !f.failure && endMark) {
     PutBytes(f, std::string_view(&kEndMark, 1));
-    marked = !f.errorState;
+    marked = !f.failure;
   }
   // Some hosts (network file systems) report lost data only at the close, so
   // for a written file it counts as a write; for another only a bad handle does.
   std::optional<Error> closed = f.host->Close(f.handle);
-  if (closed && !f.errorState && (written || closed->code == EBADF)) {
-    EnterErrorState(f, std::move(*closed));
+  if (closed && !f.failure && (written || closed->code == EBADF)) {
+    f.failure = std::move(closed);
   }
-  if (marked && f.errorState && f.newName.empty()) DropEndMark(f);
+  if (marked && f.failure && f.newName.empty()) DropEndMark(f);
   // A signal that came meanwhile ends the run: its text does not take the
   // older file's place, however whole it is.
-  const bool kept = finished && !f.errorState && platform::PendingSignal() == 0;
-  if (std::optional<Error> failure = FinishReplacement(f, kept)) EnterErrorState(f, std::move(*failure));
+  const bool kept = finished && !f.failure && platform::PendingSignal() == 0;
+  if (std::optional<Error> failure = FinishReplacement(f, kept)) f.failure = std::move(failure);
   // Nothing is left where there was nothing before a run that failed.
-  if (f.newFlag && (!kept || f.errorState)) static_cast<void>(f.host->Remove(f.hostName));
-  if (!f.errorState) f.result = resOk;
+  if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
   Unregister(f);
   f.isOpen = false;
   f.handle = platform::kNoHandle;
@@ -67,7 +62,7 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
 
 void FileEmptyIfUnwritten(FileRec& f) {
   if (!f.isOpen || f.mode != FileMode::kNeutral || f.newFlag || f.readOnly) return;
-  if (std::optional<Error> failure = StartWriting(f)) EnterErrorState(f, std::move(*failure));
+  if (std::optional<Error> failure = StartWriting(f)) f.failure = std::move(failure);
 }
 
 void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }

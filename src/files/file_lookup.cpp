@@ -3,7 +3,6 @@
 
 #include "files/file_names.h"
 #include "files/file_system.h"
-#include "files/host_failures.h"
 #include "files/open_files.h"
 
 namespace ostrel {
@@ -87,22 +86,17 @@ platform::FileKind FileKindOf(std::string_view name, NameSource source) {
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
   // A record still open gives its file up first, so its place among the 15 is not lost.
   if (f.isOpen) FileClose(f);
-  f.hostError.reset();
+  // Refused before the host is asked: nothing more to say than that.
+  f.failure = Error{};
   f.foundRefused = false;
   f.nameTooLong = false;
   std::string hostName;
-  if (!ResolveMedium(name)) {
-    f.result = resBadMedium;
-    return;
-  }
-  if (!HasFreePlace()) {
-    f.result = resTooManyFiles;
-    return;
-  }
-  if ((f.result = HostNameOf(name, hostName, source)) != resOk) {
+  // The medium prefix is ill-formed or unknown, or 15 files are open.
+  if (!ResolveMedium(name) || !HasFreePlace()) return;
+  if (HostNameOf(name, hostName, source) != resOk) {
     // Too long for a typed name: said as the system would say it.
     if (HostNameAsTyped(name, source).size() > kMaxHostNameLength) {
-      f.hostError = platform::HostFailure(ENAMETOOLONG);
+      f.failure = platform::HostFailure(ENAMETOOLONG);
       f.nameTooLong = true;
       f.hostName = HostNameAsTyped(name, source);
     }
@@ -112,19 +106,16 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   HostFiles& host = HostFilesInUse();
   Opened opened;
   if (std::optional<Error> failure = OpenHostFile(host, hostName, createIfMissing, opened)) {
-    f.result = OpenFailure(*failure);
-    f.hostError = std::move(failure);
+    f.failure = std::move(failure);
     f.foundRefused = opened.foundRefused;
     f.hostName = std::move(hostName);
     return;
   }
-  f.result = resOk;
-  f.eof = false;
+  f.failure.reset();
   f.newFlag = opened.created;
   f.hostName = std::move(opened.name);
   f.isOpen = true;
   f.mode = FileMode::kNeutral;
-  f.errorState = false;
   f.readOnly = opened.readOnly;
   f.host = &host;
   f.handle = opened.handle;

@@ -12,10 +12,10 @@
 namespace ostrel {
 
 // Opens the file `name` stands for (see file_names.h), creating it when it is
-// missing and `createIfMissing` is set. Outcome in f.result; on success
-// f.newFlag tells whether the file was created, and the file is at its first
-// byte. The name's text ends at its first character with code 0; `source`
-// says which rules it keeps (see file_names.h).
+// missing and `createIfMissing` is set. On success the record is open, at
+// the file's first byte, and f.newFlag tells whether the file was created;
+// otherwise f.failure says why. The name's text ends at its first character
+// with code 0; `source` says which rules it keeps (see file_names.h).
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 

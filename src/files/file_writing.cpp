@@ -4,31 +4,19 @@
 #include <utility>
 
 #include "files/file_replacement.h"
-#include "files/host_failures.h"
 
 namespace ostrel {
-void EnterErrorState(FileRec& f, Error failure) {
-  f.errorState = true;
-  f.result = WriteFailure(failure);
-  f.hostError = std::move(failure);
-}
-
 bool EnterWriting(FileRec& f) {
-  if (!f.isOpen) {
-    f.result = resWrongState;
-    return false;
-  }
-  if (f.errorState) return false;
+  if (!f.isOpen || f.failure) return false;
   if (f.mode == FileMode::kNeutral) {
     f.mode = FileMode::kWriting;
-    f.eof = true;
     // Looked up as an input, so opened for reading only.
     if (f.readOnly) {
-      EnterErrorState(f, platform::HostFailure(EACCES));
+      f.failure = platform::HostFailure(EACCES);
       return false;
     }
     if (std::optional<Error> failure = StartWriting(f)) {
-      EnterErrorState(f, std::move(*failure));
+      f.failure = std::move(failure);
       return false;
     }
   }
@@ -36,9 +24,9 @@ bool EnterWriting(FileRec& f) {
 }
 
 void PutBytes(FileRec& f, std::string_view bytes) {
-  if (f.errorState || bytes.empty()) return;
+  if (f.failure || bytes.empty()) return;
   if (std::optional<Error> failure = f.host->Write(f.handle, bytes.data(), bytes.size())) {
-    EnterErrorState(f, std::move(*failure));
+    f.failure = std::move(failure);
     return;
   }
   f.written += bytes.size();

@@ -12,7 +12,7 @@ namespace ostrel {
 
 // Writing: whether the record may be written now. The first write switches
 // a record that was only looked up to writing, and empties an older file;
-// false, with the outcome set, when it may not be written.
+// false, with the failure set where there is one, when it may not be written.
 bool EnterWriting(FileRec& f);
 
 // Writing: the bytes go to the file as they stand, in one call to the host.
@@ -23,8 +23,5 @@ void PutBytes(FileRec& f, std::string_view bytes);
 // file (file_replacement.h), an older one written in place is emptied;
 // nothing, or the host's failure.
 std::optional<Error> StartWriting(FileRec& f);
-
-// A write failed: the record keeps the failure, and later writes are dropped.
-void EnterErrorState(FileRec& f, Error failure);
 
 }  // namespace ostrel

@@ -15,7 +15,7 @@ Result<bool> Refusal(const FileRec& f, bool output) {
   if (reason.empty()) return false;
   return Error{ErrorKind::kFailed, f.hostName, 0,
                (output ? "cannot write: " : "cannot read: ") + std::move(reason),
-               f.hostError ? f.hostError->code : 0};
+               f.failure ? f.failure->code : 0};
 }
 
 bool SameFile(const FileRec& f, const platform::FileIdentity& identity) {
@@ -27,7 +27,7 @@ bool SameFile(const FileRec& f, const platform::FileIdentity& identity) {
 
 Result<bool> TextFiles::OpenInput(std::string_view name, NameSource source) {
   FileLookup(input_, name, false, source);
-  if (input_.result != resOk) return Refusal(input_, false);
+  if (!input_.isOpen) return Refusal(input_, false);
   inputName_ = input_.hostName;
   inputSize_ = static_cast<std::size_t>(FileSize(input_));
   inputIdentity_.reset();
@@ -43,10 +43,10 @@ bool TextFiles::MapInput(platform::MappedInput& mapped) {
 }
 
 std::size_t TextFiles::ReadBytes(char* bytes, std::size_t size) {
-  if (!input_.isOpen || input_.hostError) return 0;
+  if (!input_.isOpen || input_.failure) return 0;
   Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
   if (got) return *got;
-  input_.hostError = std::move(got.error());
+  input_.failure = std::move(got.error());
   return 0;
 }
 
@@ -56,7 +56,7 @@ void TextFiles::CloseInput() {
 
 Result<bool> TextFiles::OpenOutput(std::string_view name, NameSource source) {
   FileLookup(output_, name, true, source);
-  if (output_.result != resOk) return Refusal(output_, true);
+  if (!output_.isOpen) return Refusal(output_, true);
   // Writing the input would destroy it before it was read: the same file
   // by another name, a link or another case is the same input.
   if (inputIdentity_ && SameFile(output_, *inputIdentity_)) {
@@ -91,14 +91,14 @@ bool TextFiles::IsSpecial(std::string_view name, NameSource source) {
 
 std::optional<Error> TextFiles::ReadFailure() const {
   // A read that failed also ends the text; it must not pass for the end.
-  if (!input_.hostError) return std::nullopt;
-  return Error{ErrorKind::kFailed, inputName_, 0, "cannot read: " + input_.hostError->message};
+  if (!input_.failure) return std::nullopt;
+  return Error{ErrorKind::kFailed, inputName_, 0, "cannot read: " + input_.failure->message};
 }
 
 std::optional<Error> TextFiles::WriteFailure() const {
   // The writes say nothing; the record keeps the first failure for the close.
-  if (!output_.hostError) return std::nullopt;
-  return Error{ErrorKind::kFailed, outputName_, 0, "cannot write: " + output_.hostError->message};
+  if (!output_.failure) return std::nullopt;
+  return Error{ErrorKind::kFailed, outputName_, 0, "cannot write: " + output_.failure->message};
 }
 
 }  // namespace ostrel

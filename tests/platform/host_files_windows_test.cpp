@@ -128,12 +128,12 @@ TEST(WindowsHostFiles, TheLookupFindsANameInAnyCase) {
   dir.Write("in.obj", "AB");
   FileRec input;
   FileLookup(input, "DK:" + Backslashed(dir.File("IN.OBJ")), false);
-  ASSERT_EQ(input.result, resOk);
+  ASSERT_TRUE(input.isOpen);
   EXPECT_EQ(testing::ReadToEnd(input), "AB");
   FileClose(input);
   FileRec output;
   FileLookup(output, "DK:" + Backslashed(dir.File("IN.OBJ")), true);
-  ASSERT_EQ(output.result, resOk);
+  ASSERT_TRUE(output.isOpen);
   EXPECT_FALSE(output.newFlag);
   FileClose(output);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -156,7 +156,7 @@ TEST(WindowsHostFiles, DevicesAreNoFiles) {
   EXPECT_NE(Code(host.Create("nul.mot")), 0);
   FileRec output;
   FileLookup(output, "DK:NUL.MOT", true);
-  EXPECT_EQ(output.result, resFailed);
+  EXPECT_FALSE(output.isOpen);
 }
 
 // A colon anywhere but after a leading drive letter would name a file's

@@ -11,8 +11,7 @@
 namespace ostrel {
 
 inline void PrintTo(FileResult result, std::ostream* out) {
-  static constexpr const char* kNames[] = {"resOk",        "resFailed",       "resWrongState",
-                                           "resBadMedium", "resTooManyFiles", "resDeviceError"};
+  static constexpr const char* kNames[] = {"resOk", "resFailed"};
   *out << (result < std::size(kNames) ? kNames[result] : "FileResult(?)");
 }
 
