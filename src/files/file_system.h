@@ -23,12 +23,8 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
 // device may act at its open alone.
 platform::FileKind FileKindOf(std::string_view name, NameSource source = NameSource::kKeys);
 
-// EolChar goes to the file as CR LF, every other character as its own byte.
-void FileWriteChar(FileRec& f, char ch);
-
 // Writes bytes that are in the disk text format already, each line end as
-// CR LF, as they stand, in one call to the host: for text in which
-// FileWriteChar would have written these same bytes.
+// CR LF, as they stand, in one call to the host.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
 // Writes what is waiting, ends a written file with the end mark (unless

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/file_replacement.h"
+#include "files/file_system.h"
 
 namespace ostrel {
 bool EnterWriting(FileRec& f) {
@@ -43,6 +44,10 @@ std::optional<Error> StartWriting(FileRec& f) {
   if (!size) return size.error();
   if (*size > 0) return f.host->Truncate(f.handle, 0);
   return std::nullopt;
+}
+
+void FileWriteDiskText(FileRec& f, std::string_view bytes) {
+  if (EnterWriting(f)) PutBytes(f, bytes);
 }
 
 }  // namespace ostrel

@@ -69,8 +69,6 @@ Result<bool> TextFiles::OpenOutput(std::string_view name, NameSource source) {
 
 void TextFiles::DeclineOutput() { FileClose(output_); }
 
-void TextFiles::WriteChar(char ch) { FileWriteChar(output_, ch); }
-
 void TextFiles::WriteDiskText(std::string_view bytes) { FileWriteDiskText(output_, bytes); }
 
 void TextFiles::CloseOutput(bool finished, bool endMark) {

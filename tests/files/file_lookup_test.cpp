@@ -102,7 +102,7 @@ TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
     if (output.isOpen || testing::Code(output.failure) != EACCES) return 3;
     FileRec written;
     FileLookup(written, name, false);
-    FileWriteChar(written, 'X');
+    FileWriteDiskText(written, "X");
     if (testing::Code(written.failure) != EACCES) return 4;
     FileClose(written);
     return testing::Code(written.failure) == EACCES ? 0 : 5;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 
@@ -29,8 +30,18 @@ inline std::string ReadToEnd(FileRec& f) {
   }
 }
 
+// `text` as the program holds it, each line end as EolChar, written in
+// the disk text format: each line end as CR LF.
 inline void WriteAll(FileRec& f, std::string_view text) {
-  for (char ch : text) FileWriteChar(f, ch);
+  std::string bytes;
+  for (char ch : text) {
+    if (ch == kEolChar) {
+      bytes += "\r\n";
+    } else {
+      bytes += ch;
+    }
+  }
+  FileWriteDiskText(f, bytes);
 }
 
 }  // namespace testing
