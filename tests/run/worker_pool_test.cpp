@@ -4,8 +4,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
-#include <stdexcept>
 #include <thread>
 
 namespace ostrel {
@@ -77,12 +77,12 @@ TEST(WorkerPool, ItsWorkersAreFreeForTheNextTasksOnceWaitedFor) {
   }
 }
 
-TEST(WorkerPool, WaitThrowsWhatATaskThrew) {
+TEST(WorkerPool, WaitThrowsATasksRunningOutOfMemory) {
   WorkerPool pool(2);
   TaskGroup tasks(pool);
-  ASSERT_TRUE(tasks.Start([] { throw std::runtime_error("task failed"); }));
+  ASSERT_TRUE(tasks.Start([] { throw std::bad_alloc(); }));
   ASSERT_TRUE(tasks.Start([] {}));
-  EXPECT_THROW(tasks.Wait(), std::runtime_error);
+  EXPECT_THROW(tasks.Wait(), std::bad_alloc);
   // Thrown once: the group can go on.
   ASSERT_TRUE(tasks.Start([] {}));
   EXPECT_NO_THROW(tasks.Wait());
