@@ -23,20 +23,6 @@ WorkerPool::~WorkerPool() {
 
 int WorkerPool::WorkersForThisMachine() { return platform::ProcessorsAvailable() - 1; }
 
-void WorkerPool::MakeWorkers(int count) {
-  std::lock_guard lock(mutex_);
-  while (static_cast<int>(threads_.size()) < std::min(count, most_)) {
-    try {
-      threads_.emplace_back([this] { Work({}); });
-    } catch (const std::system_error&) {
-      return;  // the tasks then find fewer workers
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    ++free_;  // free from the start, before it first waits
-  }
-}
-
 bool WorkerPool::TryStart(Task task) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;

@@ -23,11 +23,6 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Makes the workers, up to `count` in all, ahead of the tasks: a thread
-  // made later, while others pre-fault memory, waits for them, as both
-  // change the process's memory map.
-  void MakeWorkers(int count);
-
   // The most workers the pool will have: none on a single processor.
   int Most() const { return most_; }
 

@@ -56,25 +56,21 @@ TEST(WorkerPool, StartsNoMoreTasksAtOnceThanItHasWorkers) {
 // at once, round after round: the threads are made once, and a stage that
 // follows another finds every worker free.
 TEST(WorkerPool, ItsWorkersAreFreeForTheNextTasksOnceWaitedFor) {
-  for (const bool madeAhead : {false, true}) {
-    SCOPED_TRACE(madeAhead ? "made ahead" : "made as wanted");
-    WorkerPool pool(2);
-    if (madeAhead) pool.MakeWorkers(2);
-    std::mutex mutex;
-    std::set<std::thread::id> threads;
-    for (int round = 0; round < 100; ++round) {
-      TaskGroup tasks(pool);
-      for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(tasks.Start([&] {
-          std::lock_guard lock(mutex);
-          threads.insert(std::this_thread::get_id());
-        })) << "round " << round;
-      }
-      tasks.Wait();
+  WorkerPool pool(2);
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  for (int round = 0; round < 100; ++round) {
+    TaskGroup tasks(pool);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(tasks.Start([&] {
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+      })) << "round " << round;
     }
-    EXPECT_LE(threads.size(), 2u);
-    EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    tasks.Wait();
   }
+  EXPECT_LE(threads.size(), 2u);
+  EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
 }
 
 TEST(WorkerPool, WaitThrowsATasksRunningOutOfMemory) {
