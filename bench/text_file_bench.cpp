@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,45 +28,40 @@ class MemoryHost final : public ostrel::platform::HostFiles {
   std::size_t written = 0;
   std::size_t readAt = 0;
 
-  int Open(const std::string&, ostrel::platform::Access, FileHandle& handle) override {
+  ostrel::Result<FileHandle> Open(const std::string&, ostrel::platform::Access) override {
     readAt = 0;
-    handle = 3;
-    return 0;
+    return 3;
   }
-  int Create(const std::string&, FileHandle& handle) override {
+  ostrel::Result<FileHandle> Create(const std::string&) override {
     written = 0;
-    handle = 3;
-    return 0;
+    return 3;
   }
-  int Read(FileHandle, char* buffer, std::size_t size, std::size_t& got) override {
-    got = std::min(size, bytes.size() - readAt);
+  ostrel::Result<std::size_t> Read(FileHandle, char* buffer, std::size_t size) override {
+    const std::size_t got = std::min(size, bytes.size() - readAt);
     std::memcpy(buffer, bytes.data() + readAt, got);
     readAt += got;
-    return 0;
+    return got;
   }
-  int Write(FileHandle, const char*, std::size_t size, std::size_t& put) override {
+  std::optional<ostrel::Error> Write(FileHandle, const char*, std::size_t size) override {
     written += size;
-    put = size;
-    return 0;
+    return std::nullopt;
   }
-  int Seek(FileHandle, std::uint64_t position) override {
-    readAt = static_cast<std::size_t>(position);
-    return 0;
-  }
-  int Size(FileHandle, std::uint64_t& size) override {
-    size = bytes.size();
-    return 0;
-  }
-  int Truncate(FileHandle, std::uint64_t) override { return 0; }
-  int Close(FileHandle) override { return 0; }
-  int ListDirectory(const std::string&, std::vector<std::string>& names) override {
-    names.clear();
-    return 0;
+  ostrel::Result<std::uint64_t> Size(FileHandle) override { return std::uint64_t{bytes.size()}; }
+  std::optional<ostrel::Error> Truncate(FileHandle, std::uint64_t) override { return std::nullopt; }
+  std::optional<ostrel::Error> Close(FileHandle) override { return std::nullopt; }
+  ostrel::Result<std::vector<std::string>> ListDirectory(const std::string&) override {
+    return std::vector<std::string>{};
   }
   // Written in place, as a device is: only the writes are measured.
-  int Identify(FileHandle, ostrel::platform::FileIdentity&) override { return EINVAL; }
-  int Rename(const std::string&, const std::string&) override { return EACCES; }
-  int Remove(const std::string&) override { return EACCES; }
+  ostrel::Result<ostrel::platform::FileIdentity> Identify(FileHandle) override {
+    return ostrel::platform::HostFailure(EINVAL);
+  }
+  std::optional<ostrel::Error> Rename(const std::string&, const std::string&) override {
+    return ostrel::platform::HostFailure(EACCES);
+  }
+  std::optional<ostrel::Error> Remove(const std::string&) override {
+    return ostrel::platform::HostFailure(EACCES);
+  }
 };
 
 // Record lines of 43 characters and a line end, until `size` characters.

@@ -1,10 +1,11 @@
 // Releasing a file, and its size while it is open.
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "files/file_writing.h"
 #include "files/file_replacement.h"
 #include "files/file_system.h"
-#include "files/host_failures.h"
 #include "files/open_files.h"
 #include "platform/signals.h"
 
@@ -15,46 +16,43 @@ namespace {
 // as finished; it is opened once more to take the mark off. Best effort: the
 // failure is already the file's outcome.
 void DropEndMark(const FileRec& f) {
-  platform::FileHandle handle = platform::kNoHandle;
-  if (f.host->Open(f.hostName, platform::Access::kReadWrite, handle) != 0) return;
+  const Result<platform::FileHandle> handle =
+      f.host->Open(f.hostName, platform::Access::kReadWrite);
+  if (!handle) return;
   // A file shorter than what was written lost its end already, and must not
   // be made longer.
-  std::uint64_t size = 0;
-  if (f.host->Size(handle, size) == 0 && size >= f.written && f.written > 0) {
-    f.host->Truncate(handle, f.written - 1);
+  const Result<std::uint64_t> size = f.host->Size(*handle);
+  if (size && *size >= f.written && f.written > 0) {
+    static_cast<void>(f.host->Truncate(*handle, f.written - 1));
   }
-  f.host->Close(handle);
+  static_cast<void>(f.host->Close(*handle));
 }
 
 // `finished`: the text is whole, and gets its end mark when `endMark`.
 void CloseFile(FileRec& f, bool finished, bool endMark) {
-  if (!f.isOpen) {
-    f.result = resWrongState;
-    return;
-  }
+  if (!f.isOpen) return;
   const bool written = f.mode == FileMode::kWriting;
   endMark = endMark && finished;
   bool marked = false;
   // An older file was emptied when the writing began, so nothing of it is
   // left behind the end.
-  if (written && !f.errorState && endMark) {
+  if (written && !f.failure && endMark) {
     PutBytes(f, std::string_view(&kEndMark, 1));
-    marked = !f.errorState;
+    marked = !f.failure;
   }
   // Some hosts (network file systems) report lost data only at the close, so
   // for a written file it counts as a write; for another only a bad handle does.
-  const int error = f.host->Close(f.handle);
-  if (error != 0 && !f.errorState && (written || error == EBADF)) {
-    EnterErrorState(f, WriteFailure(error), error);
+  std::optional<Error> closed = f.host->Close(f.handle);
+  if (closed && !f.failure && (written || closed->code == EBADF)) {
+    f.failure = std::move(closed);
   }
-  if (marked && f.errorState && f.newName.empty()) DropEndMark(f);
+  if (marked && f.failure && f.newName.empty()) DropEndMark(f);
   // A signal that came meanwhile ends the run: its text does not take the
   // older file's place, however whole it is.
-  const bool kept = finished && !f.errorState && platform::PendingSignal() == 0;
-  if (const int error = FinishReplacement(f, kept)) EnterErrorState(f, WriteFailure(error), error);
+  const bool kept = finished && !f.failure && platform::PendingSignal() == 0;
+  if (std::optional<Error> failure = FinishReplacement(f, kept)) f.failure = std::move(failure);
   // Nothing is left where there was nothing before a run that failed.
-  if (f.newFlag && (!kept || f.errorState)) static_cast<void>(f.host->Remove(f.hostName));
-  if (!f.errorState) f.result = resOk;
+  if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
   Unregister(f);
   f.isOpen = false;
   f.handle = platform::kNoHandle;
@@ -64,7 +62,7 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
 
 void FileEmptyIfUnwritten(FileRec& f) {
   if (!f.isOpen || f.mode != FileMode::kNeutral || f.newFlag || f.readOnly) return;
-  if (const int error = StartWriting(f)) EnterErrorState(f, WriteFailure(error), error);
+  if (std::optional<Error> failure = StartWriting(f)) f.failure = std::move(failure);
 }
 
 void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
@@ -72,9 +70,9 @@ void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
 void FileAbandon(FileRec& f) { CloseFile(f, false, false); }
 
 std::uint64_t FileSize(const FileRec& f) {
-  std::uint64_t size = 0;
-  if (!f.isOpen || f.host->Size(f.handle, size) != 0) return 0;
-  return size;
+  if (!f.isOpen) return 0;
+  const Result<std::uint64_t> size = f.host->Size(f.handle);
+  return size ? *size : 0;
 }
 
 }  // namespace ostrel

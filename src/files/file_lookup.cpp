@@ -3,7 +3,6 @@
 
 #include "files/file_names.h"
 #include "files/file_system.h"
-#include "files/host_failures.h"
 #include "files/open_files.h"
 
 namespace ostrel {
@@ -21,41 +20,57 @@ struct Opened {
   bool foundRefused = false;  // there, but the host refused to open it
 };
 
+bool Missing(const std::optional<Error>& failure) { return failure && failure->code == ENOENT; }
+
 // Opens an existing file: an input for reading only, an output for writing
 // only. On a FIFO the program so holds only its own end, and the open waits
 // for the other one, as any reader or writer of a FIFO does.
-int OpenExisting(HostFiles& host, const std::string& name, bool createIfMissing, Opened& opened) {
+std::optional<Error> OpenExisting(HostFiles& host, const std::string& name, bool createIfMissing,
+                                  Opened& opened) {
   opened.name = name;
   const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
   opened.readOnly = access == Access::kReadOnly;
-  return host.Open(name, access, opened.handle);
+  Result<FileHandle> handle = host.Open(name, access);
+  if (!handle) return std::move(handle.error());
+  opened.handle = *handle;
+  return std::nullopt;
 }
 
 // IN.OBJ finds in.obj when that is the only name in its directory that
 // matches with case ignored, as on the systems these names come from.
-int OpenIgnoringCase(HostFiles& host, const std::string& name, bool createIfMissing,
-                     Opened& opened) {
-  std::vector<std::string> names;
-  if (host.ListDirectory(DirectoryOf(name), names) != 0) return ENOENT;
-  const auto match = MatchIgnoringCase(names, LeafOf(name));
-  if (!match || *match == LeafOf(name)) return ENOENT;
+std::optional<Error> OpenIgnoringCase(HostFiles& host, const std::string& name,
+                                      bool createIfMissing, Opened& opened) {
+  const Result<std::vector<std::string>> names = host.ListDirectory(DirectoryOf(name));
+  if (!names) return platform::HostFailure(ENOENT);
+  const auto match = MatchIgnoringCase(*names, LeafOf(name));
+  if (!match || *match == LeafOf(name)) return platform::HostFailure(ENOENT);
   const std::size_t leafAt = name.size() - LeafOf(name).size();
   return OpenExisting(host, name.substr(0, leafAt) + *match, createIfMissing, opened);
 }
 
-int OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing, Opened& opened) {
-  int error = OpenExisting(host, name, createIfMissing, opened);
-  if (error == ENOENT && !host.IgnoresCase()) error = OpenIgnoringCase(host, name, createIfMissing, opened);
-  opened.foundRefused = error != 0 && error != ENOENT;
-  if (error == ENOENT && createIfMissing) {
+std::optional<Error> OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing,
+                                  Opened& opened) {
+  std::optional<Error> failure = OpenExisting(host, name, createIfMissing, opened);
+  if (Missing(failure) && !host.IgnoresCase()) {
+    failure = OpenIgnoringCase(host, name, createIfMissing, opened);
+  }
+  opened.foundRefused = failure && !Missing(failure);
+  if (Missing(failure) && createIfMissing) {
     opened = Opened{};
     opened.name = name;
-    error = host.Create(name, opened.handle);
-    opened.created = error == 0;
-    // Someone else's file appeared meanwhile: open it as found.
-    if (error == EEXIST) error = OpenExisting(host, name, createIfMissing, opened);
+    Result<FileHandle> created = host.Create(name);
+    opened.created = static_cast<bool>(created);
+    if (created) {
+      opened.handle = *created;
+      failure.reset();
+    } else if (created.error().code == EEXIST) {
+      // Someone else's file appeared meanwhile: open it as found.
+      failure = OpenExisting(host, name, createIfMissing, opened);
+    } else {
+      failure = std::move(created.error());
+    }
   }
-  return error;
+  return failure;
 }
 
 }  // namespace
@@ -71,22 +86,17 @@ platform::FileKind FileKindOf(std::string_view name, NameSource source) {
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
   // A record still open gives its file up first, so its place among the 15 is not lost.
   if (f.isOpen) FileClose(f);
-  f.hostError = 0;
+  // Refused before the host is asked: nothing more to say than that.
+  f.failure = Error{};
   f.foundRefused = false;
   f.nameTooLong = false;
   std::string hostName;
-  if (!ResolveMedium(name)) {
-    f.result = resBadMedium;
-    return;
-  }
-  if (!HasFreePlace()) {
-    f.result = resTooManyFiles;
-    return;
-  }
-  if ((f.result = HostNameOf(name, hostName, source)) != resOk) {
+  // The medium prefix is ill-formed or unknown, or 15 files are open.
+  if (!ResolveMedium(name) || !HasFreePlace()) return;
+  if (HostNameOf(name, hostName, source) != resOk) {
     // Too long for a typed name: said as the system would say it.
     if (HostNameAsTyped(name, source).size() > kMaxHostNameLength) {
-      f.hostError = ENAMETOOLONG;
+      f.failure = platform::HostFailure(ENAMETOOLONG);
       f.nameTooLong = true;
       f.hostName = HostNameAsTyped(name, source);
     }
@@ -95,20 +105,17 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
 
   HostFiles& host = HostFilesInUse();
   Opened opened;
-  if (const int error = OpenHostFile(host, hostName, createIfMissing, opened)) {
-    f.result = OpenFailure(error);
-    f.hostError = error;
+  if (std::optional<Error> failure = OpenHostFile(host, hostName, createIfMissing, opened)) {
+    f.failure = std::move(failure);
     f.foundRefused = opened.foundRefused;
     f.hostName = std::move(hostName);
     return;
   }
-  f.result = resOk;
-  f.eof = false;
+  f.failure.reset();
   f.newFlag = opened.created;
   f.hostName = std::move(opened.name);
   f.isOpen = true;
   f.mode = FileMode::kNeutral;
-  f.errorState = false;
   f.readOnly = opened.readOnly;
   f.host = &host;
   f.handle = opened.handle;

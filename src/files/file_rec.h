@@ -1,10 +1,12 @@
-// The record of one disk file and the outcomes of the file operations.
+// The record of one disk file, and the outcome of turning a name into one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "interfaces/error.h"
 #include "platform/host_files.h"
 #include "text/line_end.h"
 
@@ -12,11 +14,7 @@ namespace ostrel {
 
 enum FileResult : std::uint8_t {
   resOk,
-  resFailed,        // the host refused or failed; also every read after the end
-  resWrongState,    // the record is not open
-  resBadMedium,     // the name's medium prefix is ill-formed or unknown
-  resTooManyFiles,  // 15 files are open, or the host has no free handle
-  resDeviceError,   // a write could not be made whole; stays until the close
+  resFailed,  // the name does not make a host name
 };
 
 enum class FileMode : std::uint8_t { kNeutral, kWriting };
@@ -30,10 +28,11 @@ struct FileRec {
   ~FileRec();  // closes the file if it is still open
 
   // For the caller.
-  FileResult result = resOk;
-  bool eof = false;      // the end was read; true all the time while writing
   bool newFlag = false;  // the lookup created the file
-  int hostError = 0;     // errno of the last host failure since the lookup
+  // Since the lookup: why it left the record closed (code 0 where the host
+  // gave no reason), or the read or write that failed, after which writes
+  // are dropped.
+  std::optional<Error> failure;
   bool foundRefused = false;  // the lookup found the file, and the host refused to open it
   bool nameTooLong = false;   // typed, the name is longer than kMaxHostNameLength
   std::string hostName;  // the file the host opened or refused, for messages
@@ -41,7 +40,6 @@ struct FileRec {
   // The file operations' own.
   bool isOpen = false;
   FileMode mode = FileMode::kNeutral;
-  bool errorState = false;  // a write failed: later writes are dropped
   bool readOnly = false;    // opened for reading only: an input
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;

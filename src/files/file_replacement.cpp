@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -40,41 +41,41 @@ std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
 
 }  // namespace
 
-int StartReplacement(FileRec& f, bool& replacing) {
-  replacing = false;
-  platform::FileIdentity identity;
-  if (f.host->Identify(f.handle, identity) != 0) return 0;
-  std::string target;
-  if (const int error = f.host->FollowLinks(f.hostName, target)) return error;
+Result<bool> StartReplacement(FileRec& f) {
+  if (!f.host->Identify(f.handle)) return false;
+  Result<std::string> target = f.host->FollowLinks(f.hostName);
+  if (!target) return target.error();
   std::random_device random;
-  platform::FileHandle handle = platform::kNoHandle;
   std::string name;
-  int error = EEXIST;
-  for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
-    name = HiddenNameBeside(target, static_cast<std::uint32_t>(random()));
-    error = f.host->Create(name, handle);
+  Result<platform::FileHandle> created = platform::HostFailure(EEXIST);
+  for (int attempt = 0; attempt < kNameAttempts && !created && created.error().code == EEXIST;
+       ++attempt) {
+    name = HiddenNameBeside(*target, static_cast<std::uint32_t>(random()));
+    created = f.host->Create(name);
   }
-  if (FolderRefusesNewFiles(error)) return 0;
-  if (error != 0) return error;
+  if (!created) {
+    if (FolderRefusesNewFiles(created.error().code)) return false;
+    return created.error();
+  }
   // Best effort: a file system without permission bits (FAT) refuses.
-  static_cast<void>(f.host->CopyPermissions(f.handle, handle));
+  static_cast<void>(f.host->CopyPermissions(f.handle, *created));
   // Nothing was written through the older file's handle, so its close
   // loses nothing.
   static_cast<void>(f.host->Close(f.handle));
-  f.handle = handle;
+  f.handle = *created;
   f.newName = std::move(name);
-  f.replacedName = std::move(target);
-  replacing = true;
-  return 0;
+  f.replacedName = std::move(*target);
+  return true;
 }
 
-int FinishReplacement(FileRec& f, bool keep) {
-  if (f.newName.empty()) return 0;
-  const int error = keep ? f.host->Rename(f.newName, f.replacedName) : 0;
-  if (!keep || error != 0) static_cast<void>(f.host->Remove(f.newName));
+std::optional<Error> FinishReplacement(FileRec& f, bool keep) {
+  if (f.newName.empty()) return std::nullopt;
+  std::optional<Error> failure;
+  if (keep) failure = f.host->Rename(f.newName, f.replacedName);
+  if (!keep || failure) static_cast<void>(f.host->Remove(f.newName));
   f.newName.clear();
   f.replacedName.clear();
-  return error;
+  return failure;
 }
 
 }  // namespace ostrel

@@ -4,7 +4,10 @@
 // leaves the older file as it was.
 #pragma once
 
+#include <optional>
+
 #include "files/file_rec.h"
+#include "interfaces/error.h"
 
 namespace ostrel {
 
@@ -12,12 +15,13 @@ namespace ostrel {
 // regular file is written through a new hidden file from then on, named
 // ".NAME-XXXXXXXX" in the folder of the file that NAME reaches once its
 // symbolic links are followed. FIFOs and devices, and a file whose folder
-// takes no new file, are written in place (false). Otherwise 0, or the
-// host's errno when the new file cannot be had.
-int StartReplacement(FileRec& f, bool& replacing);
+// takes no new file, are written in place (false). Otherwise true, or the
+// host's failure when the new file cannot be had.
+Result<bool> StartReplacement(FileRec& f);
 
 // After the new file was closed: renamed over the older one when `keep`,
-// removed otherwise (also when the rename fails). 0, or the rename's errno.
-int FinishReplacement(FileRec& f, bool keep);
+// removed otherwise (also when the rename fails). Nothing, or the rename's
+// failure.
+std::optional<Error> FinishReplacement(FileRec& f, bool keep);
 
 }  // namespace ostrel

@@ -12,10 +12,10 @@
 namespace ostrel {
 
 // Opens the file `name` stands for (see file_names.h), creating it when it is
-// missing and `createIfMissing` is set. Outcome in f.result; on success
-// f.newFlag tells whether the file was created, and the file is at its first
-// byte. The name's text ends at its first character with code 0; `source`
-// says which rules it keeps (see file_names.h).
+// missing and `createIfMissing` is set. On success the record is open, at
+// the file's first byte, and f.newFlag tells whether the file was created;
+// otherwise f.failure says why. The name's text ends at its first character
+// with code 0; `source` says which rules it keeps (see file_names.h).
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 
@@ -23,12 +23,8 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
 // device may act at its open alone.
 platform::FileKind FileKindOf(std::string_view name, NameSource source = NameSource::kKeys);
 
-// EolChar goes to the file as CR LF, every other character as its own byte.
-void FileWriteChar(FileRec& f, char ch);
-
 // Writes bytes that are in the disk text format already, each line end as
-// CR LF, as they stand, in one call to the host: for text in which
-// FileWriteChar would have written these same bytes.
+// CR LF, as they stand, in one call to the host.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
 // Writes what is waiting, ends a written file with the end mark (unless

@@ -1,33 +1,23 @@
 #include "files/file_writing.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "files/file_replacement.h"
-#include "files/host_failures.h"
+#include "files/file_system.h"
 
 namespace ostrel {
-void EnterErrorState(FileRec& f, FileResult result, int error) {
-  f.errorState = true;
-  f.result = result;
-  f.hostError = error;
-}
-
 bool EnterWriting(FileRec& f) {
-  if (!f.isOpen) {
-    f.result = resWrongState;
-    return false;
-  }
-  if (f.errorState) return false;
+  if (!f.isOpen || f.failure) return false;
   if (f.mode == FileMode::kNeutral) {
     f.mode = FileMode::kWriting;
-    f.eof = true;
     // Looked up as an input, so opened for reading only.
     if (f.readOnly) {
-      EnterErrorState(f, resFailed, EACCES);
+      f.failure = platform::HostFailure(EACCES);
       return false;
     }
-    if (const int error = StartWriting(f)) {
-      EnterErrorState(f, WriteFailure(error), error);
+    if (std::optional<Error> failure = StartWriting(f)) {
+      f.failure = std::move(failure);
       return false;
     }
   }
@@ -35,24 +25,29 @@ bool EnterWriting(FileRec& f) {
 }
 
 void PutBytes(FileRec& f, std::string_view bytes) {
-  if (f.errorState || bytes.empty()) return;
-  std::size_t put = 0;
-  const int error = f.host->Write(f.handle, bytes.data(), bytes.size(), put);
-  f.written += put;
-  if (error != 0) EnterErrorState(f, WriteFailure(error), error);
+  if (f.failure || bytes.empty()) return;
+  if (std::optional<Error> failure = f.host->Write(f.handle, bytes.data(), bytes.size())) {
+    f.failure = std::move(failure);
+    return;
+  }
+  f.written += bytes.size();
 }
 
-int StartWriting(FileRec& f) {
-  bool replacing = false;
-  if (const int error = StartReplacement(f, replacing)) return error;
-  if (replacing || f.newFlag) return 0;
+std::optional<Error> StartWriting(FileRec& f) {
+  const Result<bool> replacing = StartReplacement(f);
+  if (!replacing) return replacing.error();
+  if (*replacing || f.newFlag) return std::nullopt;
   // Written in place: the older file is emptied before anything is written
   // over it, so that a run failing halfway leaves no old tail behind,
   // however that tail ends.
-  std::uint64_t size = 0;
-  int error = f.host->Size(f.handle, size);
-  if (error == 0 && size > 0) error = f.host->Truncate(f.handle, 0);
-  return error;
+  const Result<std::uint64_t> size = f.host->Size(f.handle);
+  if (!size) return size.error();
+  if (*size > 0) return f.host->Truncate(f.handle, 0);
+  return std::nullopt;
+}
+
+void FileWriteDiskText(FileRec& f, std::string_view bytes) {
+  if (EnterWriting(f)) PutBytes(f, bytes);
 }
 
 }  // namespace ostrel

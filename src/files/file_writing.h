@@ -3,6 +3,7 @@
 // writing stops.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "files/file_rec.h"
@@ -11,7 +12,7 @@ namespace ostrel {
 
 // Writing: whether the record may be written now. The first write switches
 // a record that was only looked up to writing, and empties an older file;
-// false, with the outcome set, when it may not be written.
+// false, with the failure set where there is one, when it may not be written.
 bool EnterWriting(FileRec& f);
 
 // Writing: the bytes go to the file as they stand, in one call to the host.
@@ -19,10 +20,8 @@ void PutBytes(FileRec& f, std::string_view bytes);
 
 // Writing: called before the first byte of a record looked up for
 // writing: a regular file from then on is written through a new hidden
-// file (file_replacement.h), an older one written in place is emptied; 0
-// or the host's errno.
-int StartWriting(FileRec& f);
-
-void EnterErrorState(FileRec& f, FileResult result, int error);
+// file (file_replacement.h), an older one written in place is emptied;
+// nothing, or the host's failure.
+std::optional<Error> StartWriting(FileRec& f);
 
 }  // namespace ostrel

@@ -7,26 +7,18 @@
 
 namespace ostrel {
 
-FileResult OpenFailure(int error) {
-  return error == EMFILE || error == ENFILE ? resTooManyFiles : resFailed;
-}
-
-FileResult WriteFailure(int error) {
-  return error == EACCES || error == EBADF ? resFailed : resDeviceError;
-}
-
 std::string RefusalReason(const FileRec& f, bool output) {
   if (f.nameTooLong) {
     return "name longer than " + std::to_string(kMaxHostNameLength) + " characters";
   }
-  const int error = f.hostError;
+  const int error = f.failure ? f.failure->code : 0;
   if (error == 0 || (!output && error == ENOENT)) return {};
   if (output && f.foundRefused && (error == EACCES || error == EPERM || error == EROFS)) {
     return "read-only file";
   }
   // A create finds no file of that name: it is the folder that is missing.
   if (output && error == ENOENT) return "no such folder";
-  return platform::RefusalText(error);
+  return platform::RefusalText(*f.failure);
 }
 
 }  // namespace ostrel

@@ -1,4 +1,4 @@
-// Which outcome a host's errno stands for, and how a refusal is told.
+// How a lookup's refusal is told.
 #pragma once
 
 #include <string>
@@ -6,13 +6,6 @@
 #include "files/file_rec.h"
 
 namespace ostrel {
-
-// An open or create that failed: no free handle, or refused.
-FileResult OpenFailure(int error);
-
-// A block write, cut or written close that failed: refused outright, or the
-// device failed (full disk, quota, file too large, input/output error).
-FileResult WriteFailure(int error);
 
 // Why a lookup left `f` closed, in the user's words: a typed name too long
 // ("name longer than 78 characters"); for an output every refusal the host

@@ -14,32 +14,40 @@ Result<bool> Refusal(const FileRec& f, bool output) {
   std::string reason = RefusalReason(f, output);
   if (reason.empty()) return false;
   return Error{ErrorKind::kFailed, f.hostName, 0,
-               (output ? "cannot write: " : "cannot read: ") + std::move(reason), f.hostError};
+               (output ? "cannot write: " : "cannot read: ") + std::move(reason),
+               f.failure ? f.failure->code : 0};
+}
+
+bool SameFile(const FileRec& f, const platform::FileIdentity& identity) {
+  const Result<platform::FileIdentity> found = f.host->Identify(f.handle);
+  return found && *found == identity;
 }
 
 }  // namespace
 
 Result<bool> TextFiles::OpenInput(std::string_view name, NameSource source) {
   FileLookup(input_, name, false, source);
-  if (input_.result != resOk) return Refusal(input_, false);
+  if (!input_.isOpen) return Refusal(input_, false);
   inputName_ = input_.hostName;
   inputSize_ = static_cast<std::size_t>(FileSize(input_));
-  platform::FileIdentity identity;
   inputIdentity_.reset();
-  if (input_.host->Identify(input_.handle, identity) == 0) inputIdentity_ = identity;
+  if (const Result<platform::FileIdentity> identity = input_.host->Identify(input_.handle)) {
+    inputIdentity_ = *identity;
+  }
   return true;
 }
 
 bool TextFiles::MapInput(platform::MappedInput& mapped) {
   if (!input_.isOpen) return false;
-  return input_.host->MapForReading(input_.handle, inputSize_, mapped) == 0;
+  return !input_.host->MapForReading(input_.handle, inputSize_, mapped);
 }
 
 std::size_t TextFiles::ReadBytes(char* bytes, std::size_t size) {
-  if (!input_.isOpen || input_.hostError != 0) return 0;
-  std::size_t got = 0;
-  input_.hostError = input_.host->Read(input_.handle, bytes, size, got);
-  return input_.hostError == 0 ? got : 0;
+  if (!input_.isOpen || input_.failure) return 0;
+  Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
+  if (got) return *got;
+  input_.failure = std::move(got.error());
+  return 0;
 }
 
 void TextFiles::CloseInput() {
@@ -48,12 +56,10 @@ void TextFiles::CloseInput() {
 
 Result<bool> TextFiles::OpenOutput(std::string_view name, NameSource source) {
   FileLookup(output_, name, true, source);
-  if (output_.result != resOk) return Refusal(output_, true);
+  if (!output_.isOpen) return Refusal(output_, true);
   // Writing the input would destroy it before it was read: the same file
   // by another name, a link or another case is the same input.
-  platform::FileIdentity identity;
-  if (inputIdentity_ && output_.host->Identify(output_.handle, identity) == 0 &&
-      identity == *inputIdentity_) {
+  if (inputIdentity_ && SameFile(output_, *inputIdentity_)) {
     FileClose(output_);  // never written, so left as it was
     return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
   }
@@ -62,8 +68,6 @@ Result<bool> TextFiles::OpenOutput(std::string_view name, NameSource source) {
 }
 
 void TextFiles::DeclineOutput() { FileClose(output_); }
-
-void TextFiles::WriteChar(char ch) { FileWriteChar(output_, ch); }
 
 void TextFiles::WriteDiskText(std::string_view bytes) { FileWriteDiskText(output_, bytes); }
 
@@ -85,16 +89,14 @@ bool TextFiles::IsSpecial(std::string_view name, NameSource source) {
 
 std::optional<Error> TextFiles::ReadFailure() const {
   // A read that failed also ends the text; it must not pass for the end.
-  if (input_.hostError == 0) return std::nullopt;
-  return Error{ErrorKind::kFailed, inputName_, 0,
-               "cannot read: " + platform::ErrorText(input_.hostError)};
+  if (!input_.failure) return std::nullopt;
+  return Error{ErrorKind::kFailed, inputName_, 0, "cannot read: " + input_.failure->message};
 }
 
 std::optional<Error> TextFiles::WriteFailure() const {
   // The writes say nothing; the record keeps the first failure for the close.
-  if (output_.hostError == 0) return std::nullopt;
-  return Error{ErrorKind::kFailed, outputName_, 0,
-               "cannot write: " + platform::ErrorText(output_.hostError)};
+  if (!output_.failure) return std::nullopt;
+  return Error{ErrorKind::kFailed, outputName_, 0, "cannot write: " + output_.failure->message};
 }
 
 }  // namespace ostrel

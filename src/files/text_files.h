@@ -47,7 +47,6 @@ class TextFiles {
   // written, it is left as it was.
   void DeclineOutput();
 
-  void WriteChar(char ch);
   // Bytes in the disk text format already, each line end as CR LF.
   void WriteDiskText(std::string_view bytes);
   // A finished output holds the new text, even an empty one, and ends with

@@ -5,8 +5,8 @@
 
 namespace ostrel {
 
-// 256 KiB: the reading of a pipe, the rewriter's output, the check's
-// shares and the host's write-behind all move text in pieces of this size.
+// 256 KiB: the reading of a pipe, the rewriter's output and the check's
+// shares all move text in pieces of this size.
 // Each hand-over between threads may wake one of them, which costs far more than the bytes it moves: on the 16 MiB image
 // the whole run took a quarter less time with pieces of 256 KiB than of
 // 64 KiB, on 2 processors and on 15, while 1 MiB pieces, which leave the

@@ -53,18 +53,18 @@ FileKind PosixHostFiles::KindOf(const std::string& name) {
   return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
 }
 
-int PosixHostFiles::Open(const std::string& name, Access access, FileHandle& handle) {
+Result<FileHandle> PosixHostFiles::Open(const std::string& name, Access access) {
   FileHandle fd = kNoHandle;
   const int flags = access == Access::kReadWrite  ? O_RDWR
                     : access == Access::kReadOnly ? O_RDONLY
                                                   : O_WRONLY;
-  if (const int error = OpenRetrying(name, flags, fd)) return error;
+  if (const int error = OpenRetrying(name, flags, fd)) return HostFailure(error);
   // A directory opens for reading only, and holds no text.
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
   if (known && S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return EISDIR;
+    return HostFailure(EISDIR);
   }
   // What is not a regular file may keep a read or write waiting for ever;
   // such waits go through poll, a slice at a time (see ReadFully).
@@ -72,13 +72,14 @@ int PosixHostFiles::Open(const std::string& name, Access access, FileHandle& han
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status | O_NONBLOCK);
   }
-  handle = fd;
-  return 0;
+  return fd;
 }
 
-int PosixHostFiles::Create(const std::string& name, FileHandle& handle) {
+Result<FileHandle> PosixHostFiles::Create(const std::string& name) {
   // Exclusive, so that a file that appeared meanwhile is not emptied.
-  return OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL, handle);
+  FileHandle fd = kNoHandle;
+  if (const int error = OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL, fd)) return HostFailure(error);
+  return fd;
 }
 
 namespace {
@@ -110,8 +111,8 @@ int ReadFully(FileHandle handle, char* buffer, std::size_t size, std::size_t& go
   return 0;
 }
 
-int WriteFully(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) {
-  put = 0;
+int WriteFully(FileHandle handle, const char* bytes, std::size_t size) {
+  std::size_t put = 0;
   while (put < size) {
     const ssize_t n = ::write(handle, bytes + put, size - put);
     if (n < 0 && RetryAfter(errno)) continue;
@@ -148,22 +149,6 @@ void Preallocate([[maybe_unused]] FileHandle handle,
 #endif
 }
 
-// A handle's calls beneath its chunk.
-class ChunkCalls final : public DirectFile {
- public:
-  ChunkCalls(FileHandle handle, Preallocation& preallocation)
-      : handle_(handle), preallocation_(preallocation) {}
-
-  int Write(const char* bytes, std::size_t size, std::size_t& put) override {
-    return WriteFully(handle_, bytes, size, put);
-  }
-  void WillWrite(std::size_t size) override { Preallocate(handle_, preallocation_, size); }
-
- private:
-  FileHandle handle_;
-  Preallocation& preallocation_;
-};
-
 }  // namespace
 
 PosixHostFiles::HandleState& PosixHostFiles::StateOf(FileHandle handle) {
@@ -172,71 +157,48 @@ PosixHostFiles::HandleState& PosixHostFiles::StateOf(FileHandle handle) {
   HandleState& state = found->second;
   if (added) {
     struct stat info {};
-    const int flags = ::fcntl(handle, F_GETFL);
     state.regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-    state.chunk.Start(state.regular && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY);
   }
   lastHandle_ = handle;
   lastState_ = &state;
   return state;
 }
 
-int PosixHostFiles::Settle(FileHandle handle) {
-  const auto found = handles_.find(handle);
-  if (found == handles_.end()) return 0;
-  HandleState& state = found->second;
-  ChunkCalls calls(handle, state.preallocation);
-  return state.chunk.Settle(calls);
+Result<std::size_t> PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  if (const int error = ReadFully(handle, buffer, size, got)) return HostFailure(error);
+  return got;
 }
 
-int PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  // What waits to be written is read as it stands in the file.
+std::optional<Error> PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
   HandleState& state = StateOf(handle);
-  ChunkCalls calls(handle, state.preallocation);
-  if (const int error = state.chunk.Settle(calls)) return error;
-  return ReadFully(handle, buffer, size, got);
+  if (state.regular) Preallocate(handle, state.preallocation, size);
+  return HostOutcome(WriteFully(handle, bytes, size));
 }
 
-int PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
-                          std::size_t& put) {
-  HandleState& state = StateOf(handle);
-  ChunkCalls calls(handle, state.preallocation);
-  return state.chunk.Write(calls, bytes, size, put);
-}
-
-int PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) {
+std::optional<Error> PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
+                                                   MappedInput& mapped) {
   // A file of the system's own, such as one in /proc, tells no size: it
   // is read.
-  if (!StateOf(handle).regular || size == 0) return ENODEV;
-  return mapped.Map(handle, size);
+  if (!StateOf(handle).regular || size == 0) return HostFailure(ENODEV);
+  return HostOutcome(mapped.Map(handle, size));
 }
 
-int PosixHostFiles::Seek(FileHandle handle, std::uint64_t position) {
-  if (const int error = Settle(handle)) return error;
-  return ::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;
-}
-
-int PosixHostFiles::Size(FileHandle handle, std::uint64_t& size) {
-  if (const int error = Settle(handle)) return error;
+Result<std::uint64_t> PosixHostFiles::Size(FileHandle handle) {
   struct stat info {};
-  if (::fstat(handle, &info) != 0) return errno;
-  size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-  return 0;
+  if (::fstat(handle, &info) != 0) return HostFailure(errno);
+  return info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : std::uint64_t{0};
 }
 
-int PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
-  if (const int error = Settle(handle)) return error;
+std::optional<Error> PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   int rc;
   do {
     rc = ::ftruncate(handle, static_cast<off_t>(length));
   } while (rc < 0 && RetryAfter(errno));
-  return rc < 0 ? errno : 0;
+  return HostOutcome(rc < 0 ? errno : 0);
 }
 
-int PosixHostFiles::Close(FileHandle handle) {
-  // Bytes waiting are written first; their failure is the close's.
-  const int settled = Settle(handle);
+std::optional<Error> PosixHostFiles::Close(FileHandle handle) {
   const auto found = handles_.find(handle);
   if (found != handles_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
     // The blocks preallocated past the last byte are given back. The bytes
@@ -251,14 +213,13 @@ int PosixHostFiles::Close(FileHandle handle) {
   if (handle == lastHandle_) lastState_ = nullptr;
   // On EINTR the descriptor is gone all the same; closing again could hit
   // another file's.
-  if (::close(handle) != 0 && errno != EINTR) return settled != 0 ? settled : errno;
-  return settled;
+  return HostOutcome(::close(handle) != 0 && errno != EINTR ? errno : 0);
 }
 
-int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+Result<std::vector<std::string>> PosixHostFiles::ListDirectory(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return errno;
-  names.clear();
+  if (dir == nullptr) return HostFailure(errno);
+  std::vector<std::string> names;
   int error = 0;
   // Out of memory for the names, the directory is given back all the same.
   try {
@@ -273,48 +234,45 @@ int PosixHostFiles::ListDirectory(const std::string& path, std::vector<std::stri
     error = ENOMEM;
   }
   ::closedir(dir);
-  return error;
+  if (error != 0) return HostFailure(error);
+  return names;
 }
 
-int PosixHostFiles::Identify(FileHandle handle, FileIdentity& identity) {
+Result<FileIdentity> PosixHostFiles::Identify(FileHandle handle) {
   struct stat info {};
-  if (::fstat(handle, &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return EINVAL;
-  identity.volume = static_cast<std::uint64_t>(info.st_dev);
-  identity.file = static_cast<std::uint64_t>(info.st_ino);
-  return 0;
+  if (::fstat(handle, &info) != 0) return HostFailure(errno);
+  if (!S_ISREG(info.st_mode)) return HostFailure(EINVAL);
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
 }
 
-int PosixHostFiles::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+std::optional<Error> PosixHostFiles::Rename(const std::string& from, const std::string& to) {
+  return HostOutcome(::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
-int PosixHostFiles::Remove(const std::string& name) {
-  return ::unlink(name.c_str()) == 0 ? 0 : errno;
+std::optional<Error> PosixHostFiles::Remove(const std::string& name) {
+  return HostOutcome(::unlink(name.c_str()) == 0 ? 0 : errno);
 }
 
-int PosixHostFiles::FollowLinks(const std::string& name, std::string& target) {
+Result<std::string> PosixHostFiles::FollowLinks(const std::string& name) {
   struct stat info {};
-  if (::lstat(name.c_str(), &info) != 0) return errno;
-  if (!S_ISLNK(info.st_mode)) {
-    target = name;
-    return 0;
-  }
+  if (::lstat(name.c_str(), &info) != 0) return HostFailure(errno);
+  if (!S_ISLNK(info.st_mode)) return name;
   char* const resolved = ::realpath(name.c_str(), nullptr);
-  if (resolved == nullptr) return errno;
-  target = resolved;
+  if (resolved == nullptr) return HostFailure(errno);
+  std::string target = resolved;
   std::free(resolved);
-  return 0;
+  return target;
 }
 
-int PosixHostFiles::CopyPermissions(FileHandle from, FileHandle to) {
+std::optional<Error> PosixHostFiles::CopyPermissions(FileHandle from, FileHandle to) {
   struct stat info {};
-  if (::fstat(from, &info) != 0) return errno;
-  return ::fchmod(to, info.st_mode & 07777) == 0 ? 0 : errno;
+  if (::fstat(from, &info) != 0) return HostFailure(errno);
+  return HostOutcome(::fchmod(to, info.st_mode & 07777) == 0 ? 0 : errno);
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, std::strerror(error), error}; }
 
-std::string RefusalText(int error) { return ErrorText(error); }
+std::string RefusalText(const Error& refusal) { return refusal.message; }
 
 }  // namespace ostrel::platform

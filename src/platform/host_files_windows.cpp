@@ -116,16 +116,15 @@ WindowsHostFiles::~WindowsHostFiles() {
   }
 }
 
-int WindowsHostFiles::Keep(void* system, FileHandle& handle) {
+Result<FileHandle> WindowsHostFiles::Keep(void* system) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto free = std::find(slots_.begin(), slots_.end(), nullptr);
   if (free == slots_.end()) {
     ::CloseHandle(system);
-    return EMFILE;
+    return HostFailure(EMFILE);
   }
   *free = system;
-  handle = kFirstHandle + static_cast<FileHandle>(free - slots_.begin());
-  return 0;
+  return kFirstHandle + static_cast<FileHandle>(free - slots_.begin());
 }
 
 void* WindowsHostFiles::SystemHandle(FileHandle handle) {
@@ -194,28 +193,28 @@ int OpenSystem(const std::string& name, unsigned long access, unsigned long disp
 
 }  // namespace
 
-int WindowsHostFiles::Open(const std::string& name, Access access, FileHandle& handle) {
+Result<FileHandle> WindowsHostFiles::Open(const std::string& name, Access access) {
   const unsigned long rights = access == Access::kReadWrite  ? GENERIC_READ | GENERIC_WRITE
                                : access == Access::kReadOnly ? GENERIC_READ
                                                              : GENERIC_WRITE;
   HANDLE opened = INVALID_HANDLE_VALUE;
-  if (const int error = OpenSystem(name, rights, OPEN_EXISTING, opened)) return error;
-  return Keep(opened, handle);
+  if (const int error = OpenSystem(name, rights, OPEN_EXISTING, opened)) return HostFailure(error);
+  return Keep(opened);
 }
 
-int WindowsHostFiles::Create(const std::string& name, FileHandle& handle) {
+Result<FileHandle> WindowsHostFiles::Create(const std::string& name) {
   // CREATE_NEW, so that a file that appeared meanwhile is not emptied.
   HANDLE opened = INVALID_HANDLE_VALUE;
   if (const int error = OpenSystem(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, opened)) {
-    return error;
+    return HostFailure(error);
   }
-  return Keep(opened, handle);
+  return Keep(opened);
 }
 
-int WindowsHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
+Result<std::size_t> WindowsHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
+  std::size_t got = 0;
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return EBADF;
+  if (system == nullptr) return HostFailure(EBADF);
   // A pipe hands over what its writer wrote so far: only 0 bytes, or a
   // writer gone, is the end.
   while (got < size) {
@@ -224,57 +223,50 @@ int WindowsHostFiles::Read(FileHandle handle, char* buffer, std::size_t size, st
     if (!::ReadFile(system, buffer + got, ask, &n, nullptr)) {
       const unsigned long code = ::GetLastError();
       if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
-      return ErrorFromSystem(code);
+      return HostFailure(ErrorFromSystem(code));
     }
     if (n == 0) break;
     got += n;
   }
-  return 0;
+  return got;
 }
 
-int WindowsHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size,
-                            std::size_t& put) {
-  put = 0;
+std::optional<Error> WindowsHostFiles::Write(FileHandle handle, const char* bytes,
+                                             std::size_t size) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return EBADF;
-  while (put < size) {
+  if (system == nullptr) return HostFailure(EBADF);
+  for (std::size_t put = 0; put < size;) {
     DWORD n = 0;
     const DWORD ask = static_cast<DWORD>(std::min(size - put, kLargestCall));
-    if (!::WriteFile(system, bytes + put, ask, &n, nullptr)) return ErrorFromSystem(::GetLastError());
-    if (n == 0) return ENOSPC;
+    if (!::WriteFile(system, bytes + put, ask, &n, nullptr)) {
+      return HostFailure(ErrorFromSystem(::GetLastError()));
+    }
+    if (n == 0) return HostFailure(ENOSPC);
     put += n;
   }
-  return 0;
+  return std::nullopt;
 }
 
-int WindowsHostFiles::Seek(FileHandle handle, std::uint64_t position) {
+Result<std::uint64_t> WindowsHostFiles::Size(FileHandle handle) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return EBADF;
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(position);
-  return ::SetFilePointerEx(system, to, nullptr, FILE_BEGIN) ? 0 : ErrorFromSystem(::GetLastError());
-}
-
-int WindowsHostFiles::Size(FileHandle handle, std::uint64_t& size) {
-  HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return EBADF;
-  size = 0;
-  if (::GetFileType(system) != FILE_TYPE_DISK) return 0;  // a pipe has no size
+  if (system == nullptr) return HostFailure(EBADF);
+  if (::GetFileType(system) != FILE_TYPE_DISK) return std::uint64_t{0};  // a pipe has no size
   LARGE_INTEGER found;
-  if (!::GetFileSizeEx(system, &found)) return ErrorFromSystem(::GetLastError());
-  size = found.QuadPart > 0 ? static_cast<std::uint64_t>(found.QuadPart) : 0;
-  return 0;
+  if (!::GetFileSizeEx(system, &found)) return HostFailure(ErrorFromSystem(::GetLastError()));
+  return found.QuadPart > 0 ? static_cast<std::uint64_t>(found.QuadPart) : std::uint64_t{0};
 }
 
-int WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+std::optional<Error> WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return EBADF;
+  if (system == nullptr) return HostFailure(EBADF);
   // The file ends where its position stands; the position is put back
   // after, as a cut on POSIX leaves it.
   LARGE_INTEGER here;
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
-  if (!::SetFilePointerEx(system, zero, &here, FILE_CURRENT)) return ErrorFromSystem(::GetLastError());
+  if (!::SetFilePointerEx(system, zero, &here, FILE_CURRENT)) {
+    return HostFailure(ErrorFromSystem(::GetLastError()));
+  }
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(length);
   int error = 0;
@@ -282,10 +274,10 @@ int WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
     error = ErrorFromSystem(::GetLastError());
   }
   ::SetFilePointerEx(system, here, nullptr, FILE_BEGIN);
-  return error;
+  return HostOutcome(error);
 }
 
-int WindowsHostFiles::Close(FileHandle handle) {
+std::optional<Error> WindowsHostFiles::Close(FileHandle handle) {
   HANDLE system = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -293,16 +285,16 @@ int WindowsHostFiles::Close(FileHandle handle) {
       std::swap(system, slots_[static_cast<std::size_t>(handle - kFirstHandle)]);
     }
   }
-  if (system == nullptr) return EBADF;
-  return ::CloseHandle(system) ? 0 : ErrorFromSystem(::GetLastError());
+  if (system == nullptr) return HostFailure(EBADF);
+  return HostOutcome(::CloseHandle(system) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
-int WindowsHostFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+Result<std::vector<std::string>> WindowsHostFiles::ListDirectory(const std::string& path) {
   const std::wstring pattern = WideName(path) + L"\\*";
   WIN32_FIND_DATAW entry;
   HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return ErrorFromSystem(::GetLastError());
-  names.clear();
+  if (search == INVALID_HANDLE_VALUE) return HostFailure(ErrorFromSystem(::GetLastError()));
+  std::vector<std::string> names;
   int error = 0;
   try {
     do {
@@ -314,36 +306,46 @@ int WindowsHostFiles::ListDirectory(const std::string& path, std::vector<std::st
     error = ENOMEM;
   }
   ::FindClose(search);
-  return error;
+  if (error != 0) return HostFailure(error);
+  return names;
 }
 
-int WindowsHostFiles::MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) {
+std::optional<Error> WindowsHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
+                                                     MappedInput& mapped) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr || size == 0 || GetFileType(system) != FILE_TYPE_DISK) return ENODEV;
-  return mapped.Map(reinterpret_cast<std::intptr_t>(system), size);
+  if (system == nullptr || size == 0 || GetFileType(system) != FILE_TYPE_DISK) {
+    return HostFailure(ENODEV);
+  }
+  return HostOutcome(mapped.Map(reinterpret_cast<std::intptr_t>(system), size));
 }
 
-int WindowsHostFiles::Identify(FileHandle handle, FileIdentity& identity) {
+Result<FileIdentity> WindowsHostFiles::Identify(FileHandle handle) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return EBADF;
-  if (::GetFileType(system) != FILE_TYPE_DISK) return EINVAL;
+  if (system == nullptr) return HostFailure(EBADF);
+  if (::GetFileType(system) != FILE_TYPE_DISK) return HostFailure(EINVAL);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(system, &info)) return ErrorFromSystem(::GetLastError());
-  identity.volume = info.dwVolumeSerialNumber;
-  identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return 0;
+  if (!::GetFileInformationByHandle(system, &info)) {
+    return HostFailure(ErrorFromSystem(::GetLastError()));
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
-int WindowsHostFiles::Rename(const std::string& from, const std::string& to) {
-  return ::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING)
-             ? 0
-             : ErrorFromSystem(::GetLastError());
+std::optional<Error> WindowsHostFiles::Rename(const std::string& from, const std::string& to) {
+  return HostOutcome(
+      ::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING)
+          ? 0
+          : ErrorFromSystem(::GetLastError()));
 }
 
-int WindowsHostFiles::Remove(const std::string& name) {
-  return ::DeleteFileW(WideName(name).c_str()) ? 0 : ErrorFromSystem(::GetLastError());
+std::optional<Error> WindowsHostFiles::Remove(const std::string& name) {
+  return HostOutcome(::DeleteFileW(WideName(name).c_str()) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
+namespace {
+
+// The system's text for an errno value ("No space left on device") or a
+// system error code.
 std::string ErrorText(int error) {
   if (error < kWindowsErrorBase) return std::strerror(error);
   wchar_t* text = nullptr;
@@ -365,14 +367,19 @@ std::string ErrorText(int error) {
   return result;
 }
 
-std::string RefusalText(int error) {
+}  // namespace
+
+Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, ErrorText(error), error}; }
+
+std::string RefusalText(const Error& refusal) {
+  const int error = refusal.code;
   if (error == kColonRefused) return "a colon is allowed only after a drive letter";
   if (error == ErrorFromSystem(kDeviceRefused)) return "a device name on Windows";
   if (error == ErrorFromSystem(ERROR_SHARING_VIOLATION) ||
       error == ErrorFromSystem(ERROR_LOCK_VIOLATION)) {
     return "in use by another program";
   }
-  return ErrorText(error);
+  return refusal.message;
 }
 
 }  // namespace ostrel::platform

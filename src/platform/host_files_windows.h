@@ -1,8 +1,8 @@
 // The Windows host's files, behind the same interface as the POSIX ones
 // (host_files.h). Failures come back as the errno values the layers above
 // sort into their classes; a refusal that has no such class comes back as
-// kWindowsErrorBase plus the system's own code, and ErrorText gives the
-// system's text for it.
+// kWindowsErrorBase plus the system's own code, with the system's text for
+// it (HostFailure).
 #pragma once
 
 #include <array>
@@ -38,19 +38,19 @@ class WindowsHostFiles final : public HostFiles {
   WindowsHostFiles(const WindowsHostFiles&) = delete;
   WindowsHostFiles& operator=(const WindowsHostFiles&) = delete;
 
-  int Open(const std::string& name, Access access, FileHandle& handle) override;
-  int Create(const std::string& name, FileHandle& handle) override;
-  int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
-  int MapForReading(FileHandle handle, std::uint64_t size, MappedInput& mapped) override;
-  int Write(FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override;
-  int Seek(FileHandle handle, std::uint64_t position) override;
-  int Size(FileHandle handle, std::uint64_t& size) override;
-  int Truncate(FileHandle handle, std::uint64_t length) override;
-  int Close(FileHandle handle) override;
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  int Identify(FileHandle handle, FileIdentity& identity) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& name) override;
+  Result<FileHandle> Open(const std::string& name, Access access) override;
+  Result<FileHandle> Create(const std::string& name) override;
+  Result<std::size_t> Read(FileHandle handle, char* buffer, std::size_t size) override;
+  std::optional<Error> MapForReading(FileHandle handle, std::uint64_t size,
+                                     MappedInput& mapped) override;
+  std::optional<Error> Write(FileHandle handle, const char* bytes, std::size_t size) override;
+  Result<std::uint64_t> Size(FileHandle handle) override;
+  std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) override;
+  std::optional<Error> Close(FileHandle handle) override;
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  Result<FileIdentity> Identify(FileHandle handle) override;
+  std::optional<Error> Rename(const std::string& from, const std::string& to) override;
+  std::optional<Error> Remove(const std::string& name) override;
   // The system matches names with case ignored itself.
   bool IgnoresCase() const override { return true; }
 
@@ -59,7 +59,7 @@ class WindowsHostFiles final : public HostFiles {
   // handle in this table.
   static constexpr std::size_t kSlots = 512;
   static constexpr FileHandle kFirstHandle = 3;
-  int Keep(void* system, FileHandle& handle);
+  Result<FileHandle> Keep(void* system);
   void* SystemHandle(FileHandle handle);
 
   std::mutex mutex_;  // calls may come from more than one thread

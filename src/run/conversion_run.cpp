@@ -225,7 +225,6 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
                             [&] { return dialogue.ChooseInputFile("OBJ"); })) {
     return end;
   }
-  if (HelperThreadsFor(dialogue.InputSize(), pool) > 0) pool.MakeWorkers(pool.Most());
   RecordChecker checker(options);
   ReadText read;
   if (auto failure = Read(dialogue, streams, checker, read)) return failure;

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/signals.h"
@@ -84,7 +84,7 @@ class RewritingThreads::Rewriting {
       if (!helpers_.Start([this] { Work(); })) break;
     }
   }
-  ~Rewriting() {  // what the helpers threw is lost
+  ~Rewriting() {  // a helper's running out of memory is lost
     {
       std::lock_guard lock(mutex_);
       ending_ = true;
@@ -104,11 +104,11 @@ class RewritingThreads::Rewriting {
         // the helpers, which the signal does not stop. Handlers only note
         // the signal, so nothing wakes the wait for it: it looks again
         // every kSignalLookTime.
-        while (!done_[i] && !failure_) {
+        while (!done_[i] && !outOfMemory_) {
           if (platform::PendingSignal() != 0) return false;
           made_.wait_for(lock, kSignalLookTime);
         }
-        if (!done_[i]) std::rethrow_exception(failure_);
+        if (!done_[i]) throw std::bad_alloc();
         made = done_[i];
       }
       if (!made->View().empty()) {
@@ -127,15 +127,15 @@ class RewritingThreads::Rewriting {
   }
 
  private:
-  // A share's rewrite that throws ends the helper; WriteTo throws it when
-  // it comes to that share.
+  // A share's rewrite that runs out of memory ends the helper; WriteTo
+  // throws bad_alloc when it comes to that share.
   void Work() {
     std::unique_lock lock(mutex_);
     try {
       TakeShares(lock);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
       if (!lock.owns_lock()) lock.lock();
-      if (!failure_) failure_ = std::current_exception();
+      outOfMemory_ = true;
       made_.notify_one();
     }
   }
@@ -161,12 +161,12 @@ class RewritingThreads::Rewriting {
   std::vector<ShareText> texts_;
   static constexpr std::chrono::milliseconds kSignalLookTime{20};
   // Under mutex_: the texts free to fill, the next share to rewrite, each
-  // share's text once it is made, and what a helper threw.
+  // share's text once it is made, and whether a helper ran out of memory.
   std::mutex mutex_;
   std::vector<ShareText*> free_;
   std::size_t next_ = 0;
   std::vector<ShareText*> done_;
-  std::exception_ptr failure_;
+  bool outOfMemory_ = false;
   bool ending_ = false;
   std::condition_variable made_;       // a share's text is done, or failed
   std::condition_variable textFreed_;  // a text is free, or the end has come

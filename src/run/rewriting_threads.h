@@ -27,7 +27,7 @@ inline constexpr std::size_t kRewriteShareSize = std::size_t{768} << 10;
 // WriteTo then hands what they made to `sink` on the calling thread, in
 // order, each share's text in one piece: the text that one RewriteRecords
 // over the whole text would hand it. What `sink` throws is thrown there,
-// and so is what a helper threw. WriteTo stops short, with false, once the
+// and a helper's running out of memory as bad_alloc. WriteTo stops short, with false, once the
 // sink stops, or when a signal that ends the run comes while it waits for
 // the helpers. With no thread to be had the text is rewritten in WriteTo,
 // straight into `sink`.
@@ -44,7 +44,7 @@ class RewritingThreads {
   // them to its sink in order. Without helpers each is made in WriteTo,
   // straight into the sink.
   RewritingThreads(std::size_t shares, ShareMaker make, WorkerPool& pool, int threads);
-  ~RewritingThreads();  // ends the helpers; what they threw is lost
+  ~RewritingThreads();  // ends the helpers; their running out of memory is lost
   RewritingThreads(const RewritingThreads&) = delete;
   RewritingThreads& operator=(const RewritingThreads&) = delete;
 

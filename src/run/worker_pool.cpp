@@ -23,20 +23,6 @@ WorkerPool::~WorkerPool() {
 
 int WorkerPool::WorkersForThisMachine() { return platform::ProcessorsAvailable() - 1; }
 
-void WorkerPool::MakeWorkers(int count) {
-  std::lock_guard lock(mutex_);
-  while (static_cast<int>(threads_.size()) < std::min(count, most_)) {
-    try {
-      threads_.emplace_back([this] { Work({}); });
-    } catch (const std::system_error&) {
-      return;  // the tasks then find fewer workers
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    ++free_;  // free from the start, before it first waits
-  }
-}
-
 bool WorkerPool::TryStart(Task task) {
   std::unique_lock lock(mutex_);
   if (ending_) return false;
@@ -62,11 +48,11 @@ void WorkerPool::Work(Task task) {
   platform::KeepSignalsFromThisThread();
   for (;;) {
     if (task.work) {
-      std::exception_ptr failure;
+      bool outOfMemory = false;
       try {
         task.work();
-      } catch (...) {
-        failure = std::current_exception();
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
       }
       task.work = nullptr;  // what it holds goes before the group learns of the end
       // Free again before the group's owner can see the end, so that the
@@ -75,7 +61,7 @@ void WorkerPool::Work(Task task) {
         std::lock_guard lock(mutex_);
         ++free_;
       }
-      task.group->Ended(std::move(failure));
+      task.group->Ended(outOfMemory);
     }
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [&] { return ending_ || !handedOver_.empty(); });
@@ -107,9 +93,9 @@ bool TaskGroup::Start(std::function<void()> work) {
   return started;
 }
 
-void TaskGroup::Ended(std::exception_ptr failure) {
+void TaskGroup::Ended(bool outOfMemory) {
   std::lock_guard lock(mutex_);
-  if (!failure_) failure_ = std::move(failure);
+  outOfMemory_ = outOfMemory_ || outOfMemory;
   --running_;
   // Under the lock: the group may go as soon as its owner sees 0.
   ended_.notify_all();
@@ -125,7 +111,7 @@ void TaskGroup::WaitForTasks() {
 void TaskGroup::Wait() {
   WaitForTasks();
   std::lock_guard lock(mutex_);
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  if (std::exchange(outOfMemory_, false)) throw std::bad_alloc();
 }
 
 }  // namespace ostrel

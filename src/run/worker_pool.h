@@ -2,7 +2,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,11 +22,6 @@ class WorkerPool {
   ~WorkerPool();  // waits for the tasks under way, then ends the threads
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
-
-  // Makes the workers, up to `count` in all, ahead of the tasks: a thread
-  // made later, while others pre-fault memory, waits for them, as both
-  // change the process's memory map.
-  void MakeWorkers(int count);
 
   // The most workers the pool will have: none on a single processor.
   int Most() const { return most_; }
@@ -64,7 +58,7 @@ class WorkerPool {
 class TaskGroup {
  public:
   explicit TaskGroup(WorkerPool& pool) : pool_(pool) {}
-  ~TaskGroup();  // waits for the tasks; what one threw is lost
+  ~TaskGroup();  // waits for the tasks; a task's running out of memory is lost
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
 
@@ -73,23 +67,25 @@ class TaskGroup {
   bool Start(std::function<void()> work);
   // Tasks started since the last Wait.
   int Started() const { return started_; }
-  // Returns once every task started has returned, and throws what the
-  // first task that threw threw.
+  // Returns once every task started has returned. A task hands its own
+  // errors back as values; it may only run out of memory, which Wait
+  // throws as bad_alloc here.
   void Wait();
 
  private:
   friend class WorkerPool;
   // Called by the worker, after its work, as the last use of the group.
-  void Ended(std::exception_ptr failure);
+  void Ended(bool outOfMemory);
   void WaitForTasks();
 
   WorkerPool& pool_;
   int started_ = 0;  // the owner's own
   std::mutex mutex_;
   std::condition_variable ended_;
-  // Under mutex_: tasks that have not returned, and the first one's throw.
+  // Under mutex_: tasks that have not returned, and whether one ran out of
+  // memory.
   int running_ = 0;
-  std::exception_ptr failure_;
+  bool outOfMemory_ = false;
 };
 
 }  // namespace ostrel

@@ -17,6 +17,7 @@
 #endif
 #include "support/fake_host_files.h"
 #include "support/file_helpers.h"
+#include "support/host_outcomes.h"
 #include "support/temp_dir.h"
 
 namespace ostrel {
@@ -38,12 +39,13 @@ TEST(Lookup, FifteenFilesAtMostAndTheEndOfRunClosesThem) {
   for (int i = 0; i < 15; ++i) {
     files.push_back(std::make_unique<FileRec>());
     FileLookup(*files.back(), dir.File(Leaf(i)), true);
-    ASSERT_EQ(files.back()->result, resOk) << i;
+    ASSERT_TRUE(files.back()->isOpen) << i;
     WriteAll(*files.back(), Text(i));
   }
   FileRec sixteenth;
   FileLookup(sixteenth, dir.File(Leaf(15)), true);
-  EXPECT_EQ(sixteenth.result, resTooManyFiles);
+  EXPECT_FALSE(sixteenth.isOpen);
+  EXPECT_EQ(testing::Code(sixteenth.failure), 0);
   EXPECT_FALSE(dir.Exists(Leaf(15)));  // the host was not asked
 
   for (auto& file : files) FileClose(*file);
@@ -52,7 +54,7 @@ TEST(Lookup, FifteenFilesAtMostAndTheEndOfRunClosesThem) {
     EXPECT_EQ(dir.Read(Leaf(i)), Text(i) + "\x1A");
   }
   FileLookup(sixteenth, dir.File(Leaf(15)), true);
-  EXPECT_EQ(sixteenth.result, resOk);
+  EXPECT_TRUE(sixteenth.isOpen);
   FileClose(sixteenth);
 }
 
@@ -62,7 +64,7 @@ TEST(Lookup, FifteenFilesAtMostAndTheEndOfRunClosesThem) {
 #ifndef _WIN32
 using testing::RunInChild;
 
-TEST(Lookup, NoFreeHostHandleIsTooManyFiles) {
+TEST(Lookup, NoFreeHostHandleIsTheHostsRefusal) {
   TempDir dir;
   dir.Write("IN.OBJ", "A");
   const int result = RunInChild([&] {
@@ -78,9 +80,9 @@ TEST(Lookup, NoFreeHostHandleIsTooManyFiles) {
     if (::setrlimit(RLIMIT_NOFILE, &full) != 0) return 100;
     FileRec f;
     FileLookup(f, "DK:" + dir.File("IN.OBJ"), false);
-    return f.hostError == EMFILE ? static_cast<int>(f.result) : 101;
+    return testing::Code(f.failure) == EMFILE && !f.isOpen ? 0 : 101;
   });
-  EXPECT_EQ(result, resTooManyFiles);
+  EXPECT_EQ(result, 0);
 }
 
 TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
@@ -93,17 +95,17 @@ TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
     if (!testing::DropRoot()) return 1;
     FileRec input;
     FileLookup(input, name, false);
-    if (input.result != resOk || ReadToEnd(input) != "AB") return 2;
+    if (!input.isOpen || ReadToEnd(input) != "AB") return 2;
     FileClose(input);
     FileRec output;
     FileLookup(output, name, true);
-    if (output.result != resFailed) return 3;
+    if (output.isOpen || testing::Code(output.failure) != EACCES) return 3;
     FileRec written;
     FileLookup(written, name, false);
-    FileWriteChar(written, 'X');
-    if (written.result != resFailed) return 4;
+    FileWriteDiskText(written, "X");
+    if (testing::Code(written.failure) != EACCES) return 4;
     FileClose(written);
-    return written.result == resFailed ? 0 : 5;
+    return testing::Code(written.failure) == EACCES ? 0 : 5;
   });
   EXPECT_EQ(failedStep, 0);
   EXPECT_EQ(dir.Read("IN.OBJ"), "AB");
@@ -115,8 +117,8 @@ TEST(Lookup, ADirectoryIsNoFile) {
   for (bool createIfMissing : {false, true}) {
     FileRec f;
     FileLookup(f, "DK:" + dir.path(), createIfMissing);
-    EXPECT_EQ(f.result, resFailed);
-    EXPECT_EQ(f.hostError, EISDIR);
+    EXPECT_FALSE(f.isOpen);
+    EXPECT_EQ(testing::Code(f.failure), EISDIR);
   }
 }
 
@@ -124,14 +126,13 @@ struct OpenFailureCase {
   const char* what;
   int error;
   bool createIfMissing;
-  FileResult result;
   // CTest lists the test under this name, so it must not vary.
   friend void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 
-TEST_P(OpenFailureTest, MapsTheHostsError) {
+TEST_P(OpenFailureTest, KeepsTheHostsError) {
   FakeHostFiles host;
   ScopedHost scoped(host);
   host.files["IN.OBJ"];
@@ -139,17 +140,17 @@ TEST_P(OpenFailureTest, MapsTheHostsError) {
   host.FailAt(FakeHostFiles::Call::kCreate, 1, GetParam().error);
   FileRec f;
   FileLookup(f, "DK:IN.OBJ", GetParam().createIfMissing);
-  EXPECT_EQ(f.result, GetParam().result);
+  EXPECT_EQ(testing::Code(f.failure), GetParam().error);
   EXPECT_FALSE(f.isOpen);
 }
 
 const OpenFailureCase kOpenFailureCases[] = {
-    {"Enoent", ENOENT, false, resFailed},
-    {"Emfile", EMFILE, false, resTooManyFiles},
-    {"EnfileCreate", ENFILE, true, resTooManyFiles},
-    {"EaccesCreate", EACCES, true, resFailed},
-    {"Enotdir", ENOTDIR, false, resFailed},
-    {"EnametoolongCreate", ENAMETOOLONG, true, resFailed},
+    {"Enoent", ENOENT, false},
+    {"Emfile", EMFILE, false},
+    {"EnfileCreate", ENFILE, true},
+    {"EaccesCreate", EACCES, true},
+    {"Enotdir", ENOTDIR, false},
+    {"EnametoolongCreate", ENAMETOOLONG, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenFailureTest, ::testing::ValuesIn(kOpenFailureCases),

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "files/file_system.h"
 #include "platform/host_rules.h"
 #include "support/file_helpers.h"
+#include "support/host_outcomes.h"
 #include "support/temp_dir.h"
 
 namespace ostrel {
@@ -98,23 +100,24 @@ TEST(FileNames, HostNamesOfCommandLineWords) {
   // Through the lookup: a name of 200 characters is looked for, not refused.
   FileRec f;
   FileLookup(f, "DK:" + path200, false, NameSource::kCommandLine);
-  EXPECT_EQ(f.result, resFailed);
+  EXPECT_FALSE(f.isOpen);
   EXPECT_FALSE(f.nameTooLong);
   FileLookup(f, "DK:" + path200, false);
   EXPECT_TRUE(f.nameTooLong);
 }
 
 TEST(FileNames, TheLookupRefusesBadNames) {
-  const std::pair<std::string, FileResult> cases[] = {
-      {"AB:FOO.OBJ", resBadMedium},
-      {"1:FOO.OBJ", resBadMedium},
-      {"DK:", resFailed},
-      {"DK:" + std::string(79, 'x'), resFailed},
+  // The errno behind each refusal: 0 where the host was not asked.
+  const std::pair<std::string, int> cases[] = {
+      {"AB:FOO.OBJ", 0},
+      {"1:FOO.OBJ", 0},
+      {"DK:", 0},
+      {"DK:" + std::string(79, 'x'), ENAMETOOLONG},
   };
-  for (const auto& [name, result] : cases) {
+  for (const auto& [name, error] : cases) {
     FileRec f;
     FileLookup(f, name, true);
-    EXPECT_EQ(f.result, result) << name;
+    EXPECT_EQ(testing::Code(f.failure), error) << name;
     EXPECT_FALSE(f.isOpen);
   }
 }
@@ -131,19 +134,19 @@ TEST(FileNames, CaseIsIgnoredWhenOneFileMatches) {
   struct Case {
     std::string name;
     bool createIfMissing;
-    FileResult result;
+    bool opens;
     std::string opened;  // the file's name in the directory
   } cases[] = {
-      {"IN.OBJ", false, resOk, "in.obj"},
-      {"TWO.OBJ", false, resOk, "TWO.OBJ"},  // the exact name comes first
-      {"two.obj", false, resFailed, ""},     // two candidates: none
-      {"two.obj", true, resOk, "two.obj"},   // ... so it is created
+      {"IN.OBJ", false, true, "in.obj"},
+      {"TWO.OBJ", false, true, "TWO.OBJ"},  // the exact name comes first
+      {"two.obj", false, false, ""},        // two candidates: none
+      {"two.obj", true, true, "two.obj"},   // ... so it is created
   };
   for (const Case& c : cases) {
     FileRec f;
     FileLookup(f, "DK:" + dir.File(c.name), c.createIfMissing);
-    EXPECT_EQ(f.result, c.result) << c.name;
-    if (c.result == resOk) {
+    EXPECT_EQ(f.isOpen, c.opens) << c.name;
+    if (c.opens) {
       EXPECT_EQ(f.hostName, dir.File(c.opened)) << c.name;
     }
     if (f.isOpen) FileClose(f);

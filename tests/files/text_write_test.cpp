@@ -12,6 +12,7 @@
 #include "files/file_system.h"
 #include "support/fake_host_files.h"
 #include "support/file_helpers.h"
+#include "support/host_outcomes.h"
 #include "support/temp_dir.h"
 #include "support/text_helpers.h"
 
@@ -40,12 +41,11 @@ TEST_P(WritingTest, PutsTheBytesOnDisk) {
   TempDir dir;
   FileRec f;
   FileLookup(f, "DK:" + dir.File("OUT.MOT"), true);
-  ASSERT_EQ(f.result, resOk);
+  ASSERT_TRUE(f.isOpen);
   EXPECT_TRUE(f.newFlag);
   WriteAll(f, Eol(GetParam().text));
-  EXPECT_TRUE(f.eof);
   FileClose(f);
-  EXPECT_EQ(f.result, resOk);
+  EXPECT_FALSE(f.failure);
   EXPECT_EQ(dir.Read("OUT.MOT"), GetParam().bytes);
 }
 
@@ -71,15 +71,14 @@ std::vector<std::string> Masked(const std::vector<std::string>& log) {
 // The file grows a block at a time, in a new hidden file that takes the
 // name at the close; the rest goes at the close.
 #ifndef _WIN32  // the Windows host's full disk: tests/platform/host_files_windows_test.cpp
-TEST(Writing, AFullDiskIsADeviceError) {
+TEST(Writing, AFullDiskIsKeptAsTheFailure) {
   FileRec f;
   FileLookup(f, "/dev/full", true);
-  ASSERT_EQ(f.result, resOk);
+  ASSERT_TRUE(f.isOpen);
   EXPECT_FALSE(f.newFlag);
   WriteAll(f, Eol("AB\n"));
   FileClose(f);
-  EXPECT_EQ(f.result, resDeviceError);
-  EXPECT_EQ(f.hostError, ENOSPC);
+  EXPECT_EQ(testing::Code(f.failure), ENOSPC);
 }
 #endif
 
@@ -91,10 +90,9 @@ TEST(Writing, ADiskFillingUpLeavesNoNewFile) {
   FileRec f;
   FileLookup(f, "DK:OUT.MOT", true);
   FileWriteDiskText(f, std::string(1500, 'x'));
-  EXPECT_EQ(f.result, resDeviceError);
+  EXPECT_EQ(testing::Code(f.failure), ENOSPC);
   FileClose(f);
-  EXPECT_EQ(f.result, resDeviceError);
-  EXPECT_EQ(f.hostError, ENOSPC);
+  EXPECT_EQ(testing::Code(f.failure), ENOSPC);
   EXPECT_TRUE(host.files.empty());
   EXPECT_EQ(Masked(host.log),
             (std::vector<std::string>{"open OUT.MOT", "create OUT.MOT", "create .OUT.MOT-XXXXXXXX",
@@ -107,7 +105,6 @@ struct FailureCase {
   Call call;
   int nth;  // the output's first close is the older file's, at the first write
   int error;
-  FileResult result;
   // CTest lists the test under this name, so it must not vary.
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
 };
@@ -122,24 +119,23 @@ TEST_P(WriteFailureTest, IsKeptUntilTheClose) {
   FileLookup(f, "DK:OUT.MOT", true);
   WriteAll(f, "AB");
   FileClose(f);
-  EXPECT_EQ(f.result, GetParam().result);
-  EXPECT_EQ(f.hostError, GetParam().error);
+  EXPECT_EQ(testing::Code(f.failure), GetParam().error);
   EXPECT_EQ(host.OpenHandles(), 0u);  // released all the same
 }
 
 const FailureCase kFailureCases[] = {
-    {"WriteEnospc", Call::kWrite, 1, ENOSPC, resDeviceError},
-    {"WriteEio", Call::kWrite, 1, EIO, resDeviceError},
+    {"WriteEnospc", Call::kWrite, 1, ENOSPC},
+    {"WriteEio", Call::kWrite, 1, EIO},
 #ifdef EDQUOT  // not on Windows
-    {"WriteEdquot", Call::kWrite, 1, EDQUOT, resDeviceError},
+    {"WriteEdquot", Call::kWrite, 1, EDQUOT},
 #endif
-    {"WriteEfbig", Call::kWrite, 1, EFBIG, resDeviceError},
-    {"WriteEacces", Call::kWrite, 1, EACCES, resFailed},
-    {"WriteEbadf", Call::kWrite, 1, EBADF, resFailed},
-    {"CloseEio", Call::kClose, 2, EIO, resDeviceError},
-    {"CloseEbadf", Call::kClose, 2, EBADF, resFailed},
-    {"CreateEnospc", Call::kCreate, 2, ENOSPC, resDeviceError},
-    {"RenameEio", Call::kRename, 1, EIO, resDeviceError},
+    {"WriteEfbig", Call::kWrite, 1, EFBIG},
+    {"WriteEacces", Call::kWrite, 1, EACCES},
+    {"WriteEbadf", Call::kWrite, 1, EBADF},
+    {"CloseEio", Call::kClose, 2, EIO},
+    {"CloseEbadf", Call::kClose, 2, EBADF},
+    {"CreateEnospc", Call::kCreate, 2, ENOSPC},
+    {"RenameEio", Call::kRename, 1, EIO},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, WriteFailureTest, ::testing::ValuesIn(kFailureCases),
@@ -153,7 +149,7 @@ TEST(Writing, AnOlderLongerFileIsCutToTheNewEnd) {
   EXPECT_FALSE(f.newFlag);
   WriteAll(f, Eol("AB\n"));
   FileClose(f);
-  EXPECT_EQ(f.result, resOk);
+  EXPECT_FALSE(f.failure);
   EXPECT_EQ(dir.Read("OUT.MOT"), "AB\r\n\x1A");
 }
 
@@ -196,7 +192,7 @@ TEST_P(OlderFileTest, StaysAsItWasWhenTheNewTextIsNotWhole) {
     FileAbandon(f);
   } else {
     FileClose(f);
-    EXPECT_NE(f.result, resOk);
+    EXPECT_TRUE(f.failure);
   }
   EXPECT_EQ(host.files.size(), 1u);
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "older\r\n\x1A");
@@ -224,7 +220,7 @@ TEST(Writing, AFolderWithoutRoomForANewFileHasItsFileWrittenInPlace) {
   FileLookup(f, "DK:OUT.MOT", true);
   FileWriteDiskText(f, "AB\r\n");
   FileClose(f);
-  EXPECT_EQ(f.result, resOk);
+  EXPECT_FALSE(f.failure);
   EXPECT_EQ(host.files.size(), 1u);
   EXPECT_EQ(host.files["OUT.MOT"].bytes, "AB\r\n\x1A");
   EXPECT_EQ(Masked(host.log), (std::vector<std::string>{"open OUT.MOT", "create .OUT.MOT-XXXXXXXX",
@@ -245,7 +241,7 @@ TEST(Writing, TheNewFileTakesTheOlderOnesBitsAndALinkStays) {
   FileLookup(f, "DK:" + dir.File("LINK.MOT"), true);
   WriteAll(f, Eol("AB\n"));
   FileClose(f);
-  EXPECT_EQ(f.result, resOk);
+  EXPECT_FALSE(f.failure);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("LINK.MOT")));
   EXPECT_EQ(dir.Read("sub/TARGET.MOT"), "AB\r\n\x1A");
   EXPECT_EQ(std::filesystem::status(dir.File("sub/TARGET.MOT")).permissions(),

@@ -60,7 +60,7 @@ class Dialogue {
       bool open = false;
       if (!done) {
         FileLookup(file_, name, output_);
-        const bool ok = file_.result == resOk;
+        const bool ok = file_.isOpen;
         if (!output_) {
           if (!ok) Show(" not found");
           done = ok;

@@ -442,45 +442,42 @@ class SizingHost final : public platform::HostFiles {
  public:
   SizingHost(testing::FakeHostFiles& inner, bool sized) : inner_(inner), sized_(sized) {}
 
-  int Open(const std::string& name, platform::Access access, platform::FileHandle& handle) override {
-    const int error = inner_.Open(name, access, handle);
-    if (error == 0 && access == platform::Access::kReadOnly) inputs_.insert(handle);
-    return error;
+  Result<platform::FileHandle> Open(const std::string& name, platform::Access access) override {
+    Result<platform::FileHandle> handle = inner_.Open(name, access);
+    if (handle && access == platform::Access::kReadOnly) inputs_.insert(*handle);
+    return handle;
   }
-  int Create(const std::string& name, platform::FileHandle& handle) override {
-    return inner_.Create(name, handle);
+  Result<platform::FileHandle> Create(const std::string& name) override {
+    return inner_.Create(name);
   }
-  int Read(platform::FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override {
-    return inner_.Read(handle, buffer, size, got);
+  Result<std::size_t> Read(platform::FileHandle handle, char* buffer, std::size_t size) override {
+    return inner_.Read(handle, buffer, size);
   }
-  int Write(platform::FileHandle handle, const char* bytes, std::size_t size, std::size_t& put) override {
-    return inner_.Write(handle, bytes, size, put);
+  std::optional<Error> Write(platform::FileHandle handle, const char* bytes,
+                             std::size_t size) override {
+    return inner_.Write(handle, bytes, size);
   }
-  int Seek(platform::FileHandle handle, std::uint64_t position) override { return inner_.Seek(handle, position); }
-  int Size(platform::FileHandle handle, std::uint64_t& size) override {
-    if (!sized_ && inputs_.count(handle) != 0) {
-      size = 0;
-      return 0;
-    }
-    return inner_.Size(handle, size);
+  Result<std::uint64_t> Size(platform::FileHandle handle) override {
+    if (!sized_ && inputs_.count(handle) != 0) return std::uint64_t{0};
+    return inner_.Size(handle);
   }
-  int Truncate(platform::FileHandle handle, std::uint64_t length) override {
+  std::optional<Error> Truncate(platform::FileHandle handle, std::uint64_t length) override {
     return inner_.Truncate(handle, length);
   }
-  int Close(platform::FileHandle handle) override {
+  std::optional<Error> Close(platform::FileHandle handle) override {
     inputs_.erase(handle);
     return inner_.Close(handle);
   }
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
-    return inner_.ListDirectory(path, names);
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    return inner_.ListDirectory(path);
   }
-  int Identify(platform::FileHandle handle, platform::FileIdentity& identity) override {
-    return inner_.Identify(handle, identity);
+  Result<platform::FileIdentity> Identify(platform::FileHandle handle) override {
+    return inner_.Identify(handle);
   }
-  int Rename(const std::string& from, const std::string& to) override {
+  std::optional<Error> Rename(const std::string& from, const std::string& to) override {
     return inner_.Rename(from, to);
   }
-  int Remove(const std::string& name) override { return inner_.Remove(name); }
+  std::optional<Error> Remove(const std::string& name) override { return inner_.Remove(name); }
 
  private:
   testing::FakeHostFiles& inner_;

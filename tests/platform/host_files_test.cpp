@@ -1,72 +1,97 @@
 // The POSIX host files, thinly, on real files: the calls work and their
-// failures come back as errno values.
+// failures come back as errno values with the system's text.
 #include "platform/host_files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/host_outcomes.h"
 #include "support/temp_dir.h"
 
 namespace ostrel::platform {
 namespace {
 
+using testing::Code;
 using testing::TempDir;
+
+TEST(PosixHostFiles, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
+  TempDir dir;
+  PosixHostFiles host;
+  const Result<FileHandle> handle = host.Create(dir.File("F"));
+  ASSERT_TRUE(handle);
+  std::string content;
+  struct stat info {};
+  for (int i = 0; i < 6; ++i) {
+    const std::string piece(std::size_t{1} << 20, static_cast<char>('a' + i));
+    ASSERT_EQ(Code(host.Write(*handle, piece.data(), piece.size())), 0);
+    content += piece;
+    ASSERT_EQ(::stat(dir.File("F").c_str(), &info), 0);
+    EXPECT_EQ(static_cast<std::size_t>(info.st_size), content.size());
+  }
+  ASSERT_EQ(Code(host.Write(*handle, "tail", 4)), 0);
+  content += "tail";
+  ASSERT_EQ(Code(host.Close(*handle)), 0);
+  EXPECT_EQ(dir.Read("F"), content);
+  ASSERT_EQ(::stat(dir.File("F").c_str(), &info), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(info.st_blocks) * 512, content.size() + (64 << 10));
+}
 
 TEST(PosixHostFiles, CreatesWritesCutsAndReadsInBlocks) {
   TempDir dir;
   PosixHostFiles host;
   const std::string name = dir.File("F.MOT");
-  FileHandle handle = kNoHandle;
-  ASSERT_EQ(host.Create(name, handle), 0);
-  FileHandle again = kNoHandle;
-  EXPECT_EQ(host.Create(name, again), EEXIST);
+  Result<FileHandle> handle = host.Create(name);
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(Code(host.Create(name)), EEXIST);
 
   const std::string bytes(1200, 'x');
-  std::size_t put = 0;
-  EXPECT_EQ(host.Write(handle, bytes.data(), bytes.size(), put), 0);
-  EXPECT_EQ(put, 1200u);
-  EXPECT_EQ(host.Truncate(handle, 1000), 0);
-  std::uint64_t size = 0;
-  EXPECT_EQ(host.Size(handle, size), 0);
-  EXPECT_EQ(size, 1000u);
-  EXPECT_EQ(host.Close(handle), 0);
+  EXPECT_EQ(Code(host.Write(*handle, bytes.data(), bytes.size())), 0);
+  EXPECT_EQ(Code(host.Truncate(*handle, 1000)), 0);
+  const Result<std::uint64_t> size = host.Size(*handle);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, 1000u);
+  EXPECT_EQ(Code(host.Close(*handle)), 0);
 
-  ASSERT_EQ(host.Open(name, Access::kReadOnly, handle), 0);
+  handle = host.Open(name, Access::kReadOnly);
+  ASSERT_TRUE(handle);
   char block[512];
   std::vector<std::size_t> reads;
   for (std::size_t got = 1; got != 0;) {
-    ASSERT_EQ(host.Read(handle, block, sizeof block, got), 0);
+    const Result<std::size_t> read = host.Read(*handle, block, sizeof block);
+    ASSERT_TRUE(read);
+    got = *read;
     reads.push_back(got);
   }
   EXPECT_EQ(reads, (std::vector<std::size_t>{512, 488, 0}));
-  EXPECT_EQ(host.Seek(handle, 999), 0);
-  std::size_t got = 0;
-  EXPECT_EQ(host.Read(handle, block, sizeof block, got), 0);
-  EXPECT_EQ(got, 1u);
   // Written through a handle that may only read.
-  EXPECT_EQ(host.Write(handle, "y", 1, put), EBADF);
-  EXPECT_EQ(host.Close(handle), 0);
+  EXPECT_EQ(Code(host.Write(*handle, "y", 1)), EBADF);
+  EXPECT_EQ(Code(host.Close(*handle)), 0);
 }
 
-TEST(PosixHostFiles, RefusalsComeBackAsErrno) {
+TEST(PosixHostFiles, RefusalsComeBackAsErrnoWithTheSystemsText) {
   TempDir dir;
   PosixHostFiles host;
-  FileHandle handle = kNoHandle;
-  EXPECT_EQ(host.Open(dir.File("MISSING"), Access::kReadWrite, handle), ENOENT);
-  EXPECT_EQ(host.Open(dir.path(), Access::kReadWrite, handle), EISDIR);
-  EXPECT_EQ(host.Open(dir.path(), Access::kReadOnly, handle), EISDIR);
-  EXPECT_EQ(host.Create(dir.File("NO/SUCH"), handle), ENOENT);
-  EXPECT_EQ(host.Open("/dev/full", Access::kReadWrite, handle), 0);
-  std::size_t put = 0;
-  EXPECT_EQ(host.Write(handle, "AB", 2, put), ENOSPC);
-  EXPECT_EQ(put, 0u);
-  EXPECT_EQ(host.Close(handle), 0);
-  EXPECT_EQ(host.Close(handle), EBADF);
+  const Result<FileHandle> missing = host.Open(dir.File("MISSING"), Access::kReadWrite);
+  EXPECT_EQ(Code(missing), ENOENT);
+  EXPECT_EQ(missing.error().message, "No such file or directory");
+  EXPECT_EQ(Code(host.Open(dir.path(), Access::kReadWrite)), EISDIR);
+  EXPECT_EQ(Code(host.Open(dir.path(), Access::kReadOnly)), EISDIR);
+  EXPECT_EQ(Code(host.Create(dir.File("NO/SUCH"))), ENOENT);
+  const Result<FileHandle> full = host.Open("/dev/full", Access::kReadWrite);
+  ASSERT_TRUE(full);
+  const std::optional<Error> written = host.Write(*full, "AB", 2);
+  EXPECT_EQ(Code(written), ENOSPC);
+  EXPECT_EQ(written->message, "No space left on device");
+  EXPECT_EQ(Code(host.Close(*full)), 0);
+  EXPECT_EQ(Code(host.Close(*full)), EBADF);
 }
 
 TEST(PosixHostFiles, ListsADirectory) {
@@ -74,11 +99,11 @@ TEST(PosixHostFiles, ListsADirectory) {
   dir.Write("a.obj", "");
   dir.Write("B.OBJ", "");
   PosixHostFiles host;
-  std::vector<std::string> names;
-  ASSERT_EQ(host.ListDirectory(dir.path(), names), 0);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"B.OBJ", "a.obj"}));
-  EXPECT_EQ(host.ListDirectory(dir.File("NONE"), names), ENOENT);
+  Result<std::vector<std::string>> names = host.ListDirectory(dir.path());
+  ASSERT_TRUE(names);
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"B.OBJ", "a.obj"}));
+  EXPECT_EQ(Code(host.ListDirectory(dir.File("NONE"))), ENOENT);
 }
 
 // The same file by its name, a symbolic link and a hard link; another
@@ -91,23 +116,23 @@ TEST(PosixHostFiles, IdentifiesAFileByWhateverNameReachesIt) {
   std::filesystem::create_hard_link(dir.File("A.OBJ"), dir.File("H.MOT"));
   PosixHostFiles host;
   auto identity = [&](const std::string& name) {
-    FileHandle handle = kNoHandle;
-    FileIdentity found;
-    EXPECT_EQ(host.Open(name, Access::kReadOnly, handle), 0) << name;
-    EXPECT_EQ(host.Identify(handle, found), 0) << name;
-    host.Close(handle);
-    return found;
+    const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
+    EXPECT_TRUE(handle) << name;
+    if (!handle) return FileIdentity{};
+    const Result<FileIdentity> found = host.Identify(*handle);
+    EXPECT_TRUE(found) << name;
+    static_cast<void>(host.Close(*handle));
+    return found ? *found : FileIdentity{};
   };
   const FileIdentity a = identity(dir.File("A.OBJ"));
   EXPECT_EQ(identity(dir.File("L.MOT")), a);
   EXPECT_EQ(identity(dir.File("H.MOT")), a);
   EXPECT_EQ(identity(dir.path() + "/./A.OBJ"), a);
   EXPECT_FALSE(identity(dir.File("B.OBJ")) == a);
-  FileHandle device = kNoHandle;
-  ASSERT_EQ(host.Open("/dev/null", Access::kWriteOnly, device), 0);
-  FileIdentity none;
-  EXPECT_EQ(host.Identify(device, none), EINVAL);
-  host.Close(device);
+  const Result<FileHandle> device = host.Open("/dev/null", Access::kWriteOnly);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(Code(host.Identify(*device)), EINVAL);
+  static_cast<void>(host.Close(*device));
 }
 
 TEST(PosixHostFiles, RenamesOverAFileRemovesAndFollowsLinks) {
@@ -116,31 +141,32 @@ TEST(PosixHostFiles, RenamesOverAFileRemovesAndFollowsLinks) {
   dir.Write("NEW", "new");
   std::filesystem::permissions(dir.File("OLD"), std::filesystem::perms(0604));
   PosixHostFiles host;
-  FileHandle old = kNoHandle;
-  FileHandle fresh = kNoHandle;
-  ASSERT_EQ(host.Open(dir.File("OLD"), Access::kReadOnly, old), 0);
-  ASSERT_EQ(host.Open(dir.File("NEW"), Access::kWriteOnly, fresh), 0);
-  EXPECT_EQ(host.CopyPermissions(old, fresh), 0);
-  host.Close(old);
-  host.Close(fresh);
+  const Result<FileHandle> old = host.Open(dir.File("OLD"), Access::kReadOnly);
+  const Result<FileHandle> fresh = host.Open(dir.File("NEW"), Access::kWriteOnly);
+  ASSERT_TRUE(old);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(Code(host.CopyPermissions(*old, *fresh)), 0);
+  static_cast<void>(host.Close(*old));
+  static_cast<void>(host.Close(*fresh));
   EXPECT_EQ(std::filesystem::status(dir.File("NEW")).permissions(), std::filesystem::perms(0604));
-  EXPECT_EQ(host.Rename(dir.File("NEW"), dir.File("OLD")), 0);
+  EXPECT_EQ(Code(host.Rename(dir.File("NEW"), dir.File("OLD"))), 0);
   EXPECT_EQ(dir.Read("OLD"), "new");
   EXPECT_FALSE(dir.Exists("NEW"));
-  EXPECT_EQ(host.Rename(dir.File("NEW"), dir.File("OLD")), ENOENT);
+  EXPECT_EQ(Code(host.Rename(dir.File("NEW"), dir.File("OLD"))), ENOENT);
 
   std::filesystem::create_directory(dir.File("sub"));
   std::filesystem::create_symlink("../OLD", dir.File("sub/LINK"));
-  std::string target;
-  EXPECT_EQ(host.FollowLinks(dir.File("sub/LINK"), target), 0);
-  EXPECT_TRUE(std::filesystem::equivalent(target, dir.File("OLD")));
-  EXPECT_EQ(std::filesystem::path(target).filename(), "OLD");
-  EXPECT_EQ(host.FollowLinks(dir.File("OLD"), target), 0);
-  EXPECT_EQ(target, dir.File("OLD"));
+  Result<std::string> target = host.FollowLinks(dir.File("sub/LINK"));
+  ASSERT_TRUE(target);
+  EXPECT_TRUE(std::filesystem::equivalent(*target, dir.File("OLD")));
+  EXPECT_EQ(std::filesystem::path(*target).filename(), "OLD");
+  target = host.FollowLinks(dir.File("OLD"));
+  ASSERT_TRUE(target);
+  EXPECT_EQ(*target, dir.File("OLD"));
 
-  EXPECT_EQ(host.Remove(dir.File("OLD")), 0);
+  EXPECT_EQ(Code(host.Remove(dir.File("OLD"))), 0);
   EXPECT_FALSE(dir.Exists("OLD"));
-  EXPECT_EQ(host.Remove(dir.File("OLD")), ENOENT);
+  EXPECT_EQ(Code(host.Remove(dir.File("OLD"))), ENOENT);
 }
 
 }  // namespace

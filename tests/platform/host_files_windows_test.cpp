@@ -19,11 +19,13 @@
 
 #include "files/file_system.h"
 #include "support/file_helpers.h"
+#include "support/host_outcomes.h"
 #include "support/temp_dir.h"
 
 namespace ostrel::platform {
 namespace {
 
+using testing::Code;
 using testing::TempDir;
 
 // The directory's name with Windows' separator throughout.
@@ -38,49 +40,44 @@ TEST(WindowsHostFiles, CreatesWritesCutsAndReadsInBlocks) {
   TempDir dir;
   WindowsHostFiles host;
   const std::string name = dir.File("F.MOT");
-  FileHandle handle = kNoHandle;
-  ASSERT_EQ(host.Create(name, handle), 0);
-  FileHandle again = kNoHandle;
-  EXPECT_EQ(host.Create(name, again), EEXIST);
+  Result<FileHandle> handle = host.Create(name);
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(Code(host.Create(name)), EEXIST);
 
   const std::string bytes(1200, 'x');
-  std::size_t put = 0;
-  EXPECT_EQ(host.Write(handle, bytes.data(), bytes.size(), put), 0);
-  EXPECT_EQ(put, 1200u);
-  EXPECT_EQ(host.Truncate(handle, 1000), 0);
-  std::uint64_t size = 0;
-  EXPECT_EQ(host.Size(handle, size), 0);
-  EXPECT_EQ(size, 1000u);
-  EXPECT_EQ(host.Close(handle), 0);
-  EXPECT_EQ(host.Close(handle), EBADF);
+  EXPECT_EQ(Code(host.Write(*handle, bytes.data(), bytes.size())), 0);
+  EXPECT_EQ(Code(host.Truncate(*handle, 1000)), 0);
+  const Result<std::uint64_t> size = host.Size(*handle);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, 1000u);
+  EXPECT_EQ(Code(host.Close(*handle)), 0);
+  EXPECT_EQ(Code(host.Close(*handle)), EBADF);
 
-  ASSERT_EQ(host.Open(name, Access::kReadOnly, handle), 0);
+  handle = host.Open(name, Access::kReadOnly);
+  ASSERT_TRUE(handle);
   char block[512];
   std::vector<std::size_t> reads;
   for (std::size_t got = 1; got != 0;) {
-    ASSERT_EQ(host.Read(handle, block, sizeof block, got), 0);
+    const Result<std::size_t> read = host.Read(*handle, block, sizeof block);
+    ASSERT_TRUE(read);
+    got = *read;
     reads.push_back(got);
   }
   EXPECT_EQ(reads, (std::vector<std::size_t>{512, 488, 0}));
-  EXPECT_EQ(host.Seek(handle, 999), 0);
-  std::size_t got = 0;
-  EXPECT_EQ(host.Read(handle, block, sizeof block, got), 0);
-  EXPECT_EQ(got, 1u);
   // Written through a handle that may only read: refused, not a device error.
-  EXPECT_EQ(host.Write(handle, "y", 1, put), EACCES);
-  EXPECT_EQ(host.Close(handle), 0);
+  EXPECT_EQ(Code(host.Write(*handle, "y", 1)), EACCES);
+  EXPECT_EQ(Code(host.Close(*handle)), 0);
 }
 
 TEST(WindowsHostFiles, RefusalsComeBackInTheirClasses) {
   TempDir dir;
   WindowsHostFiles host;
-  FileHandle handle = kNoHandle;
-  EXPECT_EQ(host.Open(dir.File("MISSING"), Access::kReadOnly, handle), ENOENT);
+  EXPECT_EQ(Code(host.Open(dir.File("MISSING"), Access::kReadOnly)), ENOENT);
   // A missing directory is not found, as on POSIX.
-  EXPECT_EQ(host.Open(dir.File("NO\\SUCH"), Access::kReadOnly, handle), ENOENT);
-  EXPECT_EQ(host.Create(dir.File("NO\\SUCH"), handle), ENOENT);
-  EXPECT_EQ(host.Open(dir.path(), Access::kReadOnly, handle), EISDIR);
-  EXPECT_EQ(host.Open(dir.path(), Access::kWriteOnly, handle), EISDIR);
+  EXPECT_EQ(Code(host.Open(dir.File("NO\\SUCH"), Access::kReadOnly)), ENOENT);
+  EXPECT_EQ(Code(host.Create(dir.File("NO\\SUCH"))), ENOENT);
+  EXPECT_EQ(Code(host.Open(dir.path(), Access::kReadOnly)), EISDIR);
+  EXPECT_EQ(Code(host.Open(dir.path(), Access::kWriteOnly)), EISDIR);
 }
 
 TEST(WindowsHostFiles, AReadOnlyFileIsReadButNotWritten) {
@@ -89,15 +86,15 @@ TEST(WindowsHostFiles, AReadOnlyFileIsReadButNotWritten) {
   const std::wstring wide = WideName(dir.File("IN.OBJ"));
   ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
   WindowsHostFiles host;
-  FileHandle handle = kNoHandle;
-  EXPECT_EQ(host.Open(dir.File("IN.OBJ"), Access::kWriteOnly, handle), EACCES);
-  EXPECT_EQ(host.Open(dir.File("IN.OBJ"), Access::kReadWrite, handle), EACCES);
-  ASSERT_EQ(host.Open(dir.File("IN.OBJ"), Access::kReadOnly, handle), 0);
+  EXPECT_EQ(Code(host.Open(dir.File("IN.OBJ"), Access::kWriteOnly)), EACCES);
+  EXPECT_EQ(Code(host.Open(dir.File("IN.OBJ"), Access::kReadWrite)), EACCES);
+  const Result<FileHandle> handle = host.Open(dir.File("IN.OBJ"), Access::kReadOnly);
+  ASSERT_TRUE(handle);
   char bytes[4];
-  std::size_t got = 0;
-  EXPECT_EQ(host.Read(handle, bytes, sizeof bytes, got), 0);
-  EXPECT_EQ(std::string(bytes, got), "AB");
-  EXPECT_EQ(host.Close(handle), 0);
+  const Result<std::size_t> got = host.Read(*handle, bytes, sizeof bytes);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(std::string(bytes, *got), "AB");
+  EXPECT_EQ(Code(host.Close(*handle)), 0);
   ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);  // so the directory can go
 }
 
@@ -109,20 +106,19 @@ TEST(WindowsHostFiles, NamesAreTheSystemsOwn) {
   EXPECT_TRUE(host.IgnoresCase());
   const std::string base = Backslashed(dir.path());
   for (const std::string& name : {base + "\\SUB\\IN.OBJ", base + "/sub/In.Obj", base + "\\Sub/in.obj"}) {
-    FileHandle handle = kNoHandle;
-    ASSERT_EQ(host.Open(name, Access::kReadOnly, handle), 0) << name;
+    const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
+    ASSERT_TRUE(handle) << name;
     char bytes[8];
-    std::size_t got = 0;
-    EXPECT_EQ(host.Read(handle, bytes, sizeof bytes, got), 0);
-    EXPECT_EQ(std::string(bytes, got), "lower") << name;
-    EXPECT_EQ(host.Close(handle), 0);
+    const Result<std::size_t> got = host.Read(*handle, bytes, sizeof bytes);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::string(bytes, *got), "lower") << name;
+    EXPECT_EQ(Code(host.Close(*handle)), 0);
   }
   // A name that differs only in case is the same file: it exists.
-  FileHandle handle = kNoHandle;
-  EXPECT_EQ(host.Create(base + "\\SUB\\IN.OBJ", handle), EEXIST);
-  std::vector<std::string> names;
-  ASSERT_EQ(host.ListDirectory(base + "\\SUB", names), 0);
-  EXPECT_EQ(names, std::vector<std::string>{"in.obj"});
+  EXPECT_EQ(Code(host.Create(base + "\\SUB\\IN.OBJ")), EEXIST);
+  const Result<std::vector<std::string>> names = host.ListDirectory(base + "\\SUB");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, std::vector<std::string>{"in.obj"});
 }
 
 // Through the lookup: the case of a typed name does not matter, and no
@@ -132,12 +128,12 @@ TEST(WindowsHostFiles, TheLookupFindsANameInAnyCase) {
   dir.Write("in.obj", "AB");
   FileRec input;
   FileLookup(input, "DK:" + Backslashed(dir.File("IN.OBJ")), false);
-  ASSERT_EQ(input.result, resOk);
+  ASSERT_TRUE(input.isOpen);
   EXPECT_EQ(testing::ReadToEnd(input), "AB");
   FileClose(input);
   FileRec output;
   FileLookup(output, "DK:" + Backslashed(dir.File("IN.OBJ")), true);
-  ASSERT_EQ(output.result, resOk);
+  ASSERT_TRUE(output.isOpen);
   EXPECT_FALSE(output.newFlag);
   FileClose(output);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -155,13 +151,12 @@ TEST(WindowsHostFiles, DevicesAreNoFiles) {
   }
   // Neither read nor emptied: refused before the system is asked.
   WindowsHostFiles host;
-  FileHandle handle = kNoHandle;
-  EXPECT_NE(host.Open("NUL.MOT", Access::kWriteOnly, handle), 0);
-  EXPECT_NE(host.Open("NUL", Access::kReadOnly, handle), 0);
-  EXPECT_NE(host.Create("nul.mot", handle), 0);
+  EXPECT_NE(Code(host.Open("NUL.MOT", Access::kWriteOnly)), 0);
+  EXPECT_NE(Code(host.Open("NUL", Access::kReadOnly)), 0);
+  EXPECT_NE(Code(host.Create("nul.mot")), 0);
   FileRec output;
   FileLookup(output, "DK:NUL.MOT", true);
-  EXPECT_EQ(output.result, resFailed);
+  EXPECT_FALSE(output.isOpen);
 }
 
 // A colon anywhere but after a leading drive letter would name a file's
@@ -172,26 +167,26 @@ TEST(WindowsHostFiles, AColonIsADriveLettersOnly) {
   WindowsHostFiles host;
   for (const std::string& name : {base + "\\OUT:S1.MOT", base + "\\DK:OUT.MOT", std::string("DK:OUT.MOT"),
                                   std::string("OUT.MOT:"), base + "\\C:OUT"}) {
-    FileHandle handle = kNoHandle;
-    const int error = host.Create(name, handle);
-    EXPECT_NE(error, 0) << name;
-    EXPECT_EQ(RefusalText(error), "a colon is allowed only after a drive letter") << name;
-    EXPECT_EQ(RefusalText(host.Open(name, Access::kReadOnly, handle)),
-              "a colon is allowed only after a drive letter")
-        << name;
+    const Result<FileHandle> created = host.Create(name);
+    ASSERT_FALSE(created) << name;
+    EXPECT_EQ(RefusalText(created.error()), "a colon is allowed only after a drive letter") << name;
+    const Result<FileHandle> opened = host.Open(name, Access::kReadOnly);
+    ASSERT_FALSE(opened) << name;
+    EXPECT_EQ(RefusalText(opened.error()), "a colon is allowed only after a drive letter") << name;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             0);
   // After a drive letter, in either case, a colon is the drive's.
-  FileHandle handle = kNoHandle;
-  ASSERT_EQ(host.Create(base + "\\A.MOT", handle), 0);
-  EXPECT_EQ(host.Close(handle), 0);
+  const Result<FileHandle> created = host.Create(base + "\\A.MOT");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(Code(host.Close(*created)), 0);
   ASSERT_EQ(base[1], ':');
   std::string lower = base;
   lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
-  EXPECT_EQ(host.Open(lower + "\\A.MOT", Access::kReadOnly, handle), 0);
-  EXPECT_EQ(host.Close(handle), 0);
+  const Result<FileHandle> opened = host.Open(lower + "\\A.MOT", Access::kReadOnly);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(Code(host.Close(*opened)), 0);
 }
 
 // Names are UTF-8 inside, and reach the system as the characters they are:
@@ -203,14 +198,16 @@ TEST(WindowsHostFiles, NamesBeyondTheCodePageAreTheirOwn) {
   WindowsHostFiles host;
   for (const std::string leaf : {"\xc5\x8cK.MOT", "\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb.MOT",
                                  "\xe6\x96\x87\xe4\xbb\xb6.MOT"}) {
-    FileHandle handle = kNoHandle;
-    ASSERT_EQ(host.Create(base + "\\" + leaf, handle), 0) << leaf;
-    EXPECT_EQ(host.Close(handle), 0);
-    EXPECT_EQ(host.Open(base + "\\" + leaf, Access::kReadOnly, handle), 0) << leaf;
-    EXPECT_EQ(host.Close(handle), 0);
+    const Result<FileHandle> created = host.Create(base + "\\" + leaf);
+    ASSERT_TRUE(created) << leaf;
+    EXPECT_EQ(Code(host.Close(*created)), 0);
+    const Result<FileHandle> opened = host.Open(base + "\\" + leaf, Access::kReadOnly);
+    ASSERT_TRUE(opened) << leaf;
+    EXPECT_EQ(Code(host.Close(*opened)), 0);
   }
-  std::vector<std::string> names;
-  ASSERT_EQ(host.ListDirectory(base, names), 0);
+  Result<std::vector<std::string>> found = host.ListDirectory(base);
+  ASSERT_TRUE(found);
+  std::vector<std::string>& names = *found;
   std::sort(names.begin(), names.end());
   const std::vector<std::string> expected = {"OK.MOT", "\xc5\x8cK.MOT",
                                              "\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb.MOT",
@@ -233,11 +230,11 @@ TEST(WindowsHostFiles, SystemErrorsFallIntoTheClassesOfPosix) {
       {ERROR_CRC, EIO},                   {ERROR_NOT_READY, EIO},
   };
   for (const auto& [code, error] : cases) EXPECT_EQ(ErrorFromSystem(code), error) << code;
-  EXPECT_EQ(ErrorText(ENOSPC), "No space left on device");
+  EXPECT_EQ(HostFailure(ENOSPC).message, "No space left on device");
   // Without a class of its own, the system's code and its text.
   const int sharing = ErrorFromSystem(ERROR_SHARING_VIOLATION);
   EXPECT_EQ(sharing, kWindowsErrorBase + ERROR_SHARING_VIOLATION);
-  const std::string text = ErrorText(sharing);
+  const std::string text = HostFailure(sharing).message;
   EXPECT_FALSE(text.empty());
   EXPECT_NE(text.back(), '\n');
 }
@@ -250,22 +247,23 @@ TEST(WindowsHostFiles, IdentifiesAFileAndRenamesOverAnother) {
   dir.Write("B.OBJ", "b");
   WindowsHostFiles host;
   auto identity = [&](const std::string& name) {
-    FileHandle handle = kNoHandle;
-    FileIdentity found;
-    EXPECT_EQ(host.Open(name, Access::kReadOnly, handle), 0) << name;
-    EXPECT_EQ(host.Identify(handle, found), 0) << name;
-    host.Close(handle);
-    return found;
+    const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
+    EXPECT_TRUE(handle) << name;
+    if (!handle) return FileIdentity{};
+    const Result<FileIdentity> found = host.Identify(*handle);
+    EXPECT_TRUE(found) << name;
+    static_cast<void>(host.Close(*handle));
+    return found ? *found : FileIdentity{};
   };
   const FileIdentity a = identity(Backslashed(dir.File("A.OBJ")));
   EXPECT_EQ(identity(Backslashed(dir.File("a.obj"))), a);
   EXPECT_FALSE(identity(Backslashed(dir.File("B.OBJ"))) == a);
-  EXPECT_EQ(host.Rename(Backslashed(dir.File("B.OBJ")), Backslashed(dir.File("A.OBJ"))), 0);
+  EXPECT_EQ(Code(host.Rename(Backslashed(dir.File("B.OBJ")), Backslashed(dir.File("A.OBJ")))), 0);
   EXPECT_EQ(dir.Read("A.OBJ"), "b");
   EXPECT_FALSE(dir.Exists("B.OBJ"));
-  EXPECT_EQ(host.Remove(Backslashed(dir.File("A.OBJ"))), 0);
+  EXPECT_EQ(Code(host.Remove(Backslashed(dir.File("A.OBJ")))), 0);
   EXPECT_FALSE(dir.Exists("A.OBJ"));
-  EXPECT_EQ(host.Remove(Backslashed(dir.File("A.OBJ"))), ENOENT);
+  EXPECT_EQ(Code(host.Remove(Backslashed(dir.File("A.OBJ")))), ENOENT);
 }
 
 }  // namespace

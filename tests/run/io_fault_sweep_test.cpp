@@ -143,7 +143,7 @@ RunEnd Convert(World& world, Call call, int nth, bool fromThenOn,
   return end;
 }
 
-const char* const kCallNames[] = {"open", "create",   "read",  "write", "seek",  "size",
+const char* const kCallNames[] = {"open", "create", "read", "write", "size",
                                   "truncate", "close", "list", "rename", "remove"};
 
 // Runs with a fault, per call and outcome: printed once at the end.
@@ -234,7 +234,7 @@ TEST_P(IoFaultSweep, EveryRunEndsClearlyAndNoFailedOutputLooksFinished) {
 INSTANTIATE_TEST_SUITE_P(
     Conversion, IoFaultSweep,
     ::testing::Combine(::testing::Values(Call::kOpen, Call::kCreate, Call::kRead, Call::kWrite,
-                                         Call::kSeek, Call::kSize, Call::kTruncate, Call::kClose,
+                                         Call::kSize, Call::kTruncate, Call::kClose,
                                          Call::kList, Call::kRename),
                        ::testing::Bool()),
     [](const auto& info) {

@@ -4,8 +4,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
-#include <stdexcept>
 #include <thread>
 
 namespace ostrel {
@@ -56,33 +56,29 @@ TEST(WorkerPool, StartsNoMoreTasksAtOnceThanItHasWorkers) {
 // at once, round after round: the threads are made once, and a stage that
 // follows another finds every worker free.
 TEST(WorkerPool, ItsWorkersAreFreeForTheNextTasksOnceWaitedFor) {
-  for (const bool madeAhead : {false, true}) {
-    SCOPED_TRACE(madeAhead ? "made ahead" : "made as wanted");
-    WorkerPool pool(2);
-    if (madeAhead) pool.MakeWorkers(2);
-    std::mutex mutex;
-    std::set<std::thread::id> threads;
-    for (int round = 0; round < 100; ++round) {
-      TaskGroup tasks(pool);
-      for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(tasks.Start([&] {
-          std::lock_guard lock(mutex);
-          threads.insert(std::this_thread::get_id());
-        })) << "round " << round;
-      }
-      tasks.Wait();
+  WorkerPool pool(2);
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  for (int round = 0; round < 100; ++round) {
+    TaskGroup tasks(pool);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(tasks.Start([&] {
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+      })) << "round " << round;
     }
-    EXPECT_LE(threads.size(), 2u);
-    EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    tasks.Wait();
   }
+  EXPECT_LE(threads.size(), 2u);
+  EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
 }
 
-TEST(WorkerPool, WaitThrowsWhatATaskThrew) {
+TEST(WorkerPool, WaitThrowsATasksRunningOutOfMemory) {
   WorkerPool pool(2);
   TaskGroup tasks(pool);
-  ASSERT_TRUE(tasks.Start([] { throw std::runtime_error("task failed"); }));
+  ASSERT_TRUE(tasks.Start([] { throw std::bad_alloc(); }));
   ASSERT_TRUE(tasks.Start([] {}));
-  EXPECT_THROW(tasks.Wait(), std::runtime_error);
+  EXPECT_THROW(tasks.Wait(), std::bad_alloc);
   // Thrown once: the group can go on.
   ASSERT_TRUE(tasks.Start([] {}));
   EXPECT_NO_THROW(tasks.Wait());

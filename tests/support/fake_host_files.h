@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,117 +26,110 @@ class FakeHostFiles final : public platform::HostFiles {
     bool writable = true;
   };
   enum class Call {
-    kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList, kRename, kRemove
+    kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList, kRename, kRemove
   };
 
   std::map<std::string, File> files;
   // Bytes all files may hold together; a write beyond is short, with ENOSPC.
   std::size_t diskSpace = std::numeric_limits<std::size_t>::max();
-  // "open NAME", "create NAME", "read 512", "write 488", "seek 511", ...
+  // "open NAME", "create NAME", "read 512", "write 488", ...
   std::vector<std::string> log;
 
   // The `nth` call (from 1) of `call` fails with `error` and does nothing.
   void FailAt(Call call, int nth, int error) { failures_[call] = {nth, error}; }
   std::size_t OpenHandles() const { return handles_.size(); }
 
-  int Open(const std::string& name, platform::Access access,
-           platform::FileHandle& handle) override {
+  Result<platform::FileHandle> Open(const std::string& name, platform::Access access) override {
     log.push_back("open " + name);
-    if (const int error = Fails(Call::kOpen)) return error;
+    if (const int error = Fails(Call::kOpen)) return platform::HostFailure(error);
     const auto file = files.find(name);
-    if (file == files.end()) return ENOENT;
-    if (file->second.directory) return EISDIR;
+    if (file == files.end()) return platform::HostFailure(ENOENT);
+    if (file->second.directory) return platform::HostFailure(EISDIR);
     const bool write = access != platform::Access::kReadOnly;
-    if (write && !file->second.writable) return EACCES;
-    return NewHandle(name, write, handle);
+    if (write && !file->second.writable) return platform::HostFailure(EACCES);
+    return NewHandle(name, write);
   }
-  int Create(const std::string& name, platform::FileHandle& handle) override {
+  Result<platform::FileHandle> Create(const std::string& name) override {
     log.push_back("create " + name);
-    if (const int error = Fails(Call::kCreate)) return error;
-    if (files.count(name) != 0) return EEXIST;
+    if (const int error = Fails(Call::kCreate)) return platform::HostFailure(error);
+    if (files.count(name) != 0) return platform::HostFailure(EEXIST);
     files[name] = File{};
-    return NewHandle(name, true, handle);
+    return NewHandle(name, true);
   }
-  int Read(platform::FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override {
-    got = 0;
-    if (const int error = Fails(Call::kRead)) return Logged("read failed", error);
+  Result<std::size_t> Read(platform::FileHandle handle, char* buffer, std::size_t size) override {
+    if (const int error = Fails(Call::kRead)) return Failed("read failed", error);
     OpenFile& open = handles_.at(handle);
     const std::string& bytes = files.at(open.name).bytes;
-    got = open.position < bytes.size() ? std::min(size, bytes.size() - open.position) : 0;
+    const std::size_t got =
+        open.position < bytes.size() ? std::min(size, bytes.size() - open.position) : 0;
     std::copy_n(bytes.begin() + static_cast<long>(open.position), got, buffer);
     open.position += got;
-    return Logged("read " + std::to_string(got), 0);
+    log.push_back("read " + std::to_string(got));
+    return got;
   }
-  int Write(platform::FileHandle handle, const char* bytes, std::size_t size,
-            std::size_t& put) override {
-    put = 0;
-    if (const int error = Fails(Call::kWrite)) return Logged("write failed", error);
+  std::optional<Error> Write(platform::FileHandle handle, const char* bytes,
+                             std::size_t size) override {
+    if (const int error = Fails(Call::kWrite)) return Failed("write failed", error);
     OpenFile& open = handles_.at(handle);
-    if (!open.write) return Logged("write refused", EBADF);
+    if (!open.write) return Failed("write refused", EBADF);
     std::string& file = files.at(open.name).bytes;
     std::size_t used = 0;
     for (const auto& [name, other] : files) used += other.bytes.size();
     const std::size_t room = diskSpace > used ? diskSpace - used : 0;
     const std::size_t end = open.position + size;
     const std::size_t growth = end > file.size() ? end - file.size() : 0;
-    put = growth <= room ? size : size - (growth - room);
+    const std::size_t put = growth <= room ? size : size - (growth - room);
     if (file.size() < open.position + put) file.resize(open.position + put);
     std::copy_n(bytes, put, file.begin() + static_cast<long>(open.position));
     open.position += put;
     return Logged("write " + std::to_string(put), put < size ? ENOSPC : 0);
   }
-  int Seek(platform::FileHandle handle, std::uint64_t position) override {
-    if (const int error = Fails(Call::kSeek)) return error;
-    handles_.at(handle).position = position;
-    return Logged("seek " + std::to_string(position), 0);
+  Result<std::uint64_t> Size(platform::FileHandle handle) override {
+    if (const int error = Fails(Call::kSize)) return platform::HostFailure(error);
+    return std::uint64_t{files.at(handles_.at(handle).name).bytes.size()};
   }
-  int Size(platform::FileHandle handle, std::uint64_t& size) override {
-    if (const int error = Fails(Call::kSize)) return error;
-    size = files.at(handles_.at(handle).name).bytes.size();
-    return 0;
-  }
-  int Truncate(platform::FileHandle handle, std::uint64_t length) override {
-    if (const int error = Fails(Call::kTruncate)) return error;
+  std::optional<Error> Truncate(platform::FileHandle handle, std::uint64_t length) override {
+    if (const int error = Fails(Call::kTruncate)) return platform::HostFailure(error);
     files.at(handles_.at(handle).name).bytes.resize(length);
     return Logged("truncate " + std::to_string(length), 0);
   }
-  int Close(platform::FileHandle handle) override {
+  std::optional<Error> Close(platform::FileHandle handle) override {
     handles_.erase(handle);  // released whatever the outcome
-    if (const int error = Fails(Call::kClose)) return Logged("close failed", error);
+    if (const int error = Fails(Call::kClose)) return Failed("close failed", error);
     return Logged("close", 0);
   }
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
-    if (const int error = Fails(Call::kList)) return error;
-    names.clear();
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    if (const int error = Fails(Call::kList)) return platform::HostFailure(error);
+    std::vector<std::string> names;
     for (const auto& [name, file] : files) {
       const std::size_t slash = name.rfind('/');
       const std::string dir = slash == std::string::npos ? "." : name.substr(0, slash);
       if (dir == path) names.push_back(name.substr(slash + 1));
     }
-    return 0;
+    return names;
   }
   // Each name is a file of its own: the fake has no links.
-  int Identify(platform::FileHandle handle, platform::FileIdentity& identity) override {
-    identity = {0, std::hash<std::string>{}(handles_.at(handle).name)};
-    return 0;
+  Result<platform::FileIdentity> Identify(platform::FileHandle handle) override {
+    return platform::FileIdentity{0, std::hash<std::string>{}(handles_.at(handle).name)};
   }
-  int Rename(const std::string& from, const std::string& to) override {
+  std::optional<Error> Rename(const std::string& from, const std::string& to) override {
     log.push_back("rename " + from + " " + to);
-    if (const int error = Fails(Call::kRename)) return error;
+    if (const int error = Fails(Call::kRename)) return platform::HostFailure(error);
     const auto file = files.find(from);
-    if (file == files.end()) return ENOENT;
+    if (file == files.end()) return platform::HostFailure(ENOENT);
     File moved = std::move(file->second);
     files.erase(file);
     files[to] = std::move(moved);
     for (auto& [handle, open] : handles_) {
       if (open.name == from) open.name = to;
     }
-    return 0;
+    return std::nullopt;
   }
-  int Remove(const std::string& name) override {
+  std::optional<Error> Remove(const std::string& name) override {
     log.push_back("remove " + name);
-    if (const int error = Fails(Call::kRemove)) return error;
-    return files.erase(name) != 0 ? 0 : ENOENT;
+    if (const int error = Fails(Call::kRemove)) return platform::HostFailure(error);
+    if (files.erase(name) == 0) return platform::HostFailure(ENOENT);
+    return std::nullopt;
   }
 
  private:
@@ -154,14 +148,18 @@ class FakeHostFiles final : public platform::HostFiles {
     const auto failure = failures_.find(call);
     return failure != failures_.end() && failure->second.nth == count ? failure->second.error : 0;
   }
-  int Logged(std::string entry, int error) {
+  std::optional<Error> Logged(std::string entry, int error) {
     log.push_back(std::move(entry));
-    return error;
+    return platform::HostOutcome(error);
   }
-  int NewHandle(const std::string& name, bool write, platform::FileHandle& handle) {
-    handle = nextHandle_++;
+  Error Failed(std::string entry, int error) {
+    log.push_back(std::move(entry));
+    return platform::HostFailure(error);
+  }
+  platform::FileHandle NewHandle(const std::string& name, bool write) {
+    const platform::FileHandle handle = nextHandle_++;
     handles_[handle] = OpenFile{name, write, 0};
-    return 0;
+    return handle;
   }
 
   std::map<Call, Failure> failures_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace ostrel::testing {
 class FaultyHostFiles final : public platform::HostFiles {
  public:
   enum Call {
-    kOpen, kCreate, kRead, kWrite, kSeek, kSize, kTruncate, kClose, kList, kRename, kRemove,
+    kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList, kRename, kRemove,
     kCalls
   };
 
@@ -28,64 +29,58 @@ class FaultyHostFiles final : public platform::HostFiles {
   int Calls(Call call) const { return calls_[call]; }
   int Injected() const { return injected_; }
 
-  int Open(const std::string& name, platform::Access access,
-           platform::FileHandle& handle) override {
-    if (const int error = Fails(kOpen)) return error;
-    return inner_.Open(name, access, handle);
+  Result<platform::FileHandle> Open(const std::string& name, platform::Access access) override {
+    if (const int error = Fails(kOpen)) return platform::HostFailure(error);
+    return inner_.Open(name, access);
   }
-  int Create(const std::string& name, platform::FileHandle& handle) override {
-    if (const int error = Fails(kCreate)) return error;
-    return inner_.Create(name, handle);
+  Result<platform::FileHandle> Create(const std::string& name) override {
+    if (const int error = Fails(kCreate)) return platform::HostFailure(error);
+    return inner_.Create(name);
   }
-  int Read(platform::FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override {
-    got = 0;
-    if (const int error = Fails(kRead)) return error;
-    return inner_.Read(handle, buffer, size, got);
+  Result<std::size_t> Read(platform::FileHandle handle, char* buffer, std::size_t size) override {
+    if (const int error = Fails(kRead)) return platform::HostFailure(error);
+    return inner_.Read(handle, buffer, size);
   }
-  int Write(platform::FileHandle handle, const char* bytes, std::size_t size,
-            std::size_t& put) override {
-    put = 0;
-    if (const int error = Fails(kWrite)) return error;
-    return inner_.Write(handle, bytes, size, put);
+  std::optional<Error> Write(platform::FileHandle handle, const char* bytes,
+                             std::size_t size) override {
+    if (const int error = Fails(kWrite)) return platform::HostFailure(error);
+    return inner_.Write(handle, bytes, size);
   }
-  int Seek(platform::FileHandle handle, std::uint64_t position) override {
-    if (const int error = Fails(kSeek)) return error;
-    return inner_.Seek(handle, position);
+  Result<std::uint64_t> Size(platform::FileHandle handle) override {
+    if (const int error = Fails(kSize)) return platform::HostFailure(error);
+    return inner_.Size(handle);
   }
-  int Size(platform::FileHandle handle, std::uint64_t& size) override {
-    if (const int error = Fails(kSize)) return error;
-    return inner_.Size(handle, size);
-  }
-  int Truncate(platform::FileHandle handle, std::uint64_t length) override {
-    if (const int error = Fails(kTruncate)) return error;
+  std::optional<Error> Truncate(platform::FileHandle handle, std::uint64_t length) override {
+    if (const int error = Fails(kTruncate)) return platform::HostFailure(error);
     return inner_.Truncate(handle, length);
   }
-  int Close(platform::FileHandle handle) override {
+  std::optional<Error> Close(platform::FileHandle handle) override {
     const int error = Fails(kClose);
-    const int closed = inner_.Close(handle);
-    return error != 0 ? error : closed;
+    std::optional<Error> closed = inner_.Close(handle);
+    if (error != 0) return platform::HostFailure(error);
+    return closed;
   }
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
-    if (const int error = Fails(kList)) return error;
-    return inner_.ListDirectory(path, names);
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    if (const int error = Fails(kList)) return platform::HostFailure(error);
+    return inner_.ListDirectory(path);
   }
   // Not failed: what it says decides how the output is written, which the
   // other calls' failures test.
-  int Identify(platform::FileHandle handle, platform::FileIdentity& identity) override {
-    return inner_.Identify(handle, identity);
+  Result<platform::FileIdentity> Identify(platform::FileHandle handle) override {
+    return inner_.Identify(handle);
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    if (const int error = Fails(kRename)) return error;
+  std::optional<Error> Rename(const std::string& from, const std::string& to) override {
+    if (const int error = Fails(kRename)) return platform::HostFailure(error);
     return inner_.Rename(from, to);
   }
-  int Remove(const std::string& name) override {
-    if (const int error = Fails(kRemove)) return error;
+  std::optional<Error> Remove(const std::string& name) override {
+    if (const int error = Fails(kRemove)) return platform::HostFailure(error);
     return inner_.Remove(name);
   }
-  int FollowLinks(const std::string& name, std::string& target) override {
-    return inner_.FollowLinks(name, target);
+  Result<std::string> FollowLinks(const std::string& name) override {
+    return inner_.FollowLinks(name);
   }
-  int CopyPermissions(platform::FileHandle from, platform::FileHandle to) override {
+  std::optional<Error> CopyPermissions(platform::FileHandle from, platform::FileHandle to) override {
     return inner_.CopyPermissions(from, to);
   }
 

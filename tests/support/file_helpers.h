@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 
 inline void PrintTo(FileResult result, std::ostream* out) {
-  static constexpr const char* kNames[] = {"resOk",        "resFailed",       "resWrongState",
-                                           "resBadMedium", "resTooManyFiles", "resDeviceError"};
+  static constexpr const char* kNames[] = {"resOk", "resFailed"};
   *out << (result < std::size(kNames) ? kNames[result] : "FileResult(?)");
 }
 
@@ -23,15 +23,25 @@ inline std::string ReadToEnd(FileRec& f) {
   std::string bytes;
   char piece[4096];
   for (;;) {
-    std::size_t got = 0;
-    if (f.host->Read(f.handle, piece, sizeof piece, got) != 0) return bytes + "<failed>";
-    bytes.append(piece, got);
-    if (got < sizeof piece) return bytes;
+    const Result<std::size_t> got = f.host->Read(f.handle, piece, sizeof piece);
+    if (!got) return bytes + "<failed>";
+    bytes.append(piece, *got);
+    if (*got < sizeof piece) return bytes;
   }
 }
 
+// `text` as the program holds it, each line end as EolChar, written in
+// the disk text format: each line end as CR LF.
 inline void WriteAll(FileRec& f, std::string_view text) {
-  for (char ch : text) FileWriteChar(f, ch);
+  std::string bytes;
+  for (char ch : text) {
+    if (ch == kEolChar) {
+      bytes += "\r\n";
+    } else {
+      bytes += ch;
+    }
+  }
+  FileWriteDiskText(f, bytes);
 }
 
 }  // namespace testing
