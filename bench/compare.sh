@@ -180,14 +180,17 @@ echo "processor; with --record-bytes=16, within 2x of cat at 16 MiB on all proce
   head -c $((64 << 20)) /dev/zero | tr '\0' A
   printf '\r\n:00000001FF\r\n'
 } >LONG.OBJ
-mkfifo LONGFIFO
+mkfifo LONGFIFO.OBJ
 long_ms() {  # PREFIX INPUT: the median wall time of $runs runs, in milliseconds
   local i
   for ((i = 0; i < runs; i++)); do
     rm -f LONG.MOT
     if [[ $2 == LONGFIFO ]]; then
-      cat LONG.OBJ >LONGFIFO &
-      ns_of "$1 '$program' ./LONGFIFO LONG >/dev/null"
+      cat LONG.OBJ >LONGFIFO.OBJ &
+      feeder=$!
+      ns_of "$1 '$program' LONGFIFO LONG </dev/null >/dev/null"
+      # A run that never opened the FIFO leaves its writer waiting.
+      kill "$feeder" 2>/dev/null
       wait
     else
       ns_of "$1 '$program' $2 LONG >/dev/null"
@@ -206,7 +209,7 @@ if command -v taskset >/dev/null; then
     "($(awk -v a="$long_one" -v b="$long_all" 'BEGIN {printf "%.2f", a / b}')x)"
 fi
 echo "Wanted: within 4x of the time on all processors."
-rm -f LONG.OBJ LONG.MOT LONGFIFO
+rm -f LONG.OBJ LONG.MOT LONGFIFO.OBJ
 
 # What the helpers cost: the processor time of a run on all processors
 # against one on a single processor, and the peak memory against the
