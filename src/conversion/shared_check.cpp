@@ -40,6 +40,9 @@ std::size_t ShareEnd(std::string_view text, std::size_t from, std::size_t shareS
 std::size_t CheckInShares(std::string_view text, RecordChecker& checker, PartRunner& parts,
                           std::size_t shareSize, const std::function<void(const Warning&)>& warn) {
   shareSize = std::max<std::size_t>(shareSize, 1);
+  // Alone, the checker's own look at a share costs what the survey does,
+  // so a survey first would read each share twice for nothing.
+  const bool surveyed = parts.Width() > 1;
   std::vector<Share> shares;
   std::size_t from = checker.LookedAt();
   while (!checker.Faulted() && from < text.size()) {
@@ -51,7 +54,7 @@ std::size_t CheckInShares(std::string_view text, RecordChecker& checker, PartRun
     parts.RunParts(shares.size(), [&](std::size_t i) {
       Share& share = shares[i];
       const std::string_view lines = text.substr(share.from, share.to - share.from);
-      share.plain = SurveyPlainDataRun(lines);
+      if (surveyed) share.plain = SurveyPlainDataRun(lines);
       // A plain share is all records: it holds none of the bytes that end
       // or refuse a text.
       if (share.plain) return;
