@@ -71,7 +71,14 @@ Result<bool> StartReplacement(FileRec& f) {
 std::optional<Error> FinishReplacement(FileRec& f, bool keep) {
   if (f.newName.empty()) return std::nullopt;
   std::optional<Error> failure;
-  if (keep) failure = f.host->Rename(f.newName, f.replacedName);
+  if (keep) {
+    // The empty file the lookup made goes first: a rename over a file
+    // makes ext4 start writing the new one's blocks out (its auto_da_alloc
+    // guard for replaced files), which costs more than the run of a small
+    // input, and this file holds nothing to guard.
+    if (f.newFlag) static_cast<void>(f.host->Remove(f.replacedName));
+    failure = f.host->Rename(f.newName, f.replacedName);
+  }
   if (!keep || failure) static_cast<void>(f.host->Remove(f.newName));
   f.newName.clear();
   f.replacedName.clear();
