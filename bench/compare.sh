@@ -188,12 +188,12 @@ long_ms() {  # PREFIX INPUT: the median wall time of $runs runs, in milliseconds
     if [[ $2 == LONGFIFO ]]; then
       cat LONG.OBJ >LONGFIFO.OBJ &
       feeder=$!
-      ns_of "$1 '$program' LONGFIFO LONG </dev/null >/dev/null"
+      ns_of "$1 '$program' LONGFIFO LONG </dev/null >/dev/null 2>&1"
       # A run that never opened the FIFO leaves its writer waiting.
       kill "$feeder" 2>/dev/null
       wait
     else
-      ns_of "$1 '$program' $2 LONG >/dev/null"
+      ns_of "$1 '$program' $2 LONG </dev/null >/dev/null 2>&1"
     fi
   done | sort -n | awk '{t[NR] = $1} END {printf "%.1f", t[int((NR + 1) / 2)] / 1e6}'
 }
