@@ -8,7 +8,6 @@
 #include "console/command_options.h"
 #include "console/in_out.h"
 #include "console/terminal.h"
-#include "files/file_system.h"
 #include "platform/command_line.h"
 #include "platform/console_device.h"
 #include "platform/host_rules.h"
@@ -112,17 +111,18 @@ int Run(int argc, char** argv) {
   ostrel::platform::StandardConsole console;
   ostrel::Terminal terminal(console, command->answers);
   StandardErrorMessages messages;
-  ostrel::InOut streams(terminal, &messages);
   // Made once for the run; its threads come as a large file wants them.
   ostrel::WorkerPool pool(ostrel::WorkerPool::WorkersForThisMachine());
-  const auto end = ostrel::RunConversion(streams, streams, messages, pool, command->output);
-  // However the run ended, no file is left open with bytes waiting. A file
-  // still open here was not finished by the run, so it gets no end mark.
-  ostrel::AbandonAllFiles();
+  std::optional<ostrel::Error> ending;
+  {
+    // A file still open when the streams go was not finished by the run:
+    // it is abandoned, without its end mark.
+    ostrel::InOut streams(terminal, &messages);
+    ending = ostrel::RunConversion(streams, streams, messages, pool, command->output);
+  }
   // A signal that came after the run last looked, during the output's close
   // or after it, still ends the run as it says. SIGINT's exit code is 1
   // either way, so a failure the run met is shown then.
-  std::optional<ostrel::Error> ending = end;
   if (const int signal = ostrel::platform::PendingSignal();
       signal != 0 && (!ending || signal != SIGINT)) {
     ending = ostrel::SignalEnding(signal);

@@ -6,7 +6,6 @@
 #include "files/file_writing.h"
 #include "files/file_replacement.h"
 #include "files/file_system.h"
-#include "files/open_files.h"
 #include "platform/signals.h"
 
 namespace ostrel {
@@ -53,7 +52,6 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
   if (std::optional<Error> failure = FinishReplacement(f, kept)) f.failure = std::move(failure);
   // Nothing is left where there was nothing before a run that failed.
   if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
-  Unregister(f);
   f.isOpen = false;
   f.handle = platform::kNoHandle;
 }
@@ -68,6 +66,12 @@ void FileEmptyIfUnwritten(FileRec& f) {
 void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
 
 void FileAbandon(FileRec& f) { CloseFile(f, false, false); }
+
+// A record given up while still open was never closed by its owner, so its
+// text is not known to be whole.
+FileRec::~FileRec() {
+  if (isOpen) FileAbandon(*this);
+}
 
 std::uint64_t FileSize(const FileRec& f) {
   if (!f.isOpen) return 0;

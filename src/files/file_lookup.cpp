@@ -3,7 +3,7 @@
 
 #include "files/file_names.h"
 #include "files/file_system.h"
-#include "files/open_files.h"
+#include "platform/system_host_files.h"
 
 namespace ostrel {
 namespace {
@@ -11,6 +11,9 @@ namespace {
 using platform::Access;
 using platform::FileHandle;
 using platform::HostFiles;
+
+platform::SystemHostFiles systemHost;
+HostFiles* hostInUse = &systemHost;
 
 struct Opened {
   FileHandle handle = platform::kNoHandle;
@@ -84,15 +87,13 @@ platform::FileKind FileKindOf(std::string_view name, NameSource source) {
 }
 
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
-  // A record still open gives its file up first, so its place among the 15 is not lost.
   if (f.isOpen) FileClose(f);
   // Refused before the host is asked: nothing more to say than that.
   f.failure = Error{};
   f.foundRefused = false;
   f.nameTooLong = false;
   std::string hostName;
-  // The medium prefix is ill-formed or unknown, or 15 files are open.
-  if (!ResolveMedium(name) || !HasFreePlace()) return;
+  if (!ResolveMedium(name)) return;
   if (HostNameOf(name, hostName, source) != resOk) {
     // Too long for a typed name: said as the system would say it.
     if (HostNameAsTyped(name, source).size() > kMaxHostNameLength) {
@@ -120,7 +121,10 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   f.host = &host;
   f.handle = opened.handle;
   f.written = 0;
-  Register(f);
 }
+
+platform::HostFiles& HostFilesInUse() { return *hostInUse; }
+
+void UseHostFiles(platform::HostFiles& host) { hostInUse = &host; }
 
 }  // namespace ostrel

@@ -19,8 +19,7 @@ enum FileResult : std::uint8_t {
 
 enum class FileMode : std::uint8_t { kNeutral, kWriting };
 
-// Owned by its caller; the open files are registered so that the end of the
-// run can close what is left. Not copyable: the registry points at it.
+// An open disk file, owned by its caller.
 struct FileRec {
   FileRec() = default;
   FileRec(const FileRec&) = delete;

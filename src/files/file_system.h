@@ -51,10 +51,6 @@ void FileAbandon(FileRec& f);
 // The file's size in bytes; 0 when the host cannot tell.
 std::uint64_t FileSize(const FileRec& f);
 
-// The end-of-run clean-up: every file still open is abandoned, as the run
-// did not finish it.
-void AbandonAllFiles();
-
 // The host files are opened through: the system's own, unless a test put
 // another in its place. Records keep the host they were opened through.
 platform::HostFiles& HostFilesInUse();
