@@ -19,7 +19,6 @@ struct Opened {
   FileHandle handle = platform::kNoHandle;
   std::string name;
   bool created = false;
-  bool readOnly = false;
   bool foundRefused = false;  // there, but the host refused to open it
 };
 
@@ -32,7 +31,6 @@ std::optional<Error> OpenExisting(HostFiles& host, const std::string& name, bool
                                   Opened& opened) {
   opened.name = name;
   const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
-  opened.readOnly = access == Access::kReadOnly;
   Result<FileHandle> handle = host.Open(name, access);
   if (!handle) return std::move(handle.error());
   opened.handle = *handle;
@@ -116,8 +114,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   f.newFlag = opened.created;
   f.hostName = std::move(opened.name);
   f.isOpen = true;
-  f.mode = FileMode::kNeutral;
-  f.readOnly = opened.readOnly;
+  f.writing = false;
   f.host = &host;
   f.handle = opened.handle;
   f.written = 0;

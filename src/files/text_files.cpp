@@ -18,6 +18,12 @@ Result<bool> Refusal(const FileRec& f, bool output) {
                f.failure ? f.failure->code : 0};
 }
 
+// The file's size in bytes; 0 when the host cannot tell.
+std::uint64_t FileSize(const FileRec& f) {
+  const Result<std::uint64_t> size = f.host->Size(f.handle);
+  return size ? *size : 0;
+}
+
 bool SameFile(const FileRec& f, const platform::FileIdentity& identity) {
   const Result<platform::FileIdentity> found = f.host->Identify(f.handle);
   return found && *found == identity;

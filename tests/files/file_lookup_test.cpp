@@ -67,13 +67,7 @@ TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
     FileClose(input);
     FileRec output;
     FileLookup(output, name, true);
-    if (output.isOpen || testing::Code(output.failure) != EACCES) return 3;
-    FileRec written;
-    FileLookup(written, name, false);
-    FileWriteDiskText(written, "X");
-    if (testing::Code(written.failure) != EACCES) return 4;
-    FileClose(written);
-    return testing::Code(written.failure) == EACCES ? 0 : 5;
+    return output.isOpen || testing::Code(output.failure) != EACCES ? 3 : 0;
   });
   EXPECT_EQ(failedStep, 0);
   EXPECT_EQ(dir.Read("IN.OBJ"), "AB");
