@@ -1,5 +1,7 @@
 #include "console/file_dialogue.h"
 
+#include "console/in_out.h"
+#include "files/file_system.h"
 #include "platform/signals.h"
 
 namespace ostrel {
@@ -148,7 +150,7 @@ Result<bool> FileDialogue::ChooseOutput(std::string_view defaultExt) {
     std::optional<Error> refusal;
     if (lastKey_ != kEscapeKey) {
       // Opening a FIFO or a device may act on it: asked about first.
-      const bool special = TextFiles::IsSpecial(name_, nameSource_);
+      const bool special = FileKindOf(name_, nameSource_) == platform::FileKind::kOther;
       bool yes = true;
       if (special) {
         const Result<bool> answer = AskOverwrite();

@@ -9,15 +9,16 @@
 
 #include "console/terminal.h"
 #include "files/file_names.h"
-#include "files/text_files.h"
 #include "interfaces/error.h"
 
 namespace ostrel {
 
+class InOut;  // console/in_out.h: the files the dialogue opens
+
 class FileDialogue {
  public:
   // The reasons for refused answers go to `messages`, when given.
-  FileDialogue(Terminal& terminal, TextFiles& files, MessageSink* messages = nullptr)
+  FileDialogue(Terminal& terminal, InOut& files, MessageSink* messages = nullptr)
       : terminal_(terminal), files_(files), messages_(messages) {}
 
   // Each is true once the file is open in `files`, false when Escape
@@ -53,7 +54,7 @@ class FileDialogue {
   void Refused(const std::optional<Error>& reason);
 
   Terminal& terminal_;
-  TextFiles& files_;
+  InOut& files_;
   MessageSink* const messages_;
   char lastKey_ = '\0';
   bool nameTypedAhead_ = false;  // the key that ended the name came from the command line

@@ -1,20 +1,69 @@
 #include "console/in_out.h"
 
+#include <cerrno>
+
 #include "platform/signals.h"
 
 namespace ostrel {
+namespace {
+
+// Why a lookup left `f` closed, when there is more to say than that the
+// file is not found or than the prompt that comes again: false otherwise.
+Result<bool> Refusal(const FileRec& f, bool output) {
+  const int error = f.failure ? f.failure->code : 0;
+  std::string reason;
+  if (f.nameTooLong) {
+    reason = "name longer than " + std::to_string(kMaxHostNameLength) + " characters";
+  } else if (error == 0 || (!output && error == ENOENT)) {
+    return false;
+  } else if (output && f.foundRefused && (error == EACCES || error == EPERM || error == EROFS)) {
+    reason = "read-only file";
+  } else if (output && error == ENOENT) {
+    reason = "no such folder";  // a create finds no file: its folder is missing
+  } else {
+    reason = platform::RefusalText(*f.failure);
+  }
+  return Error{ErrorKind::kFailed, f.hostName, 0,
+               (output ? "cannot write: " : "cannot read: ") + std::move(reason), error};
+}
+
+bool SameFile(const FileRec& f, const platform::FileIdentity& identity) {
+  const Result<platform::FileIdentity> found = f.host->Identify(f.handle);
+  return found && *found == identity;
+}
+
+}  // namespace
 
 Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
-  Result<bool> chosen = dialogue_.ChooseInput(defaultExt);
-  inputOpen_ = chosen && *chosen;
-  return chosen;
+  return dialogue_.ChooseInput(defaultExt);
 }
 
 Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
   Result<bool> chosen = dialogue_.ChooseOutput(defaultExt);
-  outputOpen_ = chosen && *chosen;
-  if (outputOpen_) outputName_ = dialogue_.ShownName();
+  if (chosen && *chosen) outputName_ = dialogue_.ShownName();
   return chosen;
+}
+
+Result<bool> InOut::OpenInput(std::string_view name, NameSource source) {
+  FileLookup(input_, name, false, source);
+  if (!input_.isOpen) return Refusal(input_, false);
+  const Result<std::uint64_t> size = input_.host->Size(input_.handle);
+  inputSize_ = size ? static_cast<std::size_t>(*size) : 0;
+  if (const Result<platform::FileIdentity> identity = input_.host->Identify(input_.handle)) {
+    inputIdentity_ = *identity;
+  }
+  return true;
+}
+
+Result<bool> InOut::OpenOutput(std::string_view name, NameSource source) {
+  FileLookup(output_, name, true, source);
+  if (!output_.isOpen) return Refusal(output_, true);
+  // Writing the input would destroy it before it was read.
+  if (inputIdentity_ && SameFile(output_, *inputIdentity_)) {
+    FileClose(output_);  // never written, so left as it was
+    return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
+  }
+  return true;
 }
 
 bool InOut::SignalArrived() {
@@ -24,55 +73,54 @@ bool InOut::SignalArrived() {
   return true;
 }
 
-void InOut::NoteReadFailure() {
-  // A read that waited on a FIFO gave up for a signal.
-  std::optional<Error> failure = files_.ReadFailure();
-  if (failure && SignalArrived()) return;
-  Fail(failure);
-}
-
 bool InOut::MapInput(platform::MappedInput& mapped) {
-  return inputOpen_ && files_.MapInput(mapped);
+  return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
 }
 
 std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
+  ioOk_ = false;
   // A signal is looked for once a piece, which is soon enough for a person.
-  if (!inputOpen_ || SignalArrived()) {
-    ioOk_ = false;
+  if (!input_.isOpen || failure_ || SignalArrived()) return 0;
+  const Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
+  if (!got) {
+    // A read that waited on a FIFO gave up for a signal; any other failure
+    // must not pass for the end of the text.
+    if (!SignalArrived()) {
+      Fail(Error{ErrorKind::kFailed, input_.hostName, 0, "cannot read: " + got.error().message});
+    }
     return 0;
   }
-  const std::size_t got = files_.ReadBytes(bytes, size);
-  ioOk_ = got == size;
-  NoteReadFailure();
-  return got;
+  ioOk_ = *got == size;
+  return *got;
 }
 
 void InOut::WriteDiskText(std::string_view bytes) {
   // The run ends once the text is handed over, when a signal came.
-  if (!outputOpen_ || SignalArrived()) return;
-  files_.WriteDiskText(bytes);
+  if (output_.isOpen && !SignalArrived()) FileWriteDiskText(output_, bytes);
 }
 
-void InOut::WriteText(std::string_view text) { terminal_.TermWriteText(text); }
-
-void InOut::WriteLineEnd() { terminal_.TermWriteLineEnd(); }
-
 void InOut::CloseInput() {
-  if (!inputOpen_) return;
-  files_.CloseInput();
-  inputOpen_ = false;
+  if (input_.isOpen) FileClose(input_);
 }
 
 void InOut::CloseOutput(bool endMark) {
-  if (!outputOpen_) return;
+  if (!output_.isOpen) return;
   // A signal that came while writing stopped the text short of its end.
-  SignalArrived();
-  files_.CloseOutput(!failure_, endMark);
-  outputOpen_ = false;
+  if (SignalArrived() || failure_) {
+    FileAbandon(output_);
+  } else {
+    // The user agreed to have an older file written over: it holds the new
+    // text, even an empty one.
+    FileEmptyIfUnwritten(output_);
+    FileClose(output_, endMark);
+  }
   // One that came during the close kept the text from taking the older
   // file's place.
   SignalArrived();
-  Fail(files_.WriteFailure());
+  if (output_.failure) {
+    Fail(Error{ErrorKind::kFailed, output_.hostName, 0,
+               "cannot write: " + output_.failure->message});
+  }
 }
 
 }  // namespace ostrel
