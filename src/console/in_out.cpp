@@ -1,7 +1,5 @@
 #include "console/in_out.h"
 
-#include <cerrno>
-
 #include "platform/signals.h"
 
 namespace ostrel {
@@ -10,21 +8,10 @@ namespace {
 // Why a lookup left `f` closed, when there is more to say than that the
 // file is not found or than the prompt that comes again: false otherwise.
 Result<bool> Refusal(const FileRec& f, bool output) {
-  const int error = f.failure ? f.failure->code : 0;
-  std::string reason;
-  if (f.nameTooLong) {
-    reason = "name longer than " + std::to_string(kMaxHostNameLength) + " characters";
-  } else if (error == 0 || (!output && error == ENOENT)) {
-    return false;
-  } else if (output && f.foundRefused && (error == EACCES || error == EPERM || error == EROFS)) {
-    reason = "read-only file";
-  } else if (output && error == ENOENT) {
-    reason = "no such folder";  // a create finds no file: its folder is missing
-  } else {
-    reason = platform::RefusalText(*f.failure);
-  }
+  if (!f.failure || f.failure->message.empty()) return false;
   return Error{ErrorKind::kFailed, f.hostName, 0,
-               (output ? "cannot write: " : "cannot read: ") + std::move(reason), error};
+               (output ? "cannot write: " : "cannot read: ") + f.failure->message,
+               f.failure->code};
 }
 
 bool SameFile(const FileRec& f, const platform::FileIdentity& identity) {

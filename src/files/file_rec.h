@@ -24,12 +24,11 @@ struct FileRec {
   ~FileRec();
 
   bool newFlag = false;  // the lookup created the file
-  // Why the lookup left the record closed (code 0 where the host gave no
-  // reason), or the write that failed, after which writes are dropped.
+  // Why the lookup left the record closed, in the user's words (none when
+  // there is nothing more to say), or the write that failed, after which
+  // writes are dropped.
   std::optional<Error> failure;
-  bool foundRefused = false;  // the lookup found the file, and the host refused to open it
-  bool nameTooLong = false;   // typed, the name is longer than kMaxHostNameLength
-  std::string hostName;       // the file the host opened or refused
+  std::string hostName;  // the file the host opened or refused
 
   bool isOpen = false;
   bool writing = false;  // the first byte was written
