@@ -21,36 +21,27 @@ class FileDialogue {
   FileDialogue(Terminal& terminal, InOut& files, MessageSink* messages = nullptr)
       : terminal_(terminal), files_(files), messages_(messages) {}
 
-  // Each is true once the file is open in `files`, false when Escape
-  // abandoned the dialogue and the caller asks again; the error when the
-  // console ran dry or a signal came.
-  // Asks until an existing file is named, which is then open for reading.
+  // Each asks until its file is open in `files` (true), or Escape abandoned
+  // it (false); the error when the console ran dry or a signal came. An
+  // existing output, or a FIFO or a device before it is opened, is written
+  // over only when the user agrees.
   Result<bool> ChooseInput(std::string_view defaultExt);
-  // Asks until a file is created, or an existing one may be written over.
-  // A FIFO or a device is asked about before it is opened, so that one the
-  // user keeps is never opened for writing.
   Result<bool> ChooseOutput(std::string_view defaultExt);
 
-  // The name the last dialogue read, as it showed it: what was typed and
-  // the default extension, without the medium "DK:" that it adds itself.
+  // The last name as shown: without the "DK:" that the dialogue adds.
   std::string ShownName() const { return name_.substr(shownFrom_); }
 
  private:
-  // Reads one name into name_ and leaves the key that ended it in lastKey_:
-  // a whole word of the command line, or keys up to one that ends a name.
-  // The error when the console has no more keys.
+  // One name into name_, a whole word of the command line or keys, and the
+  // key that ended it in lastKey_.
   std::optional<Error> ReadFileName(std::string_view defaultExt);
-  // The next key into lastKey_, or the error that ends the dialogue.
   std::optional<Error> ReadKey();
-  // " overwrite? ", answered Y or N: true for Y. The error, with the
-  // answer unread, when the console has no more keys.
+  // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();
-  // After a refused answer: why, when the files say more than the dialogue
-  // does, and a name from the command line takes the answers typed ahead
-  // after it with it, so that none of them lands in the question asked
-  // again. An empty answer names nothing and takes nothing along: two
-  // blanks in a row on the command line type one, and so does the blank
-  // after an overwrite answer.
+  // After a refused answer: why, when there is more to say, and a name
+  // from the command line takes the answers after it along, so that none
+  // lands in the question asked again. An empty answer (two blanks in a
+  // row, or the blank after an overwrite answer) takes nothing along.
   void Refused(const std::optional<Error>& reason);
 
   Terminal& terminal_;
