@@ -119,24 +119,22 @@ Result<bool> FileDialogue::ChooseInput(std::string_view defaultExt) {
     terminal_.KeysWanted();
     terminal_.TermWriteText("in> ");
     if (auto end = ReadFileName(defaultExt)) return *std::move(end);
-    bool found = false;
-    std::optional<Error> refusal;
-    if (lastKey_ != kEscapeKey) {
-      // The open may wait for a FIFO's writer, and the reading after it long.
-      terminal_.KeysPaused();
-      const Result<bool> open = files_.OpenInput(name_, nameSource_);
-      found = open && *open;
-      if (!open) refusal = open.error();
-      if (!found) {
-        // An open that waited for a FIFO's writer gives up for a signal.
-        if (auto end = SignalEnd()) return *std::move(end);
-        terminal_.TermWriteText(" not found");
-      }
+    if (lastKey_ == kEscapeKey) {
+      terminal_.TermWriteLineEnd();
+      return false;
     }
+    // The open may wait for a FIFO's writer, and the reading after it long.
+    terminal_.KeysPaused();
+    const Result<bool> open = files_.OpenInput(name_, nameSource_);
+    if (open && *open) {
+      terminal_.TermWriteLineEnd();
+      return true;
+    }
+    // An open that waited for a FIFO's writer gives up for a signal.
+    if (auto end = SignalEnd()) return *std::move(end);
+    terminal_.TermWriteText(" not found");
     terminal_.TermWriteLineEnd();
-    if (lastKey_ != kEscapeKey && !found) Refused(refusal);
-    if (lastKey_ == kEscapeKey) return false;
-    if (found) return true;
+    Refused(open ? std::nullopt : std::optional<Error>(open.error()));
   }
 }
 
@@ -145,47 +143,41 @@ Result<bool> FileDialogue::ChooseOutput(std::string_view defaultExt) {
     terminal_.KeysWanted();
     terminal_.TermWriteText("out> ");
     if (auto end = ReadFileName(defaultExt)) return *std::move(end);
-    bool opened = false;
-    bool refused = false;
-    std::optional<Error> refusal;
-    if (lastKey_ != kEscapeKey) {
-      // Opening a FIFO or a device may act on it: asked about first.
-      const bool special = FileKindOf(name_, nameSource_) == platform::FileKind::kOther;
-      bool yes = true;
-      if (special) {
-        const Result<bool> answer = AskOverwrite();
-        if (!answer) return answer.error();
-        yes = *answer;
-      }
-      if (yes) {
-        terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-        const Result<bool> open = files_.OpenOutput(name_, nameSource_);
-        opened = open && *open;
-        if (!open) refusal = open.error();
-        if (auto end = opened ? std::nullopt : SignalEnd()) return *std::move(end);
-        refused = !opened;
-      }
-      if (opened && !special && !files_.OutputIsNew()) {
-        const Result<bool> answer = AskOverwrite();
-        if (!answer) {
-          files_.DeclineOutput();
-          return answer.error();
-        }
-        yes = *answer;
-        if (!yes) files_.DeclineOutput();  // never written, so left as it was
-      }
-      if (!yes) {
-        opened = false;
-        lastKey_ = kEscapeKey;
+    // Opening a FIFO or a device may act on it: asked about first.
+    const bool special = lastKey_ != kEscapeKey &&
+                         FileKindOf(name_, nameSource_) == platform::FileKind::kOther;
+    if (special) {
+      const Result<bool> answer = AskOverwrite();
+      if (!answer) return answer.error();
+      if (!*answer) lastKey_ = kEscapeKey;
+    }
+    if (lastKey_ == kEscapeKey) {
+      terminal_.TermWriteLineEnd();
+      return false;
+    }
+    terminal_.KeysPaused();  // the open may wait for a FIFO's reader
+    const Result<bool> open = files_.OpenOutput(name_, nameSource_);
+    if (!open || !*open) {
+      if (auto end = SignalEnd()) return *std::move(end);
+      terminal_.TermWriteLineEnd();
+      Refused(open ? std::nullopt : std::optional<Error>(open.error()));
+      continue;
+    }
+    if (!special && !files_.OutputIsNew()) {
+      const Result<bool> answer = AskOverwrite();
+      // Never written, so left as it was.
+      if (!answer || !*answer) files_.DeclineOutput();
+      if (!answer) return answer.error();
+      if (!*answer) {
+        terminal_.TermWriteLineEnd();
+        return false;
       }
     }
     // That was the last answer: the terminal has its own settings back
     // while the run converts.
-    if (opened) terminal_.KeysDone();
+    terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
-    if (refused) Refused(refusal);
-    if (lastKey_ == kEscapeKey) return false;
-    if (opened) return true;
+    return true;
   }
 }
 
