@@ -83,8 +83,7 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
 
 int Run(int argc, char** argv) {
   const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
-  // Read whole before anything else is done: a fault in the options
-  // ends the run before any file is looked at.
+  // A fault in the options ends the run before any file is looked at.
   const ostrel::Result<ostrel::CommandOptions> command =
       ostrel::ParseCommandOptions(words, ostrel::platform::kSlashQuestionIsHelp);
   if (!command) {
@@ -103,8 +102,7 @@ int Run(int argc, char** argv) {
       break;
   }
   ostrel::platform::InstallSignalHandlers();
-  // A file grown past the limit set by `ulimit -f` must fail its write with
-  // EFBIG, which is reported, not end the program without a word.
+  // Past `ulimit -f` a write fails with EFBIG, reported, not a silent end.
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
 #endif

@@ -1,12 +1,14 @@
-// The console side that the run sees: the file dialogues that choose its
-// two disk files, the streams over those files, and the headings on the
+// The file dialogues and the character streams over the files they open:
+// "in> " and "out> ", a name typed with echo and erasing, completed with
+// "DK:" and a default extension, and the " overwrite? " question; the
+// chosen input's bytes in, the converted text out, the headings to the
 // screen.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "console/file_dialogue.h"
 #include "console/terminal.h"
 #include "files/file_system.h"
 #include "interfaces/char_streams.h"
@@ -18,11 +20,16 @@ class InOut final : public FileChoosing, public CharStreams {
  public:
   // The reasons for refused answers go to `messages`, when given.
   explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
-      : terminal_(terminal), dialogue_(terminal, *this, messages) {}
+      : terminal_(terminal), messages_(messages) {}
 
-  bool ioOk() const override { return ioOk_; }
+  // Each asks until its file is open (true), or Escape abandoned it
+  // (false); the error when the console ran dry or a signal came. An
+  // existing output, or a FIFO or a device before it is opened, is written
+  // over only when the user agrees.
   Result<bool> ChooseInputFile(std::string_view defaultExt) override;
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
+
+  bool ioOk() const override { return ioOk_; }
   bool MapInput(platform::MappedInput& mapped) override;
   std::size_t ReadBytes(char* bytes, std::size_t size) override;
   void WriteDiskText(std::string_view bytes) override;
@@ -35,16 +42,24 @@ class InOut final : public FileChoosing, public CharStreams {
   std::string OutputName() const override { return outputName_; }
   std::optional<Error> Failure() const override { return failure_; }
 
-  // For the dialogue: true when the file is open, false when it was refused
-  // with nothing more to say, the error that tells why otherwise. The
-  // output is never the input, by whatever name or link it is reached.
-  Result<bool> OpenInput(std::string_view name, NameSource source);
-  Result<bool> OpenOutput(std::string_view name, NameSource source);
-  bool OutputIsNew() const { return output_.newFlag; }
-  // An output the user would not have written over is left as it was.
-  void DeclineOutput() { FileClose(output_); }
-
  private:
+  // One name into name_, a whole word of the command line or keys, and the
+  // key that ended it in lastKey_.
+  std::optional<Error> ReadFileName(std::string_view defaultExt);
+  std::optional<Error> ReadKey();
+  // " overwrite? ", answered Y (true) or N.
+  Result<bool> AskOverwrite();
+  // After a refused answer: why, when there is more to say, and a name
+  // from the command line takes the answers after it along, so that none
+  // lands in the question asked again. An empty answer (two blanks in a
+  // row, or the blank after an overwrite answer) takes nothing along.
+  void Refused(const Result<bool>& open);
+  // True when the file is open, false when it was refused with nothing
+  // more to say, the error that tells why otherwise. The output is never
+  // the input, by whatever name or link it is reached.
+  Result<bool> OpenInput();
+  Result<bool> OpenOutput();
+
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
   void Fail(std::optional<Error> failure) {
@@ -52,7 +67,14 @@ class InOut final : public FileChoosing, public CharStreams {
   }
 
   Terminal& terminal_;
-  FileDialogue dialogue_;
+  MessageSink* const messages_;
+  char lastKey_ = '\0';
+  bool nameTypedAhead_ = false;  // the key that ended the name came from the command line
+  bool nameEmpty_ = false;       // nothing was typed but the key that ended it
+  NameSource nameSource_ = NameSource::kKeys;  // a whole word of the command line, or keys
+  std::string name_;
+  std::size_t shownFrom_ = 0;  // where the name as shown, without "DK:", starts in name_
+
   FileRec input_;
   FileRec output_;
   std::size_t inputSize_ = 0;

@@ -1,6 +1,5 @@
-// Writing an output and putting it in place. A regular file's text goes
-// into a new hidden file beside it, renamed over it only once it is whole,
-// so that a run that fails or is broken off leaves the older file as it was.
+// Writing an output and putting it in place: a regular file's text goes
+// into a new hidden file beside it, renamed over it once it is whole.
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -18,8 +17,8 @@ namespace {
 // A few names are tried: one that is there already belongs to someone else.
 constexpr int kNameAttempts = 16;
 
-// What a folder says when it takes no new file, though the file in it may
-// be written: the older file is then written in place, as it always was.
+// A folder that takes no new file, though its file may be written: the
+// file is then written in place.
 bool FolderRefusesNewFiles(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
 }
@@ -59,8 +58,6 @@ Result<bool> StartReplacement(FileRec& f) {
   }
   // Best effort: a file system without permission bits (FAT) refuses.
   static_cast<void>(f.host->CopyPermissions(f.handle, *created));
-  // Nothing was written through the older file's handle, so its close
-  // loses nothing.
   static_cast<void>(f.host->Close(f.handle));
   f.handle = *created;
   f.newName = std::move(name);
@@ -108,14 +105,12 @@ void PutBytes(FileRec& f, std::string_view bytes) {
 }
 
 // A close that failed after the end mark went out leaves a file that reads
-// as finished; it is opened once more to take the mark off. Best effort: the
-// failure is already the file's outcome.
+// as finished: best effort, the mark is taken off again.
 void DropEndMark(const FileRec& f) {
   const Result<platform::FileHandle> handle =
       f.host->Open(f.hostName, platform::Access::kReadWrite);
   if (!handle) return;
-  // A file shorter than what was written lost its end already, and must not
-  // be made longer.
+  // A file shorter than what was written lost its end already.
   const Result<std::uint64_t> size = f.host->Size(*handle);
   if (size && *size >= f.written && f.written > 0) {
     static_cast<void>(f.host->Truncate(*handle, f.written - 1));
@@ -167,8 +162,6 @@ void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
 
 void FileAbandon(FileRec& f) { CloseFile(f, false, false); }
 
-// A record given up while still open was never closed by its owner, so its
-// text is not known to be whole.
 FileRec::~FileRec() {
   if (isOpen) FileAbandon(*this);
 }
