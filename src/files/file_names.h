@@ -3,14 +3,19 @@
 // exact "DK:" is taken off; every other name goes to the host as it stands.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "files/file_rec.h"
 
 namespace ostrel {
+
+enum FileResult : std::uint8_t {
+  resOk,
+  resFailed,  // the name does not make a host name
+};
 
 // Longer host names typed at the console are refused.
 inline constexpr std::size_t kMaxHostNameLength = 78;

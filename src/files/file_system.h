@@ -2,13 +2,43 @@
 // is CR LF, and the byte 0x1A ends the text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "files/file_names.h"
-#include "files/file_rec.h"
+#include "interfaces/error.h"
 #include "platform/host_files.h"
+#include "text/line_end.h"
 
 namespace ostrel {
+
+// The record of one disk file, owned by its caller; one that goes while
+// still open abandons its file.
+struct FileRec {
+  FileRec() = default;
+  FileRec(const FileRec&) = delete;
+  FileRec& operator=(const FileRec&) = delete;
+  ~FileRec();
+
+  bool newFlag = false;  // the lookup created the file
+  // Why the lookup left the record closed, in the user's words (none when
+  // there is nothing more to say), or the write that failed, after which
+  // writes are dropped.
+  std::optional<Error> failure;
+  std::string hostName;  // the file the host opened or refused
+
+  bool isOpen = false;
+  bool writing = false;  // the first byte was written
+  platform::HostFiles* host = nullptr;
+  platform::FileHandle handle = platform::kNoHandle;
+  // Written through a new hidden file: its name, and the name it takes at
+  // the close. Empty while the file is written in place.
+  std::string newName;
+  std::string replacedName;
+  std::uint64_t written = 0;  // bytes that reached the file
+};
 
 // Opens the file `name` stands for (file_names.h), creating it when it is
 // missing and `createIfMissing` is set: f.newFlag then tells that it was
