@@ -1,5 +1,7 @@
 #include "console/terminal.h"
 
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "platform/signals.h"
@@ -28,33 +30,17 @@ bool EndsInsideACharacter(std::string_view text) {
 // `introducer` is '[' or 'O', `parameter` the number before the final
 // byte (0 when none).
 unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned char final) {
-  switch (final) {
-    case 'A': return 72;  // Up
-    case 'B': return 80;  // Down
-    case 'C': return 77;  // Right
-    case 'D': return 75;  // Left
-    case 'H': return 71;  // Home
-    case 'F': return 79;  // End
-    case 'P': return 59;  // F1 to F4
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
-    default: break;
+  // Up, Down, Right, Left, Home, End, F1 to F4.
+  constexpr std::string_view kFinals = "ABCDHFPQRS";
+  constexpr unsigned char kFinalKeys[] = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
+  // "ESC [ n ~": Home, Insert, Delete, End, PgUp, PgDn, Home, End, F1 to F12.
+  constexpr unsigned char kTildeKeys[] = {0,  71, 82, 83, 79, 73, 81, 71, 79, 0,   0,  59, 60,
+                                          61, 62, 63, 0,  64, 65, 66, 67, 68, 0, 133, 134};
+  if (const std::size_t at = kFinals.find(static_cast<char>(final)); at != kFinals.npos) {
+    return kFinalKeys[at];
   }
-  if (introducer != '[' || final != '~') return 0;
-  switch (parameter) {
-    case 1: case 7: return 71;  // Home
-    case 4: case 8: return 79;  // End
-    case 2: return 82;          // Insert
-    case 3: return 83;          // Delete
-    case 5: return 73;          // PgUp
-    case 6: return 81;          // PgDn
-    case 11: case 12: case 13: case 14: case 15: return static_cast<unsigned char>(59 + parameter - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<unsigned char>(64 + parameter - 17);
-    case 23: return 133;  // F11
-    case 24: return 134;  // F12
-    default: return 0;
-  }
+  if (introducer != '[' || final != '~' || parameter >= std::size(kTildeKeys)) return 0;
+  return kTildeKeys[parameter];
 }
 
 }  // namespace
