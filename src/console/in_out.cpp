@@ -44,11 +44,6 @@ Result<bool> Refusal(const FileRec& f, bool output) {
                f.failure->code};
 }
 
-bool SameFile(const FileRec& f, const platform::FileIdentity& identity) {
-  const Result<platform::FileIdentity> found = f.host->Identify(f.handle);
-  return found && *found == identity;
-}
-
 }  // namespace
 
 std::optional<Error> InOut::ReadKey() {
@@ -194,7 +189,6 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
   }
 }
 
-
 Result<bool> InOut::OpenInput() {
   FileLookup(input_, name_, false, nameSource_);
   if (!input_.isOpen) return Refusal(input_, false);
@@ -210,9 +204,12 @@ Result<bool> InOut::OpenOutput() {
   FileLookup(output_, name_, true, nameSource_);
   if (!output_.isOpen) return Refusal(output_, true);
   // Writing the input would destroy it before it was read.
-  if (inputIdentity_ && SameFile(output_, *inputIdentity_)) {
-    FileClose(output_);  // never written, so left as it was
-    return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
+  if (inputIdentity_) {
+    const Result<platform::FileIdentity> identity = output_.host->Identify(output_.handle);
+    if (identity && *identity == *inputIdentity_) {
+      FileClose(output_);  // never written, so left as it was
+      return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
+    }
   }
   return true;
 }
