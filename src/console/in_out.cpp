@@ -9,10 +9,9 @@ constexpr std::string_view kMediumPrefix = "DK:";
 // The prefix and at most 80 typed characters.
 constexpr std::size_t kMaxNameLength = 83;
 
-// The last part of a path, after its last folder separator: only it says
-// whether the name has an extension ("v1.2/FW" has none). A backslash
-// counts on every host, since the host names turn it into a separator
-// where it is no separator of the system's own.
+// The last part of a path: only it says whether the name has an extension
+// ("v1.2/FW" has none). A backslash counts on every host, as the host
+// names turn it into a separator.
 std::string_view LastPart(std::string_view name) {
   const std::size_t separator = name.find_last_of("/\\");
   return separator == std::string_view::npos ? name : name.substr(separator + 1);
@@ -27,8 +26,8 @@ std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
   return at;
 }
 
-// The end of the run, when a signal that ends it came while a file was
-// opened (the open of a FIFO waits for its other end).
+// The end of the run, when a signal came while a file was opened (the
+// open of a FIFO waits for its other end).
 std::optional<Error> SignalEnd() {
   const int signal = platform::PendingSignal();
   if (signal == 0) return std::nullopt;
@@ -71,8 +70,8 @@ void InOut::Refused(const Result<bool>& open) {
 
 std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
   name_ = kMediumPrefix;
-  // A word of the command line is one name, blanks and all, as long as the
-  // host takes; the rules below are those of keys typed at the console.
+  // A word of the command line is one name, blanks and all; the rules
+  // below are those of keys typed at the console.
   const std::optional<std::string> word = terminal_.TakeTypedAheadWord();
   nameSource_ = word ? NameSource::kCommandLine : NameSource::kKeys;
   const std::size_t longest = word ? std::string::npos : kMaxNameLength;
@@ -100,16 +99,14 @@ std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
   nameTypedAhead_ = terminal_.LastKeyTypedAhead();
   nameEmpty_ = name_.size() == kMediumPrefix.size();
   // A medium typed by the user, one character and a colon, takes the place
-  // of "DK:".
-  std::size_t nameStart = kMediumPrefix.size();
-  if (name_.size() >= kMediumPrefix.size() + 2 && name_[kMediumPrefix.size() + 1] == ':') {
-    name_.erase(0, kMediumPrefix.size());
-    nameStart = 2;
-  }
-  shownFrom_ = nameStart == kMediumPrefix.size() ? kMediumPrefix.size() : 0;
+  // of "DK:", and is shown.
+  const bool typedMedium =
+      name_.size() >= kMediumPrefix.size() + 2 && name_[kMediumPrefix.size() + 1] == ':';
+  if (typedMedium) name_.erase(0, kMediumPrefix.size());
+  shownFrom_ = typedMedium ? 0 : kMediumPrefix.size();
   // The name as it stands decides: a dot typed and erased again does not
   // count, and a one-letter name behind a medium is a name like any other.
-  const std::string_view name = std::string_view(name_).substr(nameStart);
+  const std::string_view name = std::string_view(name_).substr(typedMedium ? 2 : shownFrom_);
   if (!name.empty() && LastPart(name).find('.') == std::string_view::npos &&
       name_.size() < longest) {
     // The default extension is shown in one write, as far as it fits.
@@ -130,7 +127,7 @@ Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
       terminal_.TermWriteLineEnd();
       return false;
     }
-    // The open may wait for a FIFO's writer, and the reading after it long.
+    // The open may wait for a FIFO's writer.
     terminal_.KeysPaused();
     const Result<bool> open = OpenInput();
     if (open && *open) {
@@ -180,8 +177,7 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
         return false;
       }
     }
-    // That was the last answer: the terminal has its own settings back
-    // while the run converts.
+    // That was the last answer: the terminal gets its own settings back.
     terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
     outputName_ = name_.substr(shownFrom_);
@@ -231,8 +227,7 @@ std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
   if (!input_.isOpen || failure_ || SignalArrived()) return 0;
   const Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
   if (!got) {
-    // A read that waited on a FIFO gave up for a signal; any other failure
-    // must not pass for the end of the text.
+    // A read that waited on a FIFO may have given up for a signal.
     if (!SignalArrived()) {
       Fail(Error{ErrorKind::kFailed, input_.hostName, 0, "cannot read: " + got.error().message});
     }
@@ -262,8 +257,7 @@ void InOut::CloseOutput(bool endMark) {
     FileEmptyIfUnwritten(output_);
     FileClose(output_, endMark);
   }
-  // One that came during the close kept the text from taking the older
-  // file's place.
+  // One that came during the close kept the text from its place.
   SignalArrived();
   if (output_.failure) {
     Fail(Error{ErrorKind::kFailed, output_.hostName, 0,

@@ -43,6 +43,17 @@ unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned c
   return kTildeKeys[parameter];
 }
 
+// How `ch` looks on the screen.
+void AppendScreenForm(std::string& screen, char ch) {
+  if (ch == kDeleteKey) {
+    screen += "\b \b";
+  } else if (ch == kEolChar) {
+    screen += "\r\n";
+  } else {
+    screen += ch;
+  }
+}
+
 }  // namespace
 
 Terminal::Terminal(platform::ConsoleDevice& console, std::vector<std::string> answers)
@@ -53,8 +64,7 @@ Terminal::Terminal(platform::ConsoleDevice& console, std::vector<std::string> an
 Terminal::~Terminal() { ShowHeld(); }
 
 Error Terminal::EndBy(Error reason) {
-  // Whatever ends the run is shown after the echo that came before it.
-  ShowHeld();
+  ShowHeld();  // after the echo that came before it
   ended_ = reason;
   return reason;
 }
@@ -168,21 +178,6 @@ std::optional<char> Terminal::DecodeEscape() {
     return '\0';
   }
 }
-
-namespace {
-
-// How `ch` looks on the screen.
-void AppendScreenForm(std::string& screen, char ch) {
-  if (ch == kDeleteKey) {
-    screen += "\b \b";
-  } else if (ch == kEolChar) {
-    screen += "\r\n";
-  } else {
-    screen += ch;
-  }
-}
-
-}  // namespace
 
 void Terminal::TermWrite(char ch) {
   AppendScreenForm(held_, ch);

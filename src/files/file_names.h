@@ -1,6 +1,6 @@
-// What a file name means on disk. A name may start with a medium prefix:
-// "DK:" for the current directory, or a drive letter "A:" to "Z:". Only an
-// exact "DK:" is taken off; every other name goes to the host as it stands.
+// What a file name means on disk. Its medium prefix is "DK:" for the
+// current directory, or a drive letter "A:" to "Z:"; only "DK:" is taken
+// off, and every other name goes to the host as it stands.
 #pragma once
 
 #include <cstdint>

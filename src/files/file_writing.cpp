@@ -1,6 +1,7 @@
 // Writing an output and putting it in place: a regular file's text goes
 // into a new hidden file beside it, renamed over it once it is whole.
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -26,12 +27,8 @@ bool FolderRefusesNewFiles(int error) {
 // ".NAME-XXXXXXXX" in the folder of `target`, which a backslash or a drive
 // letter may end on Windows.
 std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
-  static const char* const kDigits = "0123456789abcdef";
-  std::string part(8, '0');
-  for (char& digit : part) {
-    digit = kDigits[random & 15];
-    random >>= 4;
-  }
+  char part[9];
+  std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random));
   const std::size_t last = target.find_last_of(platform::kBackslashIsASeparator ? "/\\:" : "/");
   const std::size_t leafAt = last == std::string::npos ? 0 : last + 1;
   return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
