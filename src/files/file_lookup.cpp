@@ -1,5 +1,7 @@
 // Looking a file up: medium, host name, and the host's open or create.
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "files/file_names.h"
 #include "files/file_system.h"
@@ -21,13 +23,24 @@ bool Missing(const Result<FileHandle>& handle) { return !handle && handle.error(
 // matches with case ignored, as on the systems these names come from.
 // `name` becomes the one opened.
 Result<FileHandle> OpenIgnoringCase(HostFiles& host, std::string& name, Access access) {
-  const std::string_view leaf = LeafOf(name);
-  const Result<std::vector<std::string>> names = host.ListDirectory(DirectoryOf(name));
-  const std::optional<std::string> match = names ? MatchIgnoringCase(*names, leaf) : std::nullopt;
-  if (!match || *match == leaf) return platform::HostFailure(ENOENT);
-  std::string found = name.substr(0, name.size() - leaf.size()) + *match;
-  Result<FileHandle> handle = host.Open(found, access);
-  if (handle) name = std::move(found);
+  const std::size_t slash = name.rfind('/');
+  const std::string_view leaf = std::string_view(name).substr(slash + 1);  // npos + 1 is 0
+  const Result<std::vector<std::string>> names =
+      host.ListDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash));
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  auto matches = [&](const std::string& entry) {
+    return std::equal(entry.begin(), entry.end(), leaf.begin(), leaf.end(),
+                      [&](char a, char b) { return upper(a) == upper(b); });
+  };
+  if (!names) return platform::HostFailure(ENOENT);
+  const auto found = std::find_if(names->begin(), names->end(), matches);
+  if (found == names->end() || *found == leaf ||
+      std::find_if(found + 1, names->end(), matches) != names->end()) {
+    return platform::HostFailure(ENOENT);
+  }
+  std::string opened = name.substr(0, name.size() - leaf.size()) + *found;
+  Result<FileHandle> handle = host.Open(opened, access);
+  if (handle) name = std::move(opened);
   return handle;
 }
 

@@ -53,29 +53,4 @@ FileResult HostNameOf(std::string_view name, std::string& hostName, NameSource s
   return resOk;
 }
 
-std::string DirectoryOf(std::string_view hostName) {
-  const std::size_t slash = hostName.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(hostName.substr(0, slash));
-}
-
-std::string_view LeafOf(std::string_view hostName) {
-  const std::size_t slash = hostName.rfind('/');
-  return slash == std::string_view::npos ? hostName : hostName.substr(slash + 1);
-}
-
-std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& names,
-                                             std::string_view leaf) {
-  auto matches = [leaf](const std::string& name) {
-    return std::equal(name.begin(), name.end(), leaf.begin(), leaf.end(),
-                      [](char a, char b) { return Upper(a) == Upper(b); });
-  };
-  const auto found = std::find_if(names.begin(), names.end(), matches);
-  if (found == names.end() || std::find_if(found + 1, names.end(), matches) != names.end()) {
-    return std::nullopt;
-  }
-  return *found;
-}
-
 }  // namespace ostrel

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 
 namespace ostrel {
@@ -37,14 +36,5 @@ FileResult HostNameOf(std::string_view name, std::string& hostName,
 
 // The name as HostNameOf cuts it, for messages about one it refused.
 std::string_view HostNameAsTyped(std::string_view name, NameSource source = NameSource::kKeys);
-
-// The directory part of a host name ("." for none) and the name inside it.
-std::string DirectoryOf(std::string_view hostName);
-std::string_view LeafOf(std::string_view hostName);
-
-// The one entry of `names` that matches `leaf` when case is ignored; none
-// when no entry does, or several.
-std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& names,
-                                             std::string_view leaf);
 
 }  // namespace ostrel
