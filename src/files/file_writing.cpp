@@ -18,12 +18,6 @@ namespace {
 // A few names are tried: one that is there already belongs to someone else.
 constexpr int kNameAttempts = 16;
 
-// A folder that takes no new file, though its file may be written: the
-// file is then written in place.
-bool FolderRefusesNewFiles(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
-}
-
 // ".NAME-XXXXXXXX" in the folder of `target`, which a backslash or a drive
 // letter may end on Windows.
 std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
@@ -50,7 +44,9 @@ Result<bool> StartReplacement(FileRec& f) {
     created = f.host->Create(name);
   }
   if (!created) {
-    if (FolderRefusesNewFiles(created.error().code)) return false;
+    // A folder that takes no new file, though its file may be written.
+    const int code = created.error().code;
+    if (code == EACCES || code == EPERM || code == EROFS || code == ENAMETOOLONG) return false;
     return created.error();
   }
   // Best effort: a file system without permission bits (FAT) refuses.
