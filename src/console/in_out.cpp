@@ -26,14 +26,6 @@ std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
   return at;
 }
 
-// The end of the run, when a signal came while a file was opened (the
-// open of a FIFO waits for its other end).
-std::optional<Error> SignalEnd() {
-  const int signal = platform::PendingSignal();
-  if (signal == 0) return std::nullopt;
-  return SignalEnding(signal);
-}
-
 // Why a lookup left `f` closed, when there is more to say than that the
 // file is not found or than the prompt that comes again: false otherwise.
 Result<bool> Refusal(const FileRec& f, bool output) {
@@ -135,7 +127,7 @@ Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
       return true;
     }
     // An open that waited for a FIFO's writer gives up for a signal.
-    if (auto end = SignalEnd()) return *std::move(end);
+    if (SignalArrived()) return *failure_;
     terminal_.TermWriteText(" not found");
     terminal_.TermWriteLineEnd();
     Refused(open);
@@ -162,7 +154,7 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
     terminal_.KeysPaused();  // the open may wait for a FIFO's reader
     const Result<bool> open = OpenOutput();
     if (!open || !*open) {
-      if (auto end = SignalEnd()) return *std::move(end);
+      if (SignalArrived()) return *failure_;
       terminal_.TermWriteLineEnd();
       Refused(open);
       continue;
