@@ -122,27 +122,20 @@ std::optional<std::string> Terminal::TakeTypedAheadWord() {
   return word;
 }
 
-Result<unsigned char> Terminal::ConsoleByte() {
+Result<char> Terminal::ConsoleKey() {
   for (;;) {
     unsigned char byte = 0;
     switch (console_.ReadByte(byte)) {
       case platform::ReadOutcome::kByte:
-        return byte;
+        break;
       case platform::ReadOutcome::kInterrupted:
         if (const int signal = platform::PendingSignal()) return EndBy(SignalEnding(signal));
         continue;  // no signal that ends the run came: read again
       case platform::ReadOutcome::kEnd:
-        break;
+        return EndBy(
+            {ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
     }
-    return EndBy({ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
-  }
-}
-
-Result<char> Terminal::ConsoleKey() {
-  for (;;) {
-    const Result<unsigned char> byte = ConsoleByte();
-    if (!byte) return byte.error();
-    const auto key = static_cast<char>(*byte);
+    const auto key = static_cast<char>(byte);
     if (key != kEscapeKey || !console_.IsTerminal()) return key;
     if (const std::optional<char> decoded = DecodeEscape()) return *decoded;
   }

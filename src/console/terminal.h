@@ -67,7 +67,6 @@ class Terminal {
  private:
   Result<char> KeyRead();
   Result<char> ConsoleKey();
-  Result<unsigned char> ConsoleByte();
   // After an Escape: a cursor or function key, the Escape key itself, or
   // none when an unknown sequence was dropped whole.
   std::optional<char> DecodeEscape();
