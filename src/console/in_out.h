@@ -1,8 +1,5 @@
-// The file dialogues and the character streams over the files they open:
-// "in> " and "out> ", a name typed with echo and erasing, completed with
-// "DK:" and a default extension, and the " overwrite? " question; the
-// chosen input's bytes in, the converted text out, the headings to the
-// screen.
+// The file dialogues ("in> ", "out> ", " overwrite? "), which open the
+// run's two files, and the character streams over them and the screen.
 #pragma once
 
 #include <optional>
@@ -54,9 +51,8 @@ class InOut final : public FileChoosing, public CharStreams {
   // lands in the question asked again. An empty answer (two blanks in a
   // row, or the blank after an overwrite answer) takes nothing along.
   void Refused(const Result<bool>& open);
-  // True when the file is open, false when it was refused with nothing
-  // more to say, the error that tells why otherwise. The output is never
-  // the input, by whatever name or link it is reached.
+  // Opens name_: false when refused with nothing more to say. The output
+  // is never the input, by whatever name or link it is reached.
   Result<bool> OpenInput();
   Result<bool> OpenOutput();
 
