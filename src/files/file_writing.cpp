@@ -58,24 +58,6 @@ Result<bool> StartReplacement(FileRec& f) {
   return true;
 }
 
-// The new file renamed over the older one when `keep`, removed otherwise
-// (also when the rename fails).
-std::optional<Error> FinishReplacement(FileRec& f, bool keep) {
-  if (f.newName.empty()) return std::nullopt;
-  std::optional<Error> failure;
-  if (keep) {
-    // The empty file the lookup made goes first: a rename over a file
-    // makes ext4 write the new one's blocks out at once (auto_da_alloc),
-    // which costs more than the run of a small input.
-    if (f.newFlag) static_cast<void>(f.host->Remove(f.replacedName));
-    failure = f.host->Rename(f.newName, f.replacedName);
-  }
-  if (!keep || failure) static_cast<void>(f.host->Remove(f.newName));
-  f.newName.clear();
-  f.replacedName.clear();
-  return failure;
-}
-
 // Before the first byte: an older file written in place is emptied, so
 // that a run failing halfway leaves no old tail behind.
 std::optional<Error> StartWriting(FileRec& f) {
@@ -129,7 +111,18 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
   // A signal that came meanwhile ends the run: its text does not take the
   // older file's place, however whole it is.
   const bool kept = finished && !f.failure && platform::PendingSignal() == 0;
-  if (std::optional<Error> failure = FinishReplacement(f, kept)) f.failure = std::move(failure);
+  if (!f.newName.empty()) {
+    // The empty file the lookup made goes first: a rename over a file
+    // makes ext4 write the new one's blocks out at once (auto_da_alloc),
+    // which costs more than the run of a small input.
+    if (kept && f.newFlag) static_cast<void>(f.host->Remove(f.replacedName));
+    std::optional<Error> renamed;
+    if (kept) renamed = f.host->Rename(f.newName, f.replacedName);
+    if (!kept || renamed) static_cast<void>(f.host->Remove(f.newName));
+    if (renamed) f.failure = std::move(renamed);
+    f.newName.clear();
+    f.replacedName.clear();
+  }
   // Nothing is left where there was nothing before a run that failed.
   if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
   f.isOpen = false;
