@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/signals.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -60,8 +59,6 @@ Terminal::Terminal(platform::ConsoleDevice& console, std::vector<std::string> an
     : console_(console), answers_(std::move(answers)) {
   while (answerAt_ < answers_.size() && answers_[answerAt_].empty()) ++answerAt_;
 }
-
-Terminal::~Terminal() { ShowHeld(); }
 
 Error Terminal::EndBy(Error reason) {
   ShowHeld();  // after the echo that came before it
@@ -183,11 +180,6 @@ void Terminal::TermWriteText(std::string_view text) {
     if (ch == '\0') break;
     AppendScreenForm(held_, ch);
   }
-  ShowHeld();
-}
-
-void Terminal::TermWriteLineEnd() {
-  AppendScreenForm(held_, kEolChar);
   ShowHeld();
 }
 

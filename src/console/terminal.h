@@ -10,6 +10,7 @@
 
 #include "interfaces/error.h"
 #include "platform/console_device.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 
@@ -28,7 +29,7 @@ class Terminal {
   // last followed by a blank and the last by a carriage return; empty
   // words before the first are none.
   Terminal(platform::ConsoleDevice& console, std::vector<std::string> answers);
-  ~Terminal();  // what is still held goes to the screen
+  ~Terminal() { ShowHeld(); }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -41,7 +42,7 @@ class Terminal {
   void TermWrite(char ch);
   // A text, up to its first character with code 0, in one write.
   void TermWriteText(std::string_view text);
-  void TermWriteLineEnd();
+  void TermWriteLineEnd() { TermWriteText(std::string_view(&kEolChar, 1)); }
   // While a file is opened or read, Ctrl-C breaks the run as a signal.
   void KeysPaused() {
     ShowHeld();
