@@ -209,8 +209,7 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
                              std::string(name) + (form->option == Option::kStart ? "=ADDR" : "=N"));
     } else {
       given[static_cast<std::size_t>(form->option)] = true;
-      const bool isWidth = form->option == Option::kS1 || form->option == Option::kS2 ||
-                           form->option == Option::kS3;
+      const bool isWidth = form->option <= Option::kS3;  // the first three
       if (isWidth && !widthWord.empty()) {
         wordFault = UsageError("the options " + std::string(widthWord) + " and " +
                                std::string(word) + " ask for two widths; one at most");

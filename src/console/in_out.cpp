@@ -209,10 +209,6 @@ bool InOut::SignalArrived() {
   return true;
 }
 
-bool InOut::MapInput(platform::MappedInput& mapped) {
-  return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
-}
-
 std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
   ioOk_ = false;
   // A signal is looked for once a piece, which is soon enough for a person.
@@ -227,15 +223,6 @@ std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
   }
   ioOk_ = *got == size;
   return *got;
-}
-
-void InOut::WriteDiskText(std::string_view bytes) {
-  // The run ends once the text is handed over, when a signal came.
-  if (output_.isOpen && !SignalArrived()) FileWriteDiskText(output_, bytes);
-}
-
-void InOut::CloseInput() {
-  if (input_.isOpen) FileClose(input_);
 }
 
 void InOut::CloseOutput(bool endMark) {

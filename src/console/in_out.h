@@ -27,12 +27,19 @@ class InOut final : public FileChoosing, public CharStreams {
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
 
   bool ioOk() const override { return ioOk_; }
-  bool MapInput(platform::MappedInput& mapped) override;
+  bool MapInput(platform::MappedInput& mapped) override {
+    return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
+  }
   std::size_t ReadBytes(char* bytes, std::size_t size) override;
-  void WriteDiskText(std::string_view bytes) override;
+  // The run ends once the text is handed over, when a signal came.
+  void WriteDiskText(std::string_view bytes) override {
+    if (output_.isOpen && !SignalArrived()) FileWriteDiskText(output_, bytes);
+  }
   void WriteText(std::string_view text) override { terminal_.TermWriteText(text); }
   void WriteLineEnd() override { terminal_.TermWriteLineEnd(); }
-  void CloseInput() override;
+  void CloseInput() override {
+    if (input_.isOpen) FileClose(input_);
+  }
   void CloseOutput(bool endMark) override;
   std::string InputName() const override { return input_.hostName; }
   std::size_t InputSize() const override { return inputSize_; }
