@@ -99,8 +99,7 @@ std::optional<Error> ReadHeaderText(std::string_view word, std::string_view text
   return std::nullopt;
 }
 
-// Sets what `form`, given as `word` with `value` (empty when none), asks of
-// `output`; the error when the value is not one it takes.
+// Sets what `form`, given as `word` with `value`, asks of `output`.
 std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
                                std::string_view value, OutputOptions& output) {
   switch (form.option) {
@@ -147,8 +146,7 @@ std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
   return std::nullopt;
 }
 
-// A start address that the forced width cannot hold: known only once both
-// options are read.
+// A start address that the forced width cannot hold, once both are read.
 std::optional<Error> StartThatDoesNotFit(const OutputOptions& output, std::string_view widthWord,
                                          std::string_view startWord) {
   if (!output.width || !output.start || *output.width == AddressWidth::kS3) return std::nullopt;

@@ -26,8 +26,7 @@ std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
   return at;
 }
 
-// Why a lookup left `f` closed, when there is more to say than that the
-// file is not found or than the prompt that comes again: false otherwise.
+// Why a lookup left `f` closed; false when there is nothing more to say.
 Result<bool> Refusal(const FileRec& f, bool output) {
   if (!f.failure || f.failure->message.empty()) return false;
   return Error{ErrorKind::kFailed, f.hostName, 0,
@@ -231,8 +230,7 @@ void InOut::CloseOutput(bool endMark) {
   if (SignalArrived() || failure_) {
     FileAbandon(output_);
   } else {
-    // The user agreed to have an older file written over: it holds the new
-    // text, even an empty one.
+    // An older file the user agreed to write over holds even an empty text.
     FileEmptyIfUnwritten(output_);
     FileClose(output_, endMark);
   }

@@ -25,9 +25,7 @@ bool EndsInsideACharacter(std::string_view text) {
   return false;
 }
 
-// The PC key code of an escape sequence, 0 when it names no known key.
-// `introducer` is '[' or 'O', `parameter` the number before the final
-// byte (0 when none).
+// The PC key code of "ESC introducer parameter final", 0 for no known key.
 unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned char final) {
   // Up, Down, Right, Left, Home, End, F1 to F4.
   constexpr std::string_view kFinals = "ABCDHFPQRS";
@@ -97,8 +95,7 @@ Result<char> Terminal::KeyRead() {
     charAt_ = 0;
     return answerAt_ < answers_.size() ? ' ' : '\r';
   }
-  // The keys typed ahead are shown before the terminal waits for one; the
-  // first bytes of a character wait for its last.
+  // The echo is shown before waiting for a key, but for a character's first bytes.
   if (EndsInsideACharacter(held_)) {
     typingAhead_ = false;
   } else {

@@ -20,13 +20,13 @@ HostFiles* hostInUse = &systemHost;
 bool Missing(const Result<FileHandle>& handle) { return !handle && handle.error().code == ENOENT; }
 
 // IN.OBJ finds in.obj when that is the only name in its folder that
-// matches with case ignored, as on the systems these names come from.
-// `name` becomes the one opened.
+// matches with case ignored; `name` becomes the one opened.
 Result<FileHandle> OpenIgnoringCase(HostFiles& host, std::string& name, Access access) {
   const std::size_t slash = name.rfind('/');
   const std::string_view leaf = std::string_view(name).substr(slash + 1);  // npos + 1 is 0
-  const Result<std::vector<std::string>> names =
-      host.ListDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash));
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  const Result<std::vector<std::string>> names = host.ListDirectory(folder);
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   auto matches = [&](const std::string& entry) {
     return std::equal(entry.begin(), entry.end(), leaf.begin(), leaf.end(),
@@ -77,7 +77,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   std::string hostName;
   if (!ResolveMedium(name)) return;
   if (HostNameOf(name, hostName, source) != resOk) {
-    // Too long for a typed name: said as the system would say it.
+    // Too long for a typed name: refused as the system refuses one.
     if (HostNameAsTyped(name, source).size() > kMaxHostNameLength) {
       f.failure = platform::HostFailure(ENAMETOOLONG);
       f.failure->message =
