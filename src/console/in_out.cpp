@@ -36,18 +36,13 @@ Result<bool> Refusal(const FileRec& f, bool output) {
 
 }  // namespace
 
-std::optional<Error> InOut::ReadKey() {
-  const Result<char> key = terminal_.TermRead();
-  if (!key) return key.error();
-  lastKey_ = *key;
-  return std::nullopt;
-}
-
 Result<bool> InOut::AskOverwrite() {
   terminal_.KeysWanted();
   terminal_.TermWriteText(" overwrite? ");
   do {
-    if (auto end = ReadKey()) return *std::move(end);
+    const Result<char> key = terminal_.TermRead();
+    if (!key) return key.error();
+    lastKey_ = *key;
     if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
   } while (lastKey_ != 'Y' && lastKey_ != 'N');
   terminal_.TermWrite(lastKey_);
@@ -71,7 +66,9 @@ std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
     for (const char ch : *word) terminal_.TermWrite(ch);
   }
   for (;;) {
-    if (auto end = ReadKey()) return end;
+    const Result<char> key = terminal_.TermRead();
+    if (!key) return key.error();
+    lastKey_ = *key;
     const auto code = static_cast<unsigned char>(lastKey_);
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kMediumPrefix.size()) {

@@ -50,7 +50,6 @@ class InOut final : public FileChoosing, public CharStreams {
   // One name into name_, a whole word of the command line or keys, and the
   // key that ended it in lastKey_.
   std::optional<Error> ReadFileName(std::string_view defaultExt);
-  std::optional<Error> ReadKey();
   // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();
   // After a refused answer: why, when there is more to say, and a name
