@@ -136,8 +136,10 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
     terminal_.TermWriteText("out> ");
     if (auto end = ReadFileName(defaultExt)) return *std::move(end);
     // Opening a FIFO or a device may act on it: asked about first.
-    const bool special = lastKey_ != kEscapeKey &&
-                         FileKindOf(name_, nameSource_) == platform::FileKind::kOther;
+    std::string hostName;
+    const bool special = lastKey_ != kEscapeKey && ResolveMedium(name_) &&
+                         HostNameOf(name_, hostName, nameSource_) == resOk &&
+                         HostFilesInUse().KindOf(hostName) == platform::FileKind::kOther;
     if (special) {
       const Result<bool> answer = AskOverwrite();
       if (!answer) return answer.error();

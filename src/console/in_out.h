@@ -19,9 +19,8 @@ class InOut final : public FileChoosing, public CharStreams {
   explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
       : terminal_(terminal), messages_(messages) {}
 
-  // Each asks until its file is open (true), or Escape abandoned it
-  // (false); the error when the console ran dry or a signal came. An
-  // existing output, or a FIFO or a device before it is opened, is written
+  // Each asks until its file is open (true) or Escape abandoned it (false).
+  // An existing output, or a FIFO or device before its open, is written
   // over only when the user agrees.
   Result<bool> ChooseInputFile(std::string_view defaultExt) override;
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
@@ -52,10 +51,9 @@ class InOut final : public FileChoosing, public CharStreams {
   std::optional<Error> ReadFileName(std::string_view defaultExt);
   // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();
-  // After a refused answer: why, when there is more to say, and a name
-  // from the command line takes the answers after it along, so that none
-  // lands in the question asked again. An empty answer (two blanks in a
-  // row, or the blank after an overwrite answer) takes nothing along.
+  // After a refused answer: why, when there is more to say. A name from the
+  // command line takes the answers after it along, so that none lands in
+  // the question asked again; an empty one (two blanks) takes nothing.
   void Refused(const Result<bool>& open);
   // Opens name_: false when refused with nothing more to say. The output
   // is never the input, by whatever name or link it is reached.

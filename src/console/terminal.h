@@ -19,8 +19,7 @@ inline constexpr char kBackspaceKey = 8;
 inline constexpr char kEscapeKey = 27;
 inline constexpr char kDeleteKey = 127;
 
-// How long an Escape waits for the rest of a key's sequence. A lone Escape
-// key has nothing behind it; a cursor key's bytes arrive together.
+// How long an Escape waits for the rest of a cursor key's bytes.
 inline constexpr int kEscapeSequenceWaitMs = 50;
 
 class Terminal {

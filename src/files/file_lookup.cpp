@@ -63,14 +63,6 @@ Error Refusal(Error failure, bool output, bool found) {
 
 }  // namespace
 
-platform::FileKind FileKindOf(std::string_view name, NameSource source) {
-  std::string hostName;
-  if (!ResolveMedium(name) || HostNameOf(name, hostName, source) != resOk) {
-    return platform::FileKind::kUnknown;
-  }
-  return HostFilesInUse().KindOf(hostName);
-}
-
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
   if (f.isOpen) FileClose(f);
   f.failure = Error{};  // refused before the host is asked: nothing more to say

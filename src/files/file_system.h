@@ -46,10 +46,6 @@ struct FileRec {
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 
-// What the file `name` stands for, before it is looked up: a FIFO or a
-// device may act at its open alone.
-platform::FileKind FileKindOf(std::string_view name, NameSource source = NameSource::kKeys);
-
 // Bytes in the disk text format already, in one call to the host. The first
 // write empties an older file written in place; a failure stops the writing.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
