@@ -8,7 +8,6 @@
 #include "console/command_options.h"
 #include "console/in_out.h"
 #include "console/terminal.h"
-#include "files/file_system.h"
 #include "platform/command_line.h"
 #include "platform/console_device.h"
 #include "platform/host_rules.h"
@@ -16,6 +15,7 @@
 #include "platform/standard_streams.h"
 #include "run/conversion_run.h"
 
+namespace ostrel {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -46,32 +46,29 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kUsageHint =
     "usage: ostrel [OPTION]... [INPUT [OUTPUT [Y]]]; ostrel --help lists the options\n";
 
-void ShowError(const ostrel::Error& error) {
-  ostrel::platform::WriteStandardError(ostrel::FormatError(error) + '\n');
-}
+void ShowError(const Error& error) { platform::WriteStandardError(FormatError(error) + '\n'); }
 
 // Warnings and the reasons for refused answers go to standard error as
 // they come.
-class StandardErrorMessages final : public ostrel::MessageSink {
+class StandardErrorMessages final : public MessageSink {
  public:
-  void Report(const ostrel::Warning& warning) override {
-    ostrel::platform::WriteStandardError(ostrel::FormatWarning(warning) + '\n');
+  void Report(const Warning& warning) override {
+    platform::WriteStandardError(FormatWarning(warning) + '\n');
   }
-  void ReportRefusal(const ostrel::Error& reason) override { ShowError(reason); }
+  void ReportRefusal(const Error& reason) override { ShowError(reason); }
 };
 
 // How a run that did not end normally is shown, and its exit code.
-int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
-             ostrel::platform::StandardConsole& console) {
+int EndEarly(const Error& end, Terminal& terminal, platform::StandardConsole& console) {
   switch (end.kind) {
-    case ostrel::ErrorKind::kBreak:
+    case ErrorKind::kBreak:
       terminal.TermWriteLineEnd();
       terminal.TermWriteText("===>  warning");
       terminal.TermWriteLineEnd();
       break;
-    case ostrel::ErrorKind::kSignal:
+    case ErrorKind::kSignal:
       console.Restore();
-      ostrel::platform::RaiseWithDefaultAction(end.code);
+      platform::RaiseWithDefaultAction(end.code);
       // No fall through: the signal's default action, or _Exit, ends the
       // process there.
     default:
@@ -83,58 +80,56 @@ int EndEarly(const ostrel::Error& end, ostrel::Terminal& terminal,
 }
 
 int Run(int argc, char** argv) {
-  const std::vector<std::string> words = ostrel::platform::CommandWords(argc, argv);
-  // Read whole before anything else is done: a fault in the options
-  // ends the run before any file is looked at.
-  const ostrel::Result<ostrel::CommandOptions> command =
-      ostrel::ParseCommandOptions(words, ostrel::platform::kSlashQuestionIsHelp);
+  const std::vector<std::string> words = platform::CommandWords(argc, argv);
+  // A fault in the options ends the run before any file is looked at.
+  const Result<CommandOptions> command = ParseCommandOptions(words, platform::kSlashQuestionIsHelp);
   if (!command) {
     ShowError(command.error());
-    ostrel::platform::WriteStandardError(kUsageHint);
+    platform::WriteStandardError(kUsageHint);
     return 1;
   }
   switch (command->action) {
-    case ostrel::CommandAction::kShowUsage:
-      ostrel::platform::WriteStandardOutput(kUsage);
+    case CommandAction::kShowUsage:
+      platform::WriteStandardOutput(kUsage);
       return 0;
-    case ostrel::CommandAction::kShowVersion:
-      ostrel::platform::WriteStandardOutput("ostrel " OSTREL_VERSION "\n");
+    case CommandAction::kShowVersion:
+      platform::WriteStandardOutput("ostrel " OSTREL_VERSION "\n");
       return 0;
-    case ostrel::CommandAction::kConvert:
+    case CommandAction::kConvert:
       break;
   }
-  ostrel::platform::InstallSignalHandlers();
-  // A file grown past the limit set by `ulimit -f` must fail its write with
-  // EFBIG, which is reported, not end the program without a word.
+  platform::InstallSignalHandlers();
+  // Past `ulimit -f` a write fails with EFBIG, reported, not a silent end.
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  ostrel::platform::StandardConsole console;
-  ostrel::Terminal terminal(console, command->answers);
+  platform::StandardConsole console;
+  Terminal terminal(console, command->answers);
   StandardErrorMessages messages;
-  ostrel::InOut streams(terminal, &messages);
   // Made once for the run; its threads come as a large file wants them.
-  ostrel::WorkerPool pool(ostrel::WorkerPool::WorkersForThisMachine());
-  const auto end = ostrel::RunConversion(streams, streams, messages, pool, command->output);
-  // However the run ended, no file is left open with bytes waiting. A file
-  // still open here was not finished by the run, so it gets no end mark.
-  ostrel::AbandonAllFiles();
+  WorkerPool pool(WorkerPool::WorkersForThisMachine());
+  std::optional<Error> ending;
+  {
+    // A file still open when the streams go was not finished by the run:
+    // it is abandoned, without its end mark.
+    InOut streams(terminal, &messages);
+    ending = RunConversion(streams, streams, messages, pool, command->output);
+  }
   // A signal that came after the run last looked, during the output's close
   // or after it, still ends the run as it says. SIGINT's exit code is 1
   // either way, so a failure the run met is shown then.
-  std::optional<ostrel::Error> ending = end;
-  if (const int signal = ostrel::platform::PendingSignal();
-      signal != 0 && (!ending || signal != SIGINT)) {
-    ending = ostrel::SignalEnding(signal);
+  if (const int signal = platform::PendingSignal(); signal != 0 && (!ending || signal != SIGINT)) {
+    ending = SignalEnding(signal);
   }
   if (ending) return EndEarly(*ending, terminal, console);
   return 0;
 }
 
 }  // namespace
+}  // namespace ostrel
 
 int main(int argc, char** argv) {
-  const int status = Run(argc, argv);
+  const int status = ostrel::Run(argc, argv);
   // However the run ended, once the console has its own settings back: a
   // window made for the program alone stays until a key is pressed.
   ostrel::platform::HoldWindowUntilAKey();

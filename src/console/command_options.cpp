@@ -1,5 +1,6 @@
 #include "console/command_options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,35 +56,25 @@ Error UsageError(std::string message) {
   return {ErrorKind::kFailed, {}, 0, std::move(message)};
 }
 
-// A number as the options take it: decimal, or hexadecimal after 0x or
-// 0X; a leading 0 does not make it octal. A value past kLargestNumber
-// comes back as kLargestNumber + 1; no digits, or a character that is no
-// digit, as nothing.
-std::optional<std::uint64_t> NumberFrom(std::string_view text) {
-  unsigned base = 10;
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    const unsigned digit = Nibble(c);
-    if (digit >= base) return std::nullopt;
-    value = value * base + digit;
-    if (value > kLargestNumber) value = kLargestNumber + 1;
-  }
-  return value;
-}
-
-// The number of `word`'s value, or the error that names what is wrong with it.
+// The number of `word`'s value: decimal, or hexadecimal after 0x or 0X; a
+// leading 0 does not make it octal.
 Result<std::uint64_t> ValueNumber(std::string_view word, std::string_view value) {
-  const std::optional<std::uint64_t> number = NumberFrom(value);
-  if (!number) {
-    return UsageError(std::string(word) + ": not a number (decimal, or hexadecimal after 0x)");
+  unsigned base = 10;
+  if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+    base = 16;
+    value.remove_prefix(2);
   }
-  if (*number > kLargestNumber) return UsageError(std::string(word) + ": larger than 0xFFFFFFFF");
-  return *number;
+  const Error notANumber =
+      UsageError(std::string(word) + ": not a number (decimal, or hexadecimal after 0x)");
+  if (value.empty()) return notANumber;
+  std::uint64_t number = 0;
+  for (const char c : value) {
+    const unsigned digit = Nibble(c);
+    if (digit >= base) return notANumber;
+    number = std::min(number * base + digit, kLargestNumber + 1);
+  }
+  if (number > kLargestNumber) return UsageError(std::string(word) + ": larger than 0xFFFFFFFF");
+  return number;
 }
 
 std::optional<Error> ReadHeaderText(std::string_view word, std::string_view text,
@@ -108,8 +99,7 @@ std::optional<Error> ReadHeaderText(std::string_view word, std::string_view text
   return std::nullopt;
 }
 
-// Sets what `form`, given as `word` with `value` (empty when none), asks of
-// `output`; the error when the value is not one it takes.
+// Sets what `form`, given as `word` with `value`, asks of `output`.
 std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
                                std::string_view value, OutputOptions& output) {
   switch (form.option) {
@@ -156,8 +146,7 @@ std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
   return std::nullopt;
 }
 
-// A start address that the forced width cannot hold: known only once both
-// options are read.
+// A start address that the forced width cannot hold, once both are read.
 std::optional<Error> StartThatDoesNotFit(const OutputOptions& output, std::string_view widthWord,
                                          std::string_view startWord) {
   if (!output.width || !output.start || *output.width == AddressWidth::kS3) return std::nullopt;
@@ -218,8 +207,7 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
                              std::string(name) + (form->option == Option::kStart ? "=ADDR" : "=N"));
     } else {
       given[static_cast<std::size_t>(form->option)] = true;
-      const bool isWidth = form->option == Option::kS1 || form->option == Option::kS2 ||
-                           form->option == Option::kS3;
+      const bool isWidth = form->option <= Option::kS3;  // the first three
       if (isWidth && !widthWord.empty()) {
         wordFault = UsageError("the options " + std::string(widthWord) + " and " +
                                std::string(word) + " ask for two widths; one at most");

@@ -3,18 +3,201 @@
 #include "platform/signals.h"
 
 namespace ostrel {
+namespace {
+
+constexpr std::string_view kMediumPrefix = "DK:";
+// The prefix and at most 80 typed characters.
+constexpr std::size_t kMaxNameLength = 83;
+
+// The last part of a path: only it says whether the name has an extension
+// ("v1.2/FW" has none). A backslash counts on every host, as the host
+// names turn it into a separator.
+std::string_view LastPart(std::string_view name) {
+  const std::size_t separator = name.find_last_of("/\\");
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
+// Where the last character of `name` starts, after `from`: a character of
+// several bytes in UTF-8 is erased whole; a byte that starts none alone.
+std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
+  std::size_t at = name.size() - 1;
+  while (at > from && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+  if ((static_cast<unsigned char>(name[at]) & 0xC0) != 0xC0) at = name.size() - 1;
+  return at;
+}
+
+// Why a lookup left `f` closed; false when there is nothing more to say.
+Result<bool> Refusal(const FileRec& f, bool output) {
+  if (!f.failure || f.failure->message.empty()) return false;
+  return Error{ErrorKind::kFailed, f.hostName, 0,
+               (output ? "cannot write: " : "cannot read: ") + f.failure->message,
+               f.failure->code};
+}
+
+}  // namespace
+
+Result<bool> InOut::AskOverwrite() {
+  terminal_.KeysWanted();
+  terminal_.TermWriteText(" overwrite? ");
+  do {
+    const Result<char> key = terminal_.TermRead();
+    if (!key) return key.error();
+    lastKey_ = *key;
+    if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
+  } while (lastKey_ != 'Y' && lastKey_ != 'N');
+  terminal_.TermWrite(lastKey_);
+  return lastKey_ == 'Y';
+}
+
+void InOut::Refused(const Result<bool>& open) {
+  if (!open && messages_ != nullptr) messages_->ReportRefusal(open.error());
+  if (nameTypedAhead_ && !nameEmpty_) terminal_.DropTypeAhead();
+}
+
+std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
+  name_ = kMediumPrefix;
+  // A word of the command line is one name, blanks and all; the rules
+  // below are those of keys typed at the console.
+  const std::optional<std::string> word = terminal_.TakeTypedAheadWord();
+  nameSource_ = word ? NameSource::kCommandLine : NameSource::kKeys;
+  const std::size_t longest = word ? std::string::npos : kMaxNameLength;
+  if (word) {
+    name_ += *word;
+    for (const char ch : *word) terminal_.TermWrite(ch);
+  }
+  for (;;) {
+    const Result<char> key = terminal_.TermRead();
+    if (!key) return key.error();
+    lastKey_ = *key;
+    const auto code = static_cast<unsigned char>(lastKey_);
+    if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
+      if (name_.size() > kMediumPrefix.size()) {
+        terminal_.TermWrite(kDeleteKey);
+        name_.erase(LastCharacterAt(name_, kMediumPrefix.size()));
+      }
+    } else if (code > 32) {
+      if (name_.size() < longest) {
+        terminal_.TermWrite(lastKey_);
+        name_ += lastKey_;
+      }
+    } else {
+      break;  // Enter, a blank, Escape and every other control key end the name
+    }
+  }
+  nameTypedAhead_ = terminal_.LastKeyTypedAhead();
+  nameEmpty_ = name_.size() == kMediumPrefix.size();
+  // A medium typed by the user, one character and a colon, takes the place
+  // of "DK:", and is shown.
+  const bool typedMedium =
+      name_.size() >= kMediumPrefix.size() + 2 && name_[kMediumPrefix.size() + 1] == ':';
+  if (typedMedium) name_.erase(0, kMediumPrefix.size());
+  shownFrom_ = typedMedium ? 0 : kMediumPrefix.size();
+  // The name as it stands decides: a dot typed and erased again does not
+  // count, and a one-letter name behind a medium is a name like any other.
+  const std::string_view name = std::string_view(name_).substr(typedMedium ? 2 : shownFrom_);
+  if (!name.empty() && LastPart(name).find('.') == std::string_view::npos &&
+      name_.size() < longest) {
+    // The default extension is shown in one write, as far as it fits.
+    const std::size_t from = name_.size();
+    name_ += '.';
+    name_ += defaultExt.substr(0, longest - name_.size());
+    terminal_.TermWriteText(std::string_view(name_).substr(from));
+  }
+  return std::nullopt;
+}
 
 Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
-  Result<bool> chosen = dialogue_.ChooseInput(defaultExt);
-  inputOpen_ = chosen && *chosen;
-  return chosen;
+  for (;;) {
+    terminal_.KeysWanted();
+    terminal_.TermWriteText("in> ");
+    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
+    if (lastKey_ == kEscapeKey) {
+      terminal_.TermWriteLineEnd();
+      return false;
+    }
+    // The open may wait for a FIFO's writer.
+    terminal_.KeysPaused();
+    const Result<bool> open = OpenInput();
+    if (open && *open) {
+      terminal_.TermWriteLineEnd();
+      return true;
+    }
+    // An open that waited for a FIFO's writer gives up for a signal.
+    if (SignalArrived()) return *failure_;
+    terminal_.TermWriteText(" not found");
+    terminal_.TermWriteLineEnd();
+    Refused(open);
+  }
 }
 
 Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
-  Result<bool> chosen = dialogue_.ChooseOutput(defaultExt);
-  outputOpen_ = chosen && *chosen;
-  if (outputOpen_) outputName_ = dialogue_.ShownName();
-  return chosen;
+  for (;;) {
+    terminal_.KeysWanted();
+    terminal_.TermWriteText("out> ");
+    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
+    // Opening a FIFO or a device may act on it: asked about first.
+    std::string hostName;
+    const bool special = lastKey_ != kEscapeKey && ResolveMedium(name_) &&
+                         HostNameOf(name_, hostName, nameSource_) == resOk &&
+                         HostFilesInUse().KindOf(hostName) == platform::FileKind::kOther;
+    if (special) {
+      const Result<bool> answer = AskOverwrite();
+      if (!answer) return answer.error();
+      if (!*answer) lastKey_ = kEscapeKey;
+    }
+    if (lastKey_ == kEscapeKey) {
+      terminal_.TermWriteLineEnd();
+      return false;
+    }
+    terminal_.KeysPaused();  // the open may wait for a FIFO's reader
+    const Result<bool> open = OpenOutput();
+    if (!open || !*open) {
+      if (SignalArrived()) return *failure_;
+      terminal_.TermWriteLineEnd();
+      Refused(open);
+      continue;
+    }
+    if (!special && !output_.newFlag) {
+      const Result<bool> answer = AskOverwrite();
+      // Never written, so left as it was.
+      if (!answer || !*answer) FileClose(output_);
+      if (!answer) return answer.error();
+      if (!*answer) {
+        terminal_.TermWriteLineEnd();
+        return false;
+      }
+    }
+    // That was the last answer: the terminal gets its own settings back.
+    terminal_.KeysDone();
+    terminal_.TermWriteLineEnd();
+    outputName_ = name_.substr(shownFrom_);
+    return true;
+  }
+}
+
+Result<bool> InOut::OpenInput() {
+  FileLookup(input_, name_, false, nameSource_);
+  if (!input_.isOpen) return Refusal(input_, false);
+  const Result<std::uint64_t> size = input_.host->Size(input_.handle);
+  inputSize_ = size ? static_cast<std::size_t>(*size) : 0;
+  if (const Result<platform::FileIdentity> identity = input_.host->Identify(input_.handle)) {
+    inputIdentity_ = *identity;
+  }
+  return true;
+}
+
+Result<bool> InOut::OpenOutput() {
+  FileLookup(output_, name_, true, nameSource_);
+  if (!output_.isOpen) return Refusal(output_, true);
+  // Writing the input would destroy it before it was read.
+  if (inputIdentity_) {
+    const Result<platform::FileIdentity> identity = output_.host->Identify(output_.handle);
+    if (identity && *identity == *inputIdentity_) {
+      FileClose(output_);  // never written, so left as it was
+      return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
+    }
+  }
+  return true;
 }
 
 bool InOut::SignalArrived() {
@@ -24,55 +207,38 @@ bool InOut::SignalArrived() {
   return true;
 }
 
-void InOut::NoteReadFailure() {
-  // A read that waited on a FIFO gave up for a signal.
-  std::optional<Error> failure = files_.ReadFailure();
-  if (failure && SignalArrived()) return;
-  Fail(failure);
-}
-
-bool InOut::MapInput(platform::MappedInput& mapped) {
-  return inputOpen_ && files_.MapInput(mapped);
-}
-
 std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
+  ioOk_ = false;
   // A signal is looked for once a piece, which is soon enough for a person.
-  if (!inputOpen_ || SignalArrived()) {
-    ioOk_ = false;
+  if (!input_.isOpen || failure_ || SignalArrived()) return 0;
+  const Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
+  if (!got) {
+    // A read that waited on a FIFO may have given up for a signal.
+    if (!SignalArrived()) {
+      Fail(Error{ErrorKind::kFailed, input_.hostName, 0, "cannot read: " + got.error().message});
+    }
     return 0;
   }
-  const std::size_t got = files_.ReadBytes(bytes, size);
-  ioOk_ = got == size;
-  NoteReadFailure();
-  return got;
-}
-
-void InOut::WriteDiskText(std::string_view bytes) {
-  // The run ends once the text is handed over, when a signal came.
-  if (!outputOpen_ || SignalArrived()) return;
-  files_.WriteDiskText(bytes);
-}
-
-void InOut::WriteText(std::string_view text) { terminal_.TermWriteText(text); }
-
-void InOut::WriteLineEnd() { terminal_.TermWriteLineEnd(); }
-
-void InOut::CloseInput() {
-  if (!inputOpen_) return;
-  files_.CloseInput();
-  inputOpen_ = false;
+  ioOk_ = *got == size;
+  return *got;
 }
 
 void InOut::CloseOutput(bool endMark) {
-  if (!outputOpen_) return;
+  if (!output_.isOpen) return;
   // A signal that came while writing stopped the text short of its end.
+  if (SignalArrived() || failure_) {
+    FileAbandon(output_);
+  } else {
+    // An older file the user agreed to write over holds even an empty text.
+    FileEmptyIfUnwritten(output_);
+    FileClose(output_, endMark);
+  }
+  // One that came during the close kept the text from its place.
   SignalArrived();
-  files_.CloseOutput(!failure_, endMark);
-  outputOpen_ = false;
-  // One that came during the close kept the text from taking the older
-  // file's place.
-  SignalArrived();
-  Fail(files_.WriteFailure());
+  if (output_.failure) {
+    Fail(Error{ErrorKind::kFailed, output_.hostName, 0,
+               "cannot write: " + output_.failure->message});
+  }
 }
 
 }  // namespace ostrel

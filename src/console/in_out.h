@@ -1,14 +1,13 @@
-// The character streams over the terminal and the disk text files, and the
-// file dialogues that choose the files: reads come from the chosen input,
-// the disk text goes to the chosen output, and the texts to the screen.
+// The file dialogues ("in> ", "out> ", " overwrite? "), which open the
+// run's two files, and the character streams over them and the screen.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "console/file_dialogue.h"
 #include "console/terminal.h"
-#include "files/text_files.h"
+#include "files/file_system.h"
 #include "interfaces/char_streams.h"
 #include "interfaces/file_choosing.h"
 
@@ -18,37 +17,69 @@ class InOut final : public FileChoosing, public CharStreams {
  public:
   // The reasons for refused answers go to `messages`, when given.
   explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
-      : terminal_(terminal), dialogue_(terminal, files_, messages) {}
+      : terminal_(terminal), messages_(messages) {}
 
-  bool ioOk() const override { return ioOk_; }
+  // Each asks until its file is open (true) or Escape abandoned it (false).
+  // An existing output, or a FIFO or device before its open, is written
+  // over only when the user agrees.
   Result<bool> ChooseInputFile(std::string_view defaultExt) override;
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
-  bool MapInput(platform::MappedInput& mapped) override;
+
+  bool ioOk() const override { return ioOk_; }
+  bool MapInput(platform::MappedInput& mapped) override {
+    return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
+  }
   std::size_t ReadBytes(char* bytes, std::size_t size) override;
-  void WriteDiskText(std::string_view bytes) override;
-  void WriteText(std::string_view text) override;
-  void WriteLineEnd() override;
-  void CloseInput() override;
+  // The run ends once the text is handed over, when a signal came.
+  void WriteDiskText(std::string_view bytes) override {
+    if (output_.isOpen && !SignalArrived()) FileWriteDiskText(output_, bytes);
+  }
+  void WriteText(std::string_view text) override { terminal_.TermWriteText(text); }
+  void WriteLineEnd() override { terminal_.TermWriteLineEnd(); }
+  void CloseInput() override {
+    if (input_.isOpen) FileClose(input_);
+  }
   void CloseOutput(bool endMark) override;
-  std::string InputName() const override { return files_.InputName(); }
-  std::size_t InputSize() const override { return files_.InputSize(); }
+  std::string InputName() const override { return input_.hostName; }
+  std::size_t InputSize() const override { return inputSize_; }
   std::string OutputName() const override { return outputName_; }
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
+  // One name into name_, a whole word of the command line or keys, and the
+  // key that ended it in lastKey_.
+  std::optional<Error> ReadFileName(std::string_view defaultExt);
+  // " overwrite? ", answered Y (true) or N.
+  Result<bool> AskOverwrite();
+  // After a refused answer: why, when there is more to say. A name from the
+  // command line takes the answers after it along, so that none lands in
+  // the question asked again; an empty one (two blanks) takes nothing.
+  void Refused(const Result<bool>& open);
+  // Opens name_: false when refused with nothing more to say. The output
+  // is never the input, by whatever name or link it is reached.
+  Result<bool> OpenInput();
+  Result<bool> OpenOutput();
+
   // Whether a signal has come that ends the run; it becomes the failure.
   bool SignalArrived();
-  void NoteReadFailure();
-  void Fail(const std::optional<Error>& failure) {
-    if (!failure_) failure_ = failure;  // the first one counts
+  void Fail(std::optional<Error> failure) {
+    if (!failure_) failure_ = std::move(failure);  // the first one counts
   }
 
   Terminal& terminal_;
-  TextFiles files_;
-  FileDialogue dialogue_;
+  MessageSink* const messages_;
+  char lastKey_ = '\0';
+  bool nameTypedAhead_ = false;  // the key that ended the name came from the command line
+  bool nameEmpty_ = false;       // nothing was typed but the key that ended it
+  NameSource nameSource_ = NameSource::kKeys;  // a whole word of the command line, or keys
+  std::string name_;
+  std::size_t shownFrom_ = 0;  // where the name as shown, without "DK:", starts in name_
+
+  FileRec input_;
+  FileRec output_;
+  std::size_t inputSize_ = 0;
+  std::optional<platform::FileIdentity> inputIdentity_;  // of a regular file
   bool ioOk_ = false;
-  bool inputOpen_ = false;
-  bool outputOpen_ = false;
   std::string outputName_;
   std::optional<Error> failure_;
 };

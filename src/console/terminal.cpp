@@ -1,9 +1,10 @@
 #include "console/terminal.h"
 
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "platform/signals.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -24,36 +25,29 @@ bool EndsInsideACharacter(std::string_view text) {
   return false;
 }
 
-// The PC key code of an escape sequence, 0 when it names no known key.
-// `introducer` is '[' or 'O', `parameter` the number before the final
-// byte (0 when none).
+// The PC key code of "ESC introducer parameter final", 0 for no known key.
 unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned char final) {
-  switch (final) {
-    case 'A': return 72;  // Up
-    case 'B': return 80;  // Down
-    case 'C': return 77;  // Right
-    case 'D': return 75;  // Left
-    case 'H': return 71;  // Home
-    case 'F': return 79;  // End
-    case 'P': return 59;  // F1 to F4
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
-    default: break;
+  // Up, Down, Right, Left, Home, End, F1 to F4.
+  constexpr std::string_view kFinals = "ABCDHFPQRS";
+  constexpr unsigned char kFinalKeys[] = {72, 80, 77, 75, 71, 79, 59, 60, 61, 62};
+  // "ESC [ n ~": Home, Insert, Delete, End, PgUp, PgDn, Home, End, F1 to F12.
+  constexpr unsigned char kTildeKeys[] = {0,  71, 82, 83, 79, 73, 81, 71, 79, 0,   0,  59, 60,
+                                          61, 62, 63, 0,  64, 65, 66, 67, 68, 0, 133, 134};
+  if (const std::size_t at = kFinals.find(static_cast<char>(final)); at != kFinals.npos) {
+    return kFinalKeys[at];
   }
-  if (introducer != '[' || final != '~') return 0;
-  switch (parameter) {
-    case 1: case 7: return 71;  // Home
-    case 4: case 8: return 79;  // End
-    case 2: return 82;          // Insert
-    case 3: return 83;          // Delete
-    case 5: return 73;          // PgUp
-    case 6: return 81;          // PgDn
-    case 11: case 12: case 13: case 14: case 15: return static_cast<unsigned char>(59 + parameter - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<unsigned char>(64 + parameter - 17);
-    case 23: return 133;  // F11
-    case 24: return 134;  // F12
-    default: return 0;
+  if (introducer != '[' || final != '~' || parameter >= std::size(kTildeKeys)) return 0;
+  return kTildeKeys[parameter];
+}
+
+// How `ch` looks on the screen.
+void AppendScreenForm(std::string& screen, char ch) {
+  if (ch == kDeleteKey) {
+    screen += "\b \b";
+  } else if (ch == kEolChar) {
+    screen += "\r\n";
+  } else {
+    screen += ch;
   }
 }
 
@@ -64,11 +58,8 @@ Terminal::Terminal(platform::ConsoleDevice& console, std::vector<std::string> an
   while (answerAt_ < answers_.size() && answers_[answerAt_].empty()) ++answerAt_;
 }
 
-Terminal::~Terminal() { ShowHeld(); }
-
 Error Terminal::EndBy(Error reason) {
-  // Whatever ends the run is shown after the echo that came before it.
-  ShowHeld();
+  ShowHeld();  // after the echo that came before it
   ended_ = reason;
   return reason;
 }
@@ -104,8 +95,7 @@ Result<char> Terminal::KeyRead() {
     charAt_ = 0;
     return answerAt_ < answers_.size() ? ' ' : '\r';
   }
-  // The keys typed ahead are shown before the terminal waits for one; the
-  // first bytes of a character wait for its last.
+  // The echo is shown before waiting for a key, but for a character's first bytes.
   if (EndsInsideACharacter(held_)) {
     typingAhead_ = false;
   } else {
@@ -126,27 +116,20 @@ std::optional<std::string> Terminal::TakeTypedAheadWord() {
   return word;
 }
 
-Result<unsigned char> Terminal::ConsoleByte() {
+Result<char> Terminal::ConsoleKey() {
   for (;;) {
     unsigned char byte = 0;
     switch (console_.ReadByte(byte)) {
       case platform::ReadOutcome::kByte:
-        return byte;
+        break;
       case platform::ReadOutcome::kInterrupted:
         if (const int signal = platform::PendingSignal()) return EndBy(SignalEnding(signal));
         continue;  // no signal that ends the run came: read again
       case platform::ReadOutcome::kEnd:
-        break;
+        return EndBy(
+            {ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
     }
-    return EndBy({ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
-  }
-}
-
-Result<char> Terminal::ConsoleKey() {
-  for (;;) {
-    const Result<unsigned char> byte = ConsoleByte();
-    if (!byte) return byte.error();
-    const auto key = static_cast<char>(*byte);
+    const auto key = static_cast<char>(byte);
     if (key != kEscapeKey || !console_.IsTerminal()) return key;
     if (const std::optional<char> decoded = DecodeEscape()) return *decoded;
   }
@@ -183,21 +166,6 @@ std::optional<char> Terminal::DecodeEscape() {
   }
 }
 
-namespace {
-
-// How `ch` looks on the screen.
-void AppendScreenForm(std::string& screen, char ch) {
-  if (ch == kDeleteKey) {
-    screen += "\b \b";
-  } else if (ch == kEolChar) {
-    screen += "\r\n";
-  } else {
-    screen += ch;
-  }
-}
-
-}  // namespace
-
 void Terminal::TermWrite(char ch) {
   AppendScreenForm(held_, ch);
   // A character of several bytes in UTF-8 is shown once it is whole.
@@ -209,11 +177,6 @@ void Terminal::TermWriteText(std::string_view text) {
     if (ch == '\0') break;
     AppendScreenForm(held_, ch);
   }
-  ShowHeld();
-}
-
-void Terminal::TermWriteLineEnd() {
-  AppendScreenForm(held_, kEolChar);
   ShowHeld();
 }
 

@@ -1,9 +1,11 @@
 // Looking a file up: medium, host name, and the host's open or create.
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "files/file_names.h"
 #include "files/file_system.h"
-#include "files/open_files.h"
+#include "platform/system_host_files.h"
 
 namespace ostrel {
 namespace {
@@ -12,115 +14,101 @@ using platform::Access;
 using platform::FileHandle;
 using platform::HostFiles;
 
-struct Opened {
-  FileHandle handle = platform::kNoHandle;
-  std::string name;
-  bool created = false;
-  bool readOnly = false;
-  bool foundRefused = false;  // there, but the host refused to open it
-};
+platform::SystemHostFiles systemHost;
+HostFiles* hostInUse = &systemHost;
 
-bool Missing(const std::optional<Error>& failure) { return failure && failure->code == ENOENT; }
+bool Missing(const Result<FileHandle>& handle) { return !handle && handle.error().code == ENOENT; }
 
-// Opens an existing file: an input for reading only, an output for writing
-// only. On a FIFO the program so holds only its own end, and the open waits
-// for the other one, as any reader or writer of a FIFO does.
-std::optional<Error> OpenExisting(HostFiles& host, const std::string& name, bool createIfMissing,
-                                  Opened& opened) {
-  opened.name = name;
-  const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
-  opened.readOnly = access == Access::kReadOnly;
-  Result<FileHandle> handle = host.Open(name, access);
-  if (!handle) return std::move(handle.error());
-  opened.handle = *handle;
-  return std::nullopt;
-}
-
-// IN.OBJ finds in.obj when that is the only name in its directory that
-// matches with case ignored, as on the systems these names come from.
-std::optional<Error> OpenIgnoringCase(HostFiles& host, const std::string& name,
-                                      bool createIfMissing, Opened& opened) {
-  const Result<std::vector<std::string>> names = host.ListDirectory(DirectoryOf(name));
+// IN.OBJ finds in.obj when that is the only name in its folder that
+// matches with case ignored; `name` becomes the one opened.
+Result<FileHandle> OpenIgnoringCase(HostFiles& host, std::string& name, Access access) {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view leaf = std::string_view(name).substr(slash + 1);  // npos + 1 is 0
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  const Result<std::vector<std::string>> names = host.ListDirectory(folder);
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  auto matches = [&](const std::string& entry) {
+    return std::equal(entry.begin(), entry.end(), leaf.begin(), leaf.end(),
+                      [&](char a, char b) { return upper(a) == upper(b); });
+  };
   if (!names) return platform::HostFailure(ENOENT);
-  const auto match = MatchIgnoringCase(*names, LeafOf(name));
-  if (!match || *match == LeafOf(name)) return platform::HostFailure(ENOENT);
-  const std::size_t leafAt = name.size() - LeafOf(name).size();
-  return OpenExisting(host, name.substr(0, leafAt) + *match, createIfMissing, opened);
+  const auto found = std::find_if(names->begin(), names->end(), matches);
+  if (found == names->end() || *found == leaf ||
+      std::find_if(found + 1, names->end(), matches) != names->end()) {
+    return platform::HostFailure(ENOENT);
+  }
+  std::string opened = name.substr(0, name.size() - leaf.size()) + *found;
+  Result<FileHandle> handle = host.Open(opened, access);
+  if (handle) name = std::move(opened);
+  return handle;
 }
 
-std::optional<Error> OpenHostFile(HostFiles& host, const std::string& name, bool createIfMissing,
-                                  Opened& opened) {
-  std::optional<Error> failure = OpenExisting(host, name, createIfMissing, opened);
-  if (Missing(failure) && !host.IgnoresCase()) {
-    failure = OpenIgnoringCase(host, name, createIfMissing, opened);
-  }
-  opened.foundRefused = failure && !Missing(failure);
-  if (Missing(failure) && createIfMissing) {
-    opened = Opened{};
-    opened.name = name;
-    Result<FileHandle> created = host.Create(name);
-    opened.created = static_cast<bool>(created);
-    if (created) {
-      opened.handle = *created;
-      failure.reset();
-    } else if (created.error().code == EEXIST) {
-      // Someone else's file appeared meanwhile: open it as found.
-      failure = OpenExisting(host, name, createIfMissing, opened);
-    } else {
-      failure = std::move(created.error());
-    }
+// The host's refusal in the user's words: for an output every refusal the
+// host gave a reason for, for an input only what is more than the file's
+// absence; no words when there is nothing more to say.
+Error Refusal(Error failure, bool output, bool found) {
+  const int code = failure.code;
+  if (code == 0 || (!output && code == ENOENT)) {
+    failure.message.clear();
+  } else if (output && found && (code == EACCES || code == EPERM || code == EROFS)) {
+    failure.message = "read-only file";
+  } else if (output && code == ENOENT) {
+    failure.message = "no such folder";  // a create finds no file: its folder is missing
+  } else {
+    failure.message = platform::RefusalText(failure);
   }
   return failure;
 }
 
 }  // namespace
 
-platform::FileKind FileKindOf(std::string_view name, NameSource source) {
-  std::string hostName;
-  if (!ResolveMedium(name) || HostNameOf(name, hostName, source) != resOk) {
-    return platform::FileKind::kUnknown;
-  }
-  return HostFilesInUse().KindOf(hostName);
-}
-
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
-  // A record still open gives its file up first, so its place among the 15 is not lost.
   if (f.isOpen) FileClose(f);
-  // Refused before the host is asked: nothing more to say than that.
-  f.failure = Error{};
-  f.foundRefused = false;
-  f.nameTooLong = false;
+  f.failure = Error{};  // refused before the host is asked: nothing more to say
   std::string hostName;
-  // The medium prefix is ill-formed or unknown, or 15 files are open.
-  if (!ResolveMedium(name) || !HasFreePlace()) return;
+  if (!ResolveMedium(name)) return;
   if (HostNameOf(name, hostName, source) != resOk) {
-    // Too long for a typed name: said as the system would say it.
+    // Too long for a typed name: refused as the system refuses one.
     if (HostNameAsTyped(name, source).size() > kMaxHostNameLength) {
       f.failure = platform::HostFailure(ENAMETOOLONG);
-      f.nameTooLong = true;
+      f.failure->message =
+          "name longer than " + std::to_string(kMaxHostNameLength) + " characters";
       f.hostName = HostNameAsTyped(name, source);
     }
     return;
   }
 
   HostFiles& host = HostFilesInUse();
-  Opened opened;
-  if (std::optional<Error> failure = OpenHostFile(host, hostName, createIfMissing, opened)) {
-    f.failure = std::move(failure);
-    f.foundRefused = opened.foundRefused;
-    f.hostName = std::move(hostName);
+  // An input is opened for reading only, an output for writing only. On a
+  // FIFO the program so holds only its own end, and the open waits for the
+  // other one, as any reader or writer of a FIFO does.
+  const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
+  f.hostName = hostName;
+  Result<FileHandle> handle = host.Open(hostName, access);
+  if (Missing(handle) && !host.IgnoresCase()) handle = OpenIgnoringCase(host, f.hostName, access);
+  const bool found = !Missing(handle);
+  f.newFlag = false;
+  if (Missing(handle) && createIfMissing) {
+    handle = host.Create(hostName);
+    f.newFlag = static_cast<bool>(handle);
+    // Someone else's file appeared meanwhile: open it as found.
+    if (!handle && handle.error().code == EEXIST) handle = host.Open(hostName, access);
+  }
+  if (!handle) {
+    f.failure = Refusal(std::move(handle.error()), createIfMissing, found);
     return;
   }
   f.failure.reset();
-  f.newFlag = opened.created;
-  f.hostName = std::move(opened.name);
   f.isOpen = true;
-  f.mode = FileMode::kNeutral;
-  f.readOnly = opened.readOnly;
+  f.writing = false;
   f.host = &host;
-  f.handle = opened.handle;
+  f.handle = *handle;
   f.written = 0;
-  Register(f);
 }
+
+platform::HostFiles& HostFilesInUse() { return *hostInUse; }
+
+void UseHostFiles(platform::HostFiles& host) { hostInUse = &host; }
 
 }  // namespace ostrel

@@ -1,7 +1,6 @@
 #include "files/file_names.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/host_rules.h"
 
@@ -14,14 +13,6 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "DK " for the current directory and the 26 drives "A  " to "Z  ".
-constexpr std::array<std::array<char, 3>, 27> kMedia = [] {
-  std::array<std::array<char, 3>, 27> media{};
-  media[0] = {'D', 'K', ' '};
-  for (char letter = 'A'; letter <= 'Z'; ++letter) media[letter - 'A' + 1] = {letter, ' ', ' '};
-  return media;
-}();
-
 }  // namespace
 
 std::optional<std::string> ResolveMedium(std::string_view name) {
@@ -31,15 +22,16 @@ std::optional<std::string> ResolveMedium(std::string_view name) {
   if (colon == std::string_view::npos) return "DK ";
   const std::string_view prefix = name.substr(0, colon);
   if (prefix.empty() || !IsLetter(prefix[0])) return std::nullopt;
-  std::array<char, 3> medium = {Upper(prefix[0]), ' ', ' '};
+  std::string medium = {Upper(prefix[0]), ' ', ' '};
   for (std::size_t i = 1; i < prefix.size(); ++i) {
     const char c = prefix[i];
     if (c == '\0') break;
     if (!IsLetter(c) && !IsDigit(c) && c != ' ') return std::nullopt;
     medium[i] = Upper(c);
   }
-  if (std::find(kMedia.begin(), kMedia.end(), medium) == kMedia.end()) return std::nullopt;
-  return std::string(medium.begin(), medium.end());
+  // "DK " for the current directory, or one of the 26 drive letters.
+  if (medium != "DK " && medium.substr(1) != "  ") return std::nullopt;
+  return medium;
 }
 
 std::string_view HostNameAsTyped(std::string_view name, NameSource source) {
@@ -59,31 +51,6 @@ FileResult HostNameOf(std::string_view name, std::string& hostName, NameSource s
   // DK:\DIR\FOO.OBJ is typed by users of drive-style names for /DIR/FOO.OBJ.
   if (!platform::kBackslashIsASeparator) std::replace(hostName.begin(), hostName.end(), '\\', '/');
   return resOk;
-}
-
-std::string DirectoryOf(std::string_view hostName) {
-  const std::size_t slash = hostName.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(hostName.substr(0, slash));
-}
-
-std::string_view LeafOf(std::string_view hostName) {
-  const std::size_t slash = hostName.rfind('/');
-  return slash == std::string_view::npos ? hostName : hostName.substr(slash + 1);
-}
-
-std::optional<std::string> MatchIgnoringCase(const std::vector<std::string>& names,
-                                             std::string_view leaf) {
-  auto matches = [leaf](const std::string& name) {
-    return std::equal(name.begin(), name.end(), leaf.begin(), leaf.end(),
-                      [](char a, char b) { return Upper(a) == Upper(b); });
-  };
-  const auto found = std::find_if(names.begin(), names.end(), matches);
-  if (found == names.end() || std::find_if(found + 1, names.end(), matches) != names.end()) {
-    return std::nullopt;
-  }
-  return *found;
 }
 
 }  // namespace ostrel

@@ -2,61 +2,70 @@
 // is CR LF, and the byte 0x1A ends the text.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "files/file_names.h"
-#include "files/file_rec.h"
+#include "interfaces/error.h"
 #include "platform/host_files.h"
+#include "text/line_end.h"
 
 namespace ostrel {
 
-// Opens the file `name` stands for (see file_names.h), creating it when it is
-// missing and `createIfMissing` is set. On success the record is open, at
-// the file's first byte, and f.newFlag tells whether the file was created;
-// otherwise f.failure says why. The name's text ends at its first character
-// with code 0; `source` says which rules it keeps (see file_names.h).
+// The record of one disk file, owned by its caller; one that goes while
+// still open abandons its file.
+struct FileRec {
+  FileRec() = default;
+  FileRec(const FileRec&) = delete;
+  FileRec& operator=(const FileRec&) = delete;
+  ~FileRec();
+
+  bool newFlag = false;  // the lookup created the file
+  // Why the lookup left the record closed, in the user's words (none when
+  // there is nothing more to say), or the write that failed, after which
+  // writes are dropped.
+  std::optional<Error> failure;
+  std::string hostName;  // the file the host opened or refused
+
+  bool isOpen = false;
+  bool writing = false;  // the first byte was written
+  platform::HostFiles* host = nullptr;
+  platform::FileHandle handle = platform::kNoHandle;
+  // Written through a new hidden file: its name, and the name it takes at
+  // the close. Empty while the file is written in place.
+  std::string newName;
+  std::string replacedName;
+  std::uint64_t written = 0;  // bytes that reached the file
+};
+
+// Opens the file `name` stands for (file_names.h), creating it when it is
+// missing and `createIfMissing` is set: f.newFlag then tells that it was
+// created. Otherwise f.failure says why it is not open.
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 
-// What the file `name` stands for, before it is looked up: a FIFO or a
-// device may act at its open alone.
-platform::FileKind FileKindOf(std::string_view name, NameSource source = NameSource::kKeys);
-
-// Writes bytes that are in the disk text format already, each line end as
-// CR LF, as they stand, in one call to the host.
+// Bytes in the disk text format already, in one call to the host. The first
+// write empties an older file written in place; a failure stops the writing.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
-// Writes what is waiting, ends a written file with the end mark (unless
-// `endMark` is false), and releases the file. A regular file was written
-// into a new hidden file, which now takes the older one's place
-// (file_replacement.h), unless a signal that ends the run came; an older
-// file written in place was emptied at the first character written, so
-// nothing of it is left behind the end.
+// Ends a written file with the end mark (unless `endMark` is false) and
+// releases it; a new hidden file takes the older one's place, unless a
+// signal that ends the run came.
 void FileClose(FileRec& f, bool endMark = true);
 
-// An older file that was looked up for writing but not written to is
-// replaced by an empty one (emptied, where written in place), as a file
-// the lookup created is empty; nothing happens to a
-// record that was written or that created its file. A failure puts the
-// record into the error state.
+// An older file looked up for writing but never written is emptied, as a
+// file the lookup created is empty.
 void FileEmptyIfUnwritten(FileRec& f);
 
-// As FileClose, for a text the run did not finish: the new hidden file is
-// removed and the older file left as it was, or, written in place, the
-// file gets no end mark, so that it does not end like a finished one. A
-// file the lookup created is removed.
+// As FileClose, for a text the run did not finish: the older file is left
+// as it was (one written in place gets no end mark), and a file the lookup
+// created is removed.
 void FileAbandon(FileRec& f);
 
-// The file's size in bytes; 0 when the host cannot tell.
-std::uint64_t FileSize(const FileRec& f);
-
-// The end-of-run clean-up: every file still open is abandoned, as the run
-// did not finish it.
-void AbandonAllFiles();
-
-// The host files are opened through: the system's own, unless a test put
-// another in its place. Records keep the host they were opened through.
+// The system's own host, unless a test put another in its place. Records
+// keep the host they were opened through.
 platform::HostFiles& HostFilesInUse();
 void UseHostFiles(platform::HostFiles& host);
 

@@ -1,27 +1,73 @@
-#include "files/file_writing.h"
-
+// Writing an output and putting it in place: a regular file's text goes
+// into a new hidden file beside it, renamed over it once it is whole.
 #include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
 #include <utility>
 
-#include "files/file_replacement.h"
 #include "files/file_system.h"
+#include "platform/host_rules.h"
+#include "platform/signals.h"
 
 namespace ostrel {
-bool EnterWriting(FileRec& f) {
-  if (!f.isOpen || f.failure) return false;
-  if (f.mode == FileMode::kNeutral) {
-    f.mode = FileMode::kWriting;
-    // Looked up as an input, so opened for reading only.
-    if (f.readOnly) {
-      f.failure = platform::HostFailure(EACCES);
-      return false;
-    }
-    if (std::optional<Error> failure = StartWriting(f)) {
-      f.failure = std::move(failure);
-      return false;
-    }
+namespace {
+
+// A few names are tried: one that is there already belongs to someone else.
+constexpr int kNameAttempts = 16;
+
+// ".NAME-XXXXXXXX" in the folder of `target`, which a backslash or a drive
+// letter may end on Windows.
+std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
+  char part[9];
+  std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random));
+  const std::size_t last = target.find_last_of(platform::kBackslashIsASeparator ? "/\\:" : "/");
+  const std::size_t leafAt = last == std::string::npos ? 0 : last + 1;
+  return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
+}
+
+// A regular file is written through a new hidden file beside the one its
+// symbolic links reach (true). FIFOs and devices, and a file whose folder
+// takes no new file, are written in place (false).
+Result<bool> StartReplacement(FileRec& f) {
+  if (!f.host->Identify(f.handle)) return false;
+  Result<std::string> target = f.host->FollowLinks(f.hostName);
+  if (!target) return target.error();
+  std::random_device random;
+  std::string name;
+  Result<platform::FileHandle> created = platform::HostFailure(EEXIST);
+  for (int attempt = 0; attempt < kNameAttempts && !created && created.error().code == EEXIST;
+       ++attempt) {
+    name = HiddenNameBeside(*target, static_cast<std::uint32_t>(random()));
+    created = f.host->Create(name);
   }
+  if (!created) {
+    // A folder that takes no new file, though its file may be written.
+    const int code = created.error().code;
+    if (code == EACCES || code == EPERM || code == EROFS || code == ENAMETOOLONG) return false;
+    return created.error();
+  }
+  // Best effort: a file system without permission bits (FAT) refuses.
+  static_cast<void>(f.host->CopyPermissions(f.handle, *created));
+  static_cast<void>(f.host->Close(f.handle));
+  f.handle = *created;
+  f.newName = std::move(name);
+  f.replacedName = std::move(*target);
   return true;
+}
+
+// Before the first byte: an older file written in place is emptied, so
+// that a run failing halfway leaves no old tail behind.
+std::optional<Error> StartWriting(FileRec& f) {
+  const Result<bool> replacing = StartReplacement(f);
+  if (!replacing) return replacing.error();
+  if (*replacing || f.newFlag) return std::nullopt;
+  const Result<std::uint64_t> size = f.host->Size(f.handle);
+  if (!size) return size.error();
+  if (*size > 0) return f.host->Truncate(f.handle, 0);
+  return std::nullopt;
 }
 
 void PutBytes(FileRec& f, std::string_view bytes) {
@@ -33,21 +79,77 @@ void PutBytes(FileRec& f, std::string_view bytes) {
   f.written += bytes.size();
 }
 
-std::optional<Error> StartWriting(FileRec& f) {
-  const Result<bool> replacing = StartReplacement(f);
-  if (!replacing) return replacing.error();
-  if (*replacing || f.newFlag) return std::nullopt;
-  // Written in place: the older file is emptied before anything is written
-  // over it, so that a run failing halfway leaves no old tail behind,
-  // however that tail ends.
-  const Result<std::uint64_t> size = f.host->Size(f.handle);
-  if (!size) return size.error();
-  if (*size > 0) return f.host->Truncate(f.handle, 0);
-  return std::nullopt;
+// A close that failed after the end mark went out leaves a file that reads
+// as finished: best effort, the mark is taken off again.
+void DropEndMark(const FileRec& f) {
+  const Result<platform::FileHandle> handle =
+      f.host->Open(f.hostName, platform::Access::kReadWrite);
+  if (!handle) return;
+  // A file shorter than what was written lost its end already.
+  const Result<std::uint64_t> size = f.host->Size(*handle);
+  if (size && *size >= f.written && f.written > 0) {
+    static_cast<void>(f.host->Truncate(*handle, f.written - 1));
+  }
+  static_cast<void>(f.host->Close(*handle));
 }
 
+// `finished`: the text is whole, and gets its end mark when `endMark`.
+void CloseFile(FileRec& f, bool finished, bool endMark) {
+  if (!f.isOpen) return;
+  bool marked = false;
+  if (f.writing && !f.failure && endMark && finished) {
+    PutBytes(f, std::string_view(&kEndMark, 1));
+    marked = !f.failure;
+  }
+  // Some hosts (network file systems) report lost data only at the close, so
+  // for a written file it counts as a write; for another only a bad handle does.
+  std::optional<Error> closed = f.host->Close(f.handle);
+  if (closed && !f.failure && (f.writing || closed->code == EBADF)) {
+    f.failure = std::move(closed);
+  }
+  if (marked && f.failure && f.newName.empty()) DropEndMark(f);
+  // A signal that came meanwhile ends the run: its text does not take the
+  // older file's place, however whole it is.
+  const bool kept = finished && !f.failure && platform::PendingSignal() == 0;
+  if (!f.newName.empty()) {
+    // The empty file the lookup made goes first: a rename over a file
+    // makes ext4 write the new one's blocks out at once (auto_da_alloc),
+    // which costs more than the run of a small input.
+    if (kept && f.newFlag) static_cast<void>(f.host->Remove(f.replacedName));
+    std::optional<Error> renamed;
+    if (kept) renamed = f.host->Rename(f.newName, f.replacedName);
+    if (!kept || renamed) static_cast<void>(f.host->Remove(f.newName));
+    if (renamed) f.failure = std::move(renamed);
+    f.newName.clear();
+    f.replacedName.clear();
+  }
+  // Nothing is left where there was nothing before a run that failed.
+  if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
+  f.isOpen = false;
+  f.handle = platform::kNoHandle;
+}
+
+}  // namespace
+
 void FileWriteDiskText(FileRec& f, std::string_view bytes) {
-  if (EnterWriting(f)) PutBytes(f, bytes);
+  if (!f.isOpen || f.failure) return;
+  if (!f.writing) {
+    f.writing = true;
+    f.failure = StartWriting(f);
+  }
+  PutBytes(f, bytes);
+}
+
+void FileEmptyIfUnwritten(FileRec& f) {
+  if (f.isOpen && !f.writing && !f.newFlag && !f.failure) f.failure = StartWriting(f);
+}
+
+void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
+
+void FileAbandon(FileRec& f) { CloseFile(f, false, false); }
+
+FileRec::~FileRec() {
+  if (isOpen) FileAbandon(*this);
 }
 
 }  // namespace ostrel

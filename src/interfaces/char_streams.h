@@ -1,12 +1,10 @@
-// The character streams, as the conversion run uses them: reads come from
-// the input file that the dialogue chose (file_choosing.h), the converted
-// text goes to the chosen output file, and the headings to the screen.
+// The character streams, as the run uses them: the chosen input's bytes
+// in, the converted text out to the chosen output, headings to the screen.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "interfaces/error.h"
@@ -17,11 +15,9 @@ class MappedInput;  // platform/mapped_input.h
 
 namespace ostrel {
 
-// The input's text ended at an end mark (0x1A) that is not the last byte
-// of the input: the bytes after it are never read as text.
+// The text ended at an end mark (0x1A) that is not the input's last byte.
 struct EndMarkStop {
-  // How many follow it in the file; not known of an input that is not a
-  // regular file, whose reading ends at the mark.
+  // How many follow it; not known where the reading ends at the mark.
   std::optional<std::uint64_t> bytesAfter;
 };
 
@@ -29,29 +25,23 @@ class CharStreams {
  public:
   virtual ~CharStreams() = default;
 
-  // True after a read that delivered what it was asked for; false once a
-  // read met the end of the input.
+  // False once a read delivered less than it was asked for.
   virtual bool ioOk() const = 0;
 
-  // The input's bytes as the file holds them. MapInput maps a regular file
-  // read-only, and is false where the stream maps none; ReadBytes then
-  // delivers up to `size` of them, fewer only at the end, which leaves
-  // ioOk() false, or at a failure.
+  // The input's bytes as they stand: a regular file mapped read-only, or,
+  // where MapInput is false, read a piece at a time.
   virtual bool MapInput(platform::MappedInput&) { return false; }
   virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
-  // Text in the disk text format already, each line end as CR LF or as LF
-  // alone, to the output as it stands.
+  // Text with its line ends already as the output wants them.
   virtual void WriteDiskText(std::string_view bytes) = 0;
-  // A text to the screen, up to its first character with code 0, and a
-  // line end there.
+  // A text to the screen, up to its first character with code 0.
   virtual void WriteText(std::string_view text) = 0;
   virtual void WriteLineEnd() = 0;
   virtual void CloseInput() = 0;
   // A finished output ends with the end mark unless `endMark` is false.
   virtual void CloseOutput(bool endMark) = 0;
 
-  // Set once the streams cannot go on (a file failed, a signal came); the
-  // run then stops and hands it on.
+  // Set once the streams cannot go on: a file failed, or a signal came.
   virtual std::optional<Error> Failure() const = 0;
 };
 

@@ -1,5 +1,5 @@
-// Errors and warnings are values. The code that finds a fault knows the
-// line; the run adds the file's name, in one place; only main prints them.
+// Errors and warnings are values: the code that finds a fault knows the
+// line, the run adds the file's name, and only main prints them.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +30,10 @@ inline Error FaultAtLine(std::size_t line, std::string message) {
   return {ErrorKind::kFailed, {}, line, std::move(message)};
 }
 
-// How a signal ends the run: SIGINT as a break, like Ctrl-C; any other by
-// that signal.
+// SIGINT ends the run as a break, like Ctrl-C; any other signal as itself.
 Error SignalEnding(int signal);
 
-// What is reported while the run goes on: found at a line of the text, to
-// which the run adds the file's name.
+// What is reported while the run goes on.
 struct Warning {
   std::size_t line = 0;
   std::string message;
@@ -46,8 +44,8 @@ inline Warning WarningAtLine(std::size_t line, std::string message) {
   return {line, std::move(message), {}};
 }
 
-// Where the run hands its warnings, as they are found, and the dialogue
-// the reasons it refused an answer for, before it asks again.
+// Where the run hands its warnings as they are found, and the dialogue the
+// reasons it refused an answer for.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;

@@ -1,6 +1,5 @@
-// The file-choosing dialogues, as the conversion run uses them: each asks
-// for a name until a file is open or the dialogue is abandoned, and tells
-// the character streams (char_streams.h) which file they now read or write.
+// The file-choosing dialogues, as the run uses them: each asks for a name
+// until the file is open for the character streams (char_streams.h).
 #pragma once
 
 #include <cstddef>
@@ -15,17 +14,14 @@ class FileChoosing {
  public:
   virtual ~FileChoosing() = default;
 
-  // True when a file was opened, false when the dialogue was abandoned;
-  // the error when it could not go on.
+  // True when a file was opened, false when the dialogue was abandoned.
   virtual Result<bool> ChooseInputFile(std::string_view defaultExt) = 0;
   virtual Result<bool> ChooseOutputFile(std::string_view defaultExt) = 0;
 
-  // The chosen input file's name as the host sees it, and its size in
-  // bytes, which bounds the text it holds.
+  // The input's name as the host sees it, and its size in bytes.
   virtual std::string InputName() const = 0;
   virtual std::size_t InputSize() const = 0;
-  // The chosen output file's name as its dialogue showed it, extension
-  // included, without the medium it was given by default.
+  // The output's name as its dialogue showed it.
   virtual std::string OutputName() const = 0;
 };
 

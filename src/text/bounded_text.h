@@ -1,7 +1,6 @@
-// Bounded texts: a character array of fixed capacity whose text ends at the
-// first character with code 0, or fills the whole array when there is none.
-// The operations never fail; positions and counts past the text or the array
-// are cut back or ignored, and characters that do not fit are dropped.
+// Bounded texts: a fixed array whose text ends at its first character with
+// code 0, or fills it. The operations never fail: what does not fit is
+// dropped, and positions past the text are cut back.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +11,7 @@ namespace ostrel {
 
 // The position of the first character with code 0; the capacity when there is none.
 inline std::size_t TextLength(std::span<const char> text) {
-  // Texts of a few characters, like a record's head, are scanned in place;
-  // a library call costs more than the scan.
+  // A record's head is scanned in place: the library call costs more.
   if (text.size() <= 16) {
     std::size_t length = 0;
     while (length < text.size() && text[length] != '\0') ++length;
@@ -24,18 +22,16 @@ inline std::size_t TextLength(std::span<const char> text) {
              : text.size();
 }
 
-// Inserts the text of `source` at `index` (cut back to the end of the text).
-// `source` may lie inside `text`: it is read as it stood before the insert.
-// Characters pushed past the end of the array are lost, the text's own first.
+// Inserts the text of `source`, which may lie inside `text`, at `index`.
+// What is pushed past the array's end is lost, the text's own first.
 void InsertText(std::span<const char> source, std::span<char> text, std::size_t index);
 
-// Deletes `count` characters at `index`. Positions after the new terminator
-// keep their old contents.
+// Deletes `count` characters at `index`; what follows the new terminator
+// stays as it was.
 void DeleteText(std::span<char> text, std::size_t index, std::size_t count);
 
-// Cuts or lengthens the text to `length` by moving its terminator. The old
-// terminator's place receives a copy of the character before it, so a
-// lengthened text runs over whatever follows.
+// Moves the terminator to `length`; the old one's place gets a copy of the
+// character before it, so a lengthened text runs over what follows.
 void SetTextLength(std::span<char> text, std::size_t length);
 
 }  // namespace ostrel

@@ -10,7 +10,7 @@ namespace ostrel {
 // key arrives as it.
 inline constexpr char kEolChar = 0x1E;
 
-// Ends the text of a file; closing a written file puts it after the last character.
+// Ends the text of a file; a finished output ends with it.
 inline constexpr char kEndMark = 0x1A;
 
 inline constexpr char kCarriageReturn = 0x0D;

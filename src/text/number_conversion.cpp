@@ -3,17 +3,11 @@
 #include <algorithm>
 
 namespace ostrel {
-namespace {
-
-constexpr unsigned kMinBase = 2;
-constexpr unsigned kMaxBase = 36;
-
-}  // namespace
 
 void FormatNumber(std::uint16_t value, unsigned base, std::span<char> field, std::size_t width) {
   const std::size_t capacity = field.size();
   if (capacity == 0) return;
-  if (base < kMinBase || base > kMaxBase) {
+  if (base < 2 || base > 36) {
     field[0] = '\0';
     return;
   }

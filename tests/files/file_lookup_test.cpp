@@ -1,4 +1,4 @@
-// Opening files: the limit of 15, the host's limits and refusals.
+// Opening files: the host's limits and refusals.
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -6,10 +6,8 @@
 #endif
 
 #include <cerrno>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "files/file_system.h"
 #ifndef _WIN32
@@ -27,36 +25,6 @@ using testing::FakeHostFiles;
 using testing::ReadToEnd;
 using testing::ScopedHost;
 using testing::TempDir;
-using testing::WriteAll;
-
-// 0.MOT to 15.MOT, each written with its own number.
-std::string Text(int i) { return std::to_string(i); }
-std::string Leaf(int i) { return Text(i) + ".MOT"; }
-
-TEST(Lookup, FifteenFilesAtMostAndTheEndOfRunClosesThem) {
-  TempDir dir;
-  std::vector<std::unique_ptr<FileRec>> files;
-  for (int i = 0; i < 15; ++i) {
-    files.push_back(std::make_unique<FileRec>());
-    FileLookup(*files.back(), dir.File(Leaf(i)), true);
-    ASSERT_TRUE(files.back()->isOpen) << i;
-    WriteAll(*files.back(), Text(i));
-  }
-  FileRec sixteenth;
-  FileLookup(sixteenth, dir.File(Leaf(15)), true);
-  EXPECT_FALSE(sixteenth.isOpen);
-  EXPECT_EQ(testing::Code(sixteenth.failure), 0);
-  EXPECT_FALSE(dir.Exists(Leaf(15)));  // the host was not asked
-
-  for (auto& file : files) FileClose(*file);
-  for (int i = 0; i < 15; ++i) {
-    EXPECT_FALSE(files[i]->isOpen);
-    EXPECT_EQ(dir.Read(Leaf(i)), Text(i) + "\x1A");
-  }
-  FileLookup(sixteenth, dir.File(Leaf(15)), true);
-  EXPECT_TRUE(sixteenth.isOpen);
-  FileClose(sixteenth);
-}
 
 // A limit on descriptors and a user for whom permission bits count are
 // POSIX's; the Windows host's refusals are tested on it, in
@@ -99,13 +67,7 @@ TEST(Lookup, AReadOnlyFileOpensAsInputOnly) {
     FileClose(input);
     FileRec output;
     FileLookup(output, name, true);
-    if (output.isOpen || testing::Code(output.failure) != EACCES) return 3;
-    FileRec written;
-    FileLookup(written, name, false);
-    FileWriteDiskText(written, "X");
-    if (testing::Code(written.failure) != EACCES) return 4;
-    FileClose(written);
-    return testing::Code(written.failure) == EACCES ? 0 : 5;
+    return output.isOpen || testing::Code(output.failure) != EACCES ? 3 : 0;
   });
   EXPECT_EQ(failedStep, 0);
   EXPECT_EQ(dir.Read("IN.OBJ"), "AB");

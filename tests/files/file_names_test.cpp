@@ -98,12 +98,13 @@ TEST(FileNames, HostNamesOfCommandLineWords) {
     }
   }
   // Through the lookup: a name of 200 characters is looked for, not refused.
+  const std::string tooLong = "name longer than 78 characters";
   FileRec f;
   FileLookup(f, "DK:" + path200, false, NameSource::kCommandLine);
   EXPECT_FALSE(f.isOpen);
-  EXPECT_FALSE(f.nameTooLong);
+  EXPECT_NE(f.failure->message, tooLong);
   FileLookup(f, "DK:" + path200, false);
-  EXPECT_TRUE(f.nameTooLong);
+  EXPECT_EQ(f.failure->message, tooLong);
 }
 
 TEST(FileNames, TheLookupRefusesBadNames) {

@@ -21,7 +21,7 @@
 #include "console/in_out.h"
 #include "console/terminal.h"
 #include "conversion/output_options.h"
-#include "files/file_rec.h"
+#include "files/file_system.h"
 #include "fuzz/fuzz_input.h"
 #include "interfaces/error.h"
 #include "interfaces/text_piece.h"
