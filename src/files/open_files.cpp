@@ -4,7 +4,7 @@
 #include <array>
 
 #include "files/file_system.h"
-#include "platform/system_host_files.h"
+#include "platform/host_files.h"
 
 namespace ostrel {
 namespace {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/host_files.h"
+
 namespace ostrel::platform {
 namespace {
 
@@ -15,12 +17,10 @@ std::atomic<std::size_t> mappedSize{0};
 std::atomic<bool> gotShorter{false};
 void* handlerHandle = nullptr;
 
-// A page of the view that the system cannot read in (the file shrank on a
-// share, the medium went away) raises EXCEPTION_IN_PAGE_ERROR on the thread
-// that read it. As on POSIX, the read is not jumped out of: the view is
-// given back and zeroed memory put at the same addresses, and the read
-// runs again and finds zeros. The run then fails for the note before the
-// output is put in place. Any other exception goes on to the next handler.
+// A page of the view that cannot be read in (the file shrank, the medium
+// went away) raises EXCEPTION_IN_PAGE_ERROR. As on POSIX, zeroed memory
+// takes the view's place, the read runs again and finds zeros, and the run
+// fails for the note.
 LONG CALLBACK MendUnreadableView(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD* record = exception->ExceptionRecord;
   if (record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR || record->NumberParameters < 2) {
@@ -46,23 +46,23 @@ LONG CALLBACK MendUnreadableView(EXCEPTION_POINTERS* exception) {
 
 MappedInput::~MappedInput() { Unmap(); }
 
-int MappedInput::Map(std::intptr_t file, std::uint64_t size) {
+std::optional<Error> MappedInput::Map(std::intptr_t file, std::uint64_t size) {
   Unmap();
-  if (size == 0) return 0;
-  if (size > SIZE_MAX) return EFBIG;
+  if (size == 0) return std::nullopt;
+  if (size > SIZE_MAX) return HostFailure(EFBIG);
   HANDLE mapping = CreateFileMappingW(reinterpret_cast<HANDLE>(file), nullptr, PAGE_READONLY,
                                       0, 0, nullptr);
-  if (mapping == nullptr) return EINVAL;
+  if (mapping == nullptr) return HostFailure(EINVAL);
   void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
   CloseHandle(mapping);  // the view keeps the mapping
-  if (view == nullptr) return ENOMEM;
+  if (view == nullptr) return HostFailure(ENOMEM);
   base_ = static_cast<char*>(view);
   size_ = static_cast<std::size_t>(size);
   gotShorter.store(false);
   mappedSize.store(size_);
   mappedBase.store(base_);
   if (handlerHandle == nullptr) handlerHandle = AddVectoredExceptionHandler(1, MendUnreadableView);
-  return 0;
+  return std::nullopt;
 }
 
 bool MappedInput::GotShorter() const { return base_ != nullptr && gotShorter.load(); }

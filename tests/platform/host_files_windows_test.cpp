@@ -1,7 +1,7 @@
 // The Windows host files, thinly, on real files: the calls work, the
 // system's refusals come back in the classes the layers above know, and
 // names are the system's own (both separators, case ignored, devices).
-#include "platform/host_files_windows.h"
+#include "platform/host_files.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
