@@ -1,6 +1,5 @@
 #include "platform/console_device.h"
 
-#include "platform/standard_streams.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -80,8 +79,6 @@ bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
   if (::poll(&input, 1, milliseconds) != 1 || (input.revents & POLLIN) == 0) return false;
   return ::read(STDIN_FILENO, &byte, 1) == 1;
 }
-
-void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
 
 // A terminal's window belongs to its shell, never to the program.
 void HoldWindowUntilAKey() {}

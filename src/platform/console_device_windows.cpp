@@ -7,8 +7,6 @@
 
 #include "platform/console_keys.h"
 #include "platform/signals.h"
-#include "platform/signals_windows.h"
-#include "platform/standard_streams.h"
 
 namespace ostrel::platform {
 namespace {
@@ -199,7 +197,5 @@ bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
   if (!isConsole_) return false;
   return ReadConsoleKey(milliseconds, byte) == ReadOutcome::kByte;
 }
-
-void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
 
 }  // namespace ostrel::platform

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <csignal>
 
-#include "platform/signals_windows.h"
 
 namespace ostrel::platform {
 namespace {
