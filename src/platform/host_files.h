@@ -63,6 +63,7 @@ class HostFiles {
   // All `size` bytes; a write that makes no progress is ENOSPC.
   virtual std::optional<Error> Write(FileHandle handle, const char* bytes, std::size_t size) = 0;
   virtual Result<std::uint64_t> Size(FileHandle handle) = 0;
+  // Before the first write or the close: the position may move to `length`.
   virtual std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) = 0;
   // The handle is released even when the host reports a failure.
   virtual std::optional<Error> Close(FileHandle handle) = 0;

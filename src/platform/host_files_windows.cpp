@@ -248,22 +248,12 @@ Result<std::uint64_t> WindowsHostFiles::Size(FileHandle handle) {
 
 std::optional<Error> WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   HANDLE system = SystemHandle(handle);
-  // The file ends where its position stands; the position is put back
-  // after, as a cut on POSIX leaves it.
-  LARGE_INTEGER here;
-  LARGE_INTEGER zero;
-  zero.QuadPart = 0;
-  if (!::SetFilePointerEx(system, zero, &here, FILE_CURRENT)) {
-    return HostFailure(ErrorFromSystem(::GetLastError()));
-  }
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(length);
-  int error = 0;
-  if (!::SetFilePointerEx(system, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(system)) {
-    error = ErrorFromSystem(::GetLastError());
+  if (::SetFilePointerEx(system, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(system)) {
+    return std::nullopt;
   }
-  ::SetFilePointerEx(system, here, nullptr, FILE_BEGIN);
-  return HostOutcome(error);
+  return HostFailure(ErrorFromSystem(::GetLastError()));
 }
 
 std::optional<Error> WindowsHostFiles::Close(FileHandle handle) {
