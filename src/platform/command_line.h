@@ -9,7 +9,14 @@ namespace ostrel::platform {
 
 // The words after the program's name: POSIX's argv; on Windows the one
 // command line, split below, each word in UTF-8 as typed keys are.
+#ifdef _WIN32
 std::vector<std::string> CommandWords(int argc, const char* const* argv);
+#else
+inline std::vector<std::string> CommandWords(int argc, const char* const* argv) {
+  if (argc < 1) return {};
+  return {argv + 1, argv + argc};
+}
+#endif
 
 // Pure, so that every host's tests run them.
 // What follows the program's name in a Windows command line: the name ends
