@@ -97,13 +97,13 @@ void Preallocate([[maybe_unused]] FileHandle handle,
 
 }  // namespace
 
-FileKind PosixHostFiles::KindOf(const std::string& name) {
+FileKind SystemHostFiles::KindOf(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return errno == ENOENT ? FileKind::kMissing : FileKind::kUnknown;
   return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
 }
 
-Result<FileHandle> PosixHostFiles::Open(const std::string& name, Access access) {
+Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
   FileHandle fd = kNoHandle;
   const int flags = access == Access::kReadWrite  ? O_RDWR
                     : access == Access::kReadOnly ? O_RDONLY
@@ -125,20 +125,20 @@ Result<FileHandle> PosixHostFiles::Open(const std::string& name, Access access) 
   return fd;
 }
 
-Result<FileHandle> PosixHostFiles::Create(const std::string& name) {
+Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
   // Exclusive, so that a file that appeared meanwhile is not emptied.
   FileHandle fd = kNoHandle;
   if (const int error = OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL, fd)) return HostFailure(error);
   return fd;
 }
 
-Result<std::size_t> PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
+Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
   std::size_t got = 0;
   if (const int error = Transfer(handle, buffer, size, true, got)) return HostFailure(error);
   return got;
 }
 
-std::optional<Error> PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
+std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
   const auto [found, added] = written_.try_emplace(handle);
   if (added) found->second.regular = IsRegular(handle);
   if (found->second.regular) Preallocate(handle, found->second.preallocation, size);
@@ -146,20 +146,20 @@ std::optional<Error> PosixHostFiles::Write(FileHandle handle, const char* bytes,
   return HostOutcome(Transfer(handle, const_cast<char*>(bytes), size, false, put));
 }
 
-std::optional<Error> PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
+std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
                                                    MappedInput& mapped) {
   // A file of /proc tells no size: it is read.
   if (size == 0 || !IsRegular(handle)) return HostFailure(ENODEV);
   return mapped.Map(handle, size);
 }
 
-Result<std::uint64_t> PosixHostFiles::Size(FileHandle handle) {
+Result<std::uint64_t> SystemHostFiles::Size(FileHandle handle) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return HostFailure(errno);
   return info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : std::uint64_t{0};
 }
 
-std::optional<Error> PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+std::optional<Error> SystemHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   int rc;
   do {
     rc = ::ftruncate(handle, static_cast<off_t>(length));
@@ -167,7 +167,7 @@ std::optional<Error> PosixHostFiles::Truncate(FileHandle handle, std::uint64_t l
   return HostOutcome(rc < 0 ? errno : 0);
 }
 
-std::optional<Error> PosixHostFiles::Close(FileHandle handle) {
+std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
   const auto found = written_.find(handle);
   if (found != written_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
     // The bytes are all in the file by now: a failure here loses none.
@@ -183,7 +183,7 @@ std::optional<Error> PosixHostFiles::Close(FileHandle handle) {
   return HostOutcome(::close(handle) != 0 && errno != EINTR ? errno : 0);
 }
 
-Result<std::vector<std::string>> PosixHostFiles::ListDirectory(const std::string& path) {
+Result<std::vector<std::string>> SystemHostFiles::ListDirectory(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return HostFailure(errno);
   std::vector<std::string> names;
@@ -205,7 +205,7 @@ Result<std::vector<std::string>> PosixHostFiles::ListDirectory(const std::string
   return names;
 }
 
-Result<FileIdentity> PosixHostFiles::Identify(FileHandle handle) {
+Result<FileIdentity> SystemHostFiles::Identify(FileHandle handle) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return HostFailure(errno);
   if (!S_ISREG(info.st_mode)) return HostFailure(EINVAL);
@@ -213,15 +213,15 @@ Result<FileIdentity> PosixHostFiles::Identify(FileHandle handle) {
                       static_cast<std::uint64_t>(info.st_ino)};
 }
 
-std::optional<Error> PosixHostFiles::Rename(const std::string& from, const std::string& to) {
+std::optional<Error> SystemHostFiles::Rename(const std::string& from, const std::string& to) {
   return HostOutcome(::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
-std::optional<Error> PosixHostFiles::Remove(const std::string& name) {
+std::optional<Error> SystemHostFiles::Remove(const std::string& name) {
   return HostOutcome(::unlink(name.c_str()) == 0 ? 0 : errno);
 }
 
-Result<std::string> PosixHostFiles::FollowLinks(const std::string& name) {
+Result<std::string> SystemHostFiles::FollowLinks(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0) return HostFailure(errno);
   if (!S_ISLNK(info.st_mode)) return name;
@@ -232,11 +232,13 @@ Result<std::string> PosixHostFiles::FollowLinks(const std::string& name) {
   return target;
 }
 
-std::optional<Error> PosixHostFiles::CopyPermissions(FileHandle from, FileHandle to) {
+std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle from, FileHandle to) {
   struct stat info {};
   if (::fstat(from, &info) != 0) return HostFailure(errno);
   return HostOutcome(::fchmod(to, info.st_mode & 07777) == 0 ? 0 : errno);
 }
+
+bool SystemHostFiles::IgnoresCase() const { return false; }
 
 Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, std::strerror(error), error}; }
 

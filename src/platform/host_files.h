@@ -98,31 +98,12 @@ bool IsDeviceName(const std::wstring& name);
 // so that no code page turns a character into a look-alike.
 std::wstring WideName(const std::string& name);
 std::string NarrowName(const std::wstring& name);
+#endif
 
-// A handle is the system's HANDLE as a number: Windows keeps their values
-// within 32 bits, for programs of both widths.
-class WindowsHostFiles final : public HostFiles {
- public:
-  Result<FileHandle> Open(const std::string& name, Access access) override;
-  Result<FileHandle> Create(const std::string& name) override;
-  Result<std::size_t> Read(FileHandle handle, char* buffer, std::size_t size) override;
-  std::optional<Error> MapForReading(FileHandle handle, std::uint64_t size,
-                                     MappedInput& mapped) override;
-  std::optional<Error> Write(FileHandle handle, const char* bytes, std::size_t size) override;
-  Result<std::uint64_t> Size(FileHandle handle) override;
-  std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) override;
-  std::optional<Error> Close(FileHandle handle) override;
-  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
-  Result<FileIdentity> Identify(FileHandle handle) override;
-  std::optional<Error> Rename(const std::string& from, const std::string& to) override;
-  std::optional<Error> Remove(const std::string& name) override;
-  bool IgnoresCase() const override { return true; }
-};
-using SystemHostFiles = WindowsHostFiles;
-#else
-// A regular file is preallocated ahead of its writes; the close gives back
-// what they did not fill, so that the file takes the blocks of its bytes.
-class PosixHostFiles final : public HostFiles {
+// The system's calls. On POSIX a regular file is preallocated ahead of its
+// writes, and the close gives back what they did not fill. On Windows a
+// handle is the HANDLE itself, which Windows keeps within 32 bits.
+class SystemHostFiles final : public HostFiles {
  public:
   FileKind KindOf(const std::string& name) override;
   Result<FileHandle> Open(const std::string& name, Access access) override;
@@ -140,16 +121,17 @@ class PosixHostFiles final : public HostFiles {
   std::optional<Error> Remove(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;
+  bool IgnoresCase() const override;
 
+#ifndef _WIN32
  private:
   struct Written {
     bool regular = false;
     Preallocation preallocation;
   };
   std::map<FileHandle, Written> written_;
-};
-using SystemHostFiles = PosixHostFiles;
 #endif
+};
 
 // Why an open was refused, in the user's words where the host has its own
 // reasons (on Windows a device name, a file that another program holds).

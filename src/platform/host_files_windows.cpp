@@ -206,7 +206,19 @@ std::string NarrowName(const std::wstring& name) {
   return result;
 }
 
-Result<FileHandle> WindowsHostFiles::Open(const std::string& name, Access access) {
+// What the host does not tell or do.
+FileKind SystemHostFiles::KindOf(const std::string&) { return FileKind::kUnknown; }
+
+Result<std::string> SystemHostFiles::FollowLinks(const std::string& name) { return name; }
+
+std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle, FileHandle) {
+  return std::nullopt;
+}
+
+// The system matches names with case ignored itself.
+bool SystemHostFiles::IgnoresCase() const { return true; }
+
+Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
   const unsigned long rights = access == Access::kReadWrite  ? GENERIC_READ | GENERIC_WRITE
                                : access == Access::kReadOnly ? GENERIC_READ
                                                              : GENERIC_WRITE;
@@ -215,7 +227,7 @@ Result<FileHandle> WindowsHostFiles::Open(const std::string& name, Access access
   return HandleOf(opened);
 }
 
-Result<FileHandle> WindowsHostFiles::Create(const std::string& name) {
+Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
   // CREATE_NEW, so that a file that appeared meanwhile is not emptied.
   HANDLE opened = INVALID_HANDLE_VALUE;
   if (const int error = OpenSystem(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, opened)) {
@@ -224,7 +236,7 @@ Result<FileHandle> WindowsHostFiles::Create(const std::string& name) {
   return HandleOf(opened);
 }
 
-Result<std::size_t> WindowsHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
+Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
   std::size_t got = 0;
   if (const int error = Transfer(SystemHandle(handle), buffer, size, true, got)) {
     return HostFailure(error);
@@ -232,13 +244,13 @@ Result<std::size_t> WindowsHostFiles::Read(FileHandle handle, char* buffer, std:
   return got;
 }
 
-std::optional<Error> WindowsHostFiles::Write(FileHandle handle, const char* bytes,
+std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes,
                                              std::size_t size) {
   std::size_t put = 0;
   return HostOutcome(Transfer(SystemHandle(handle), const_cast<char*>(bytes), size, false, put));
 }
 
-Result<std::uint64_t> WindowsHostFiles::Size(FileHandle handle) {
+Result<std::uint64_t> SystemHostFiles::Size(FileHandle handle) {
   HANDLE system = SystemHandle(handle);
   if (::GetFileType(system) != FILE_TYPE_DISK) return std::uint64_t{0};  // a pipe has no size
   LARGE_INTEGER found;
@@ -246,7 +258,7 @@ Result<std::uint64_t> WindowsHostFiles::Size(FileHandle handle) {
   return found.QuadPart > 0 ? static_cast<std::uint64_t>(found.QuadPart) : std::uint64_t{0};
 }
 
-std::optional<Error> WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+std::optional<Error> SystemHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   HANDLE system = SystemHandle(handle);
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(length);
@@ -256,11 +268,11 @@ std::optional<Error> WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t
   return HostFailure(ErrorFromSystem(::GetLastError()));
 }
 
-std::optional<Error> WindowsHostFiles::Close(FileHandle handle) {
+std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
   return HostOutcome(::CloseHandle(SystemHandle(handle)) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
-Result<std::vector<std::string>> WindowsHostFiles::ListDirectory(const std::string& path) {
+Result<std::vector<std::string>> SystemHostFiles::ListDirectory(const std::string& path) {
   const std::wstring pattern = WideName(path) + L"\\*";
   WIN32_FIND_DATAW entry;
   HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
@@ -281,14 +293,14 @@ Result<std::vector<std::string>> WindowsHostFiles::ListDirectory(const std::stri
   return names;
 }
 
-std::optional<Error> WindowsHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
+std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
                                                      MappedInput& mapped) {
   HANDLE system = SystemHandle(handle);
   if (size == 0 || GetFileType(system) != FILE_TYPE_DISK) return HostFailure(ENODEV);
   return mapped.Map(reinterpret_cast<std::intptr_t>(system), size);
 }
 
-Result<FileIdentity> WindowsHostFiles::Identify(FileHandle handle) {
+Result<FileIdentity> SystemHostFiles::Identify(FileHandle handle) {
   HANDLE system = SystemHandle(handle);
   if (::GetFileType(system) != FILE_TYPE_DISK) return HostFailure(EINVAL);
   BY_HANDLE_FILE_INFORMATION info;
@@ -299,14 +311,14 @@ Result<FileIdentity> WindowsHostFiles::Identify(FileHandle handle) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
-std::optional<Error> WindowsHostFiles::Rename(const std::string& from, const std::string& to) {
+std::optional<Error> SystemHostFiles::Rename(const std::string& from, const std::string& to) {
   return HostOutcome(
       ::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING)
           ? 0
           : ErrorFromSystem(::GetLastError()));
 }
 
-std::optional<Error> WindowsHostFiles::Remove(const std::string& name) {
+std::optional<Error> SystemHostFiles::Remove(const std::string& name) {
   return HostOutcome(::DeleteFileW(WideName(name).c_str()) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
