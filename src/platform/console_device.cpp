@@ -16,7 +16,8 @@ StandardConsole::StandardConsole() {
   // Keys one at a time, as typed: Enter as CR, Ctrl-S, Ctrl-Q, Ctrl-C and
   // Ctrl-V as keys, all eight bits, no echo (the dialogue echoes what it
   // accepts). The program's CR LF reaches the screen as it is.
-  settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | INPCK);
+  settings.c_iflag &=
+      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | INPCK);
   settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   settings.c_cflag |= CS8;

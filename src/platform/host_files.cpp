@@ -24,23 +24,22 @@ constexpr int kWaitSliceMs = 50;
 // An interrupted call is made again, unless a signal came that ends the run.
 bool RetryAfter(int error) { return error == EINTR && PendingSignal() == 0; }
 
-int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
+Result<FileHandle> OpenRetrying(const std::string& name, int flags) {
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && RetryAfter(errno));
-  if (fd < 0) return errno;
+  if (fd < 0) return HostFailure(errno);
   // With standard output closed, a file would take its descriptor, and the
   // dialogue would be written into the file.
   if (fd <= STDERR_FILENO) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int error = errno;
     ::close(fd);
-    if (moved < 0) return error;
+    if (moved < 0) return HostFailure(error);
     fd = moved;
   }
-  handle = fd;
-  return 0;
+  return fd;
 }
 
 // Waits until `handle` is ready for `events` or a slice has passed; 0, or
@@ -99,16 +98,17 @@ void Preallocate([[maybe_unused]] FileHandle handle,
 
 FileKind SystemHostFiles::KindOf(const std::string& name) {
   struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) return errno == ENOENT ? FileKind::kMissing : FileKind::kUnknown;
+  if (::stat(name.c_str(), &info) != 0) return FileKind::kUnknown;
   return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
 }
 
 Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
-  FileHandle fd = kNoHandle;
   const int flags = access == Access::kReadWrite  ? O_RDWR
                     : access == Access::kReadOnly ? O_RDONLY
                                                   : O_WRONLY;
-  if (const int error = OpenRetrying(name, flags, fd)) return HostFailure(error);
+  const Result<FileHandle> opened = OpenRetrying(name, flags);
+  if (!opened) return opened;
+  const FileHandle fd = *opened;
   // A directory opens for reading only, and holds no text.
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
@@ -127,9 +127,7 @@ Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access)
 
 Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
   // Exclusive, so that a file that appeared meanwhile is not emptied.
-  FileHandle fd = kNoHandle;
-  if (const int error = OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL, fd)) return HostFailure(error);
-  return fd;
+  return OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL);
 }
 
 Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {

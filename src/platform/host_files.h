@@ -25,7 +25,7 @@ inline constexpr FileHandle kNoHandle = -1;
 // the program never holds the other end of a FIFO itself.
 enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 
-enum class FileKind { kUnknown, kMissing, kRegular, kOther };
+enum class FileKind { kUnknown, kRegular, kOther };
 
 // Which file on the disk a handle reaches, whatever name or link opened it.
 struct FileIdentity {

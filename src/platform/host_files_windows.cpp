@@ -43,39 +43,39 @@ bool HasStrayColon(const std::wstring& name) {
   return name.find(L':', drive ? 2 : 0) != std::wstring::npos;
 }
 
-int OpenSystem(const std::string& name, unsigned long access, unsigned long disposition,
-               HANDLE& opened) {
+Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
+                              unsigned long disposition) {
   const std::wstring wide = WideName(name);
-  if (HasStrayColon(wide)) return kColonRefused;
-  if (IsDeviceName(wide)) return ErrorFromSystem(kDeviceRefused);
+  if (HasStrayColon(wide)) return HostFailure(kColonRefused);
+  if (IsDeviceName(wide)) return HostFailure(ErrorFromSystem(kDeviceRefused));
   // Wine leaves the read-only attribute to permission bits, which root
   // ignores: it is looked at here, so that the refusal is Windows' own.
   if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING) {
     const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return EACCES;
+      return HostFailure(EACCES);
     }
   }
   // Others may read and write the file meanwhile, as on POSIX.
-  opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) {
     const unsigned long code = ::GetLastError();
     // A directory is refused as access denied; it is told apart as on POSIX.
     const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
     if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return EISDIR;
+      return HostFailure(EISDIR);
     }
-    return ErrorFromSystem(code);
+    return HostFailure(ErrorFromSystem(code));
   }
   const unsigned long type = ::GetFileType(opened);
   if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
     ::CloseHandle(opened);
-    return ErrorFromSystem(kDeviceRefused);
+    return HostFailure(ErrorFromSystem(kDeviceRefused));
   }
-  return 0;
+  return HandleOf(opened);
 }
 
 // All `size` bytes, or for a read those up to the end: a pipe hands over
@@ -222,18 +222,12 @@ Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access)
   const unsigned long rights = access == Access::kReadWrite  ? GENERIC_READ | GENERIC_WRITE
                                : access == Access::kReadOnly ? GENERIC_READ
                                                              : GENERIC_WRITE;
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  if (const int error = OpenSystem(name, rights, OPEN_EXISTING, opened)) return HostFailure(error);
-  return HandleOf(opened);
+  return OpenSystem(name, rights, OPEN_EXISTING);
 }
 
 Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
   // CREATE_NEW, so that a file that appeared meanwhile is not emptied.
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  if (const int error = OpenSystem(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, opened)) {
-    return HostFailure(error);
-  }
-  return HandleOf(opened);
+  return OpenSystem(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
 }
 
 Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
