@@ -1,26 +1,37 @@
-// How many processors a CPU quota leaves the process: cgroup v2's cpu.max
-// of its group and of each parent, since a parent's quota limits its
-// children too. Only the reading of the texts; the processors count passes
-// them in.
+// How many processors a CPU quota of the process's control groups leaves
+// it: only the reading of the texts, which the processors count passes in.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel::platform {
 
-// The quota over the period, rounded up, at least 1; 0 for "max" or a text
-// not understood.
+// A group folder with cgroup v2's cpu.max, or v1's cpu.cfs_quota_us and
+// cpu.cfs_period_us.
+struct QuotaFolder {
+  std::string path;
+  bool v2 = true;
+  bool operator==(const QuotaFolder&) const = default;
+};
+
+// From /proc/self/cgroup and /proc/self/mountinfo: the process's own group
+// folder, then each parent up to the mount point, since a parent's quota
+// limits its children too. A v1 hierarchy counts when it holds cpu.
+std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view mountinfo);
+
+// The quota over the period, rounded up, at least 1; 0 for no limit ("max",
+// v1's -1) or a text not understood.
 int ProcessorsOfCpuMax(std::string_view cpuMax);
+int ProcessorsOfCfsQuota(std::string_view quota, std::string_view period);
 
 // A file's text, or nothing when it cannot be read.
 using TextOfFile = std::function<std::optional<std::string>(const std::string& path)>;
 
-// The fewest processors that the groups' quotas leave, from the group that
-// /proc/self/cgroup's text names under /sys/fs/cgroup; 0 when none sets a
-// limit.
-int ProcessorsOfQuotas(std::string_view cgroups, const TextOfFile& read);
+// The fewest processors any group's quota leaves, 0 when none sets a limit.
+int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo, const TextOfFile& read);
 
 }  // namespace ostrel::platform

@@ -40,7 +40,9 @@ int ProcessorsAvailable() {
   // Without the memory to read it, the waiting is all it costs.
   try {
     const std::optional<std::string> cgroups = TextOf("/proc/self/cgroup");
-    const int quota = cgroups ? ProcessorsOfQuotas(*cgroups, TextOf) : 0;
+    const std::optional<std::string> mountinfo = cgroups ? TextOf("/proc/self/mountinfo") : std::nullopt;
+    if (!cgroups || !mountinfo) return bound;
+    const int quota = ProcessorsOfQuotas(*cgroups, *mountinfo, TextOf);
     return quota > 0 ? std::min(bound, quota) : bound;
   } catch (const std::bad_alloc&) {
     return bound;
