@@ -86,8 +86,7 @@ StandardConsole::StandardConsole() {
     return;
   }
   savedInput_ = mode;
-  // One key event at a time: no line collection, no echo, Ctrl-C a key;
-  // and keys as key events, not as the escape sequences of a terminal.
+  // Key events one at a time, unechoed, Ctrl-C a key, no escape sequences.
   keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                      ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
                                      ENABLE_VIRTUAL_TERMINAL_INPUT);
