@@ -131,14 +131,11 @@ int ProcessorsOfCfsQuota(std::string_view quotaText, std::string_view periodText
 int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo, const TextOfFile& read) {
   int fewest = 0;
   for (const QuotaFolder& folder : QuotaFolders(cgroups, mountinfo)) {
-    int processors = 0;
-    if (folder.v2) {
-      if (const auto cpuMax = read(folder.path + "/cpu.max")) processors = ProcessorsOfCpuMax(*cpuMax);
-    } else {
-      const auto quota = read(folder.path + "/cpu.cfs_quota_us");
-      const auto period = read(folder.path + "/cpu.cfs_period_us");
-      if (quota && period) processors = ProcessorsOfCfsQuota(*quota, *period);
-    }
+    // A file not read is an empty text, which sets no limit.
+    const auto text = [&](const char* file) { return read(folder.path + file).value_or(""); };
+    const int processors = folder.v2 ? ProcessorsOfCpuMax(text("/cpu.max"))
+                                     : ProcessorsOfCfsQuota(text("/cpu.cfs_quota_us"),
+                                                            text("/cpu.cfs_period_us"));
     if (processors > 0 && (fewest == 0 || processors < fewest)) fewest = processors;
   }
   return fewest;
