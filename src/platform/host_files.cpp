@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +96,13 @@ void Preallocate([[maybe_unused]] FileHandle handle,
 }
 
 }  // namespace
+
+PreallocatedRange Preallocation::Before(std::uint64_t position, std::size_t size) const {
+  const std::uint64_t end = position + size;
+  if (refused_ || end <= end_ || end < kLeastFileToPreallocate) return {};
+  const std::uint64_t ahead = std::min(end, kMostPreallocatedAhead);
+  return {position, size + ahead};
+}
 
 FileKind SystemHostFiles::KindOf(const std::string& name) {
   struct stat info {};
