@@ -97,9 +97,7 @@ bool IsDeviceName(const std::wstring& name);
 // so that no code page turns a character into a look-alike.
 std::wstring WideName(const std::string& name);
 std::string NarrowName(const std::wstring& name);
-#endif
-
-#ifndef _WIN32
+#else
 // From 1 MiB on, a file is preallocated for as much again as it holds, up
 // to 64 MiB: the file system finds the blocks for many writes in one call,
 // and a 50 MB output was written in a tenth less time.
