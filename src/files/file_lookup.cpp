@@ -5,7 +5,7 @@
 
 #include "files/file_names.h"
 #include "files/file_system.h"
-#include "platform/system_host_files.h"
+#include "platform/host_files.h"
 
 namespace ostrel {
 namespace {

@@ -7,17 +7,28 @@
 
 namespace ostrel::platform {
 
-// The words after the program's name. POSIX hands them over as argv;
-// Windows hands over one string, which is split by the system's rules for
-// a program's arguments (see command_line_split.h), each word then in
-// UTF-8, as typed keys are.
-std::vector<std::string> CommandWords(int argc, const char* const* argv);
-
+// The words after the program's name: POSIX's argv; on Windows the one
+// command line, split below, each word in UTF-8 as typed keys are.
 #ifdef _WIN32
+std::vector<std::string> CommandWords(int argc, const char* const* argv);
+#else
+inline std::vector<std::string> CommandWords(int argc, const char* const* argv) {
+  if (argc < 1) return {};
+  return {argv + 1, argv + argc};
+}
+#endif
+
+// Pure, so that every host's tests run them.
 // What follows the program's name in a Windows command line: the name ends
 // at its closing quote when it starts with one, else at its first blank or
 // tab.
 std::wstring_view CommandTailOf(std::wstring_view line);
-#endif
+
+// The arguments by the rules of CommandLineToArgvW and the C runtime:
+// blanks and tabs separate them; quotes group blanks and are removed; 2n
+// backslashes before a quote become n and the quote groups, 2n+1 become n
+// and a literal quote; other backslashes stay. A quote closing a group
+// that two more follow is one literal quote, and ends the group.
+std::vector<std::wstring> SplitArguments(std::wstring_view tail);
 
 }  // namespace ostrel::platform

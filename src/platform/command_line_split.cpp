@@ -1,4 +1,4 @@
-#include "platform/command_line_split.h"
+#include "platform/command_line.h"
 
 namespace ostrel::platform {
 namespace {
@@ -6,6 +6,18 @@ namespace {
 bool IsSeparator(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
 }  // namespace
+
+std::wstring_view CommandTailOf(std::wstring_view line) {
+  std::size_t end = 0;
+  if (!line.empty() && line[0] == L'"') {
+    end = line.find(L'"', 1);
+    end = end == std::wstring_view::npos ? line.size() : end + 1;
+  } else {
+    end = line.find_first_of(L" \t");
+    if (end == std::wstring_view::npos) end = line.size();
+  }
+  return line.substr(end);
+}
 
 std::vector<std::wstring> SplitArguments(std::wstring_view tail) {
   std::vector<std::wstring> arguments;

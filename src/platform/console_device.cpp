@@ -1,10 +1,9 @@
 #include "platform/console_device.h"
 
-#include "platform/standard_streams.h"
-
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace ostrel::platform {
 
@@ -14,35 +13,24 @@ StandardConsole::StandardConsole() {
   if (!isTerminal_ || ::tcgetattr(STDIN_FILENO, &settings) != 0) return;
   saved_ = settings;
 
-  // Keys one at a time, as typed, nothing done to them on the way in.
-  settings.c_iflag &= ~static_cast<tcflag_t>(
-      ICRNL |    // Enter arrives as CR (13), not turned into LF
-      INLCR |    // nor LF into CR
-      IGNCR |    // and CR is not dropped
-      IXON |     // Ctrl-S and Ctrl-Q are keys, not flow control
-      ISTRIP |   // all eight bits of a key
-      BRKINT |   // a break condition does not raise SIGINT
-      INPCK);    // no parity checking
-  // What the program writes reaches the screen as it is: its CR LF must not
-  // become CR CR LF.
+  // Keys one at a time, as typed: Enter as CR, Ctrl-S, Ctrl-Q, Ctrl-C and
+  // Ctrl-V as keys, all eight bits, no echo (the dialogue echoes what it
+  // accepts). The program's CR LF reaches the screen as it is.
+  settings.c_iflag &=
+      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | INPCK);
   settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  settings.c_lflag &= ~static_cast<tcflag_t>(
-      ICANON |   // no line collection: each key is read as it comes
-      ECHO |     // the dialogue echoes what it accepts itself
-      ISIG |     // Ctrl-C arrives as key 3, Ctrl-\ and Ctrl-Z as keys too
-      IEXTEN);   // Ctrl-V is a key, not "insert the next key literally"
-  settings.c_cflag |= CS8;  // eight-bit characters
-  settings.c_cc[VMIN] = 1;  // a read waits for one key
-  settings.c_cc[VTIME] = 0;  // and for as long as it takes
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  settings.c_cflag |= CS8;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
   // TCSADRAIN: keys typed before the program started are kept.
   if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings) != 0) {
     saved_.reset();
     return;
   }
   keys_ = settings;
-  // While no key is wanted, the interrupt key is a signal again, so that it
-  // breaks a wait for a file; Ctrl-\ and Ctrl-Z stay keys. What was shown
-  // before the break stays on the screen.
+  // While no key is wanted, Ctrl-C is a signal again, which breaks a wait
+  // for a file; Ctrl-\ and Ctrl-Z stay keys, and the screen is kept.
   settings.c_lflag |= ISIG | NOFLSH;
   settings.c_cc[VQUIT] = _POSIX_VDISABLE;
   settings.c_cc[VSUSP] = _POSIX_VDISABLE;
@@ -80,8 +68,6 @@ bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
   if (::poll(&input, 1, milliseconds) != 1 || (input.revents & POLLIN) == 0) return false;
   return ::read(STDIN_FILENO, &byte, 1) == 1;
 }
-
-void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
 
 // A terminal's window belongs to its shell, never to the program.
 void HoldWindowUntilAKey() {}

@@ -1,12 +1,13 @@
-// The console: keys in, characters out. On a terminal, keys come one at a
-// time, unechoed, in raw mode; from a pipe or a file, its bytes are the keys.
-// On a Windows console they come one key event at a time, a key without a
-// character already as code 0 and its scan code.
+// The console: keys in, characters out. A terminal gives its keys one at a
+// time, unechoed; a pipe or a file gives its bytes; a Windows console gives
+// key events, a key without a character as code 0 and its scan code.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/standard_streams.h"
 
 #ifdef _WIN32
 #include "platform/console_keys.h"
@@ -18,44 +19,36 @@ namespace ostrel::platform {
 
 enum class ReadOutcome {
   kByte,         // a byte was read
-  kEnd,          // the console has no more input (end of file, hangup)
+  kEnd,          // end of file, a hangup
   kInterrupted,  // a signal arrived while waiting; see PendingSignal
 };
 
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  // Waits for the next byte.
   virtual ReadOutcome ReadByte(unsigned char& byte) = 0;
-  // The next byte, if one arrives within `milliseconds`.
   virtual bool ReadByteWithin(int milliseconds, unsigned char& byte) = 0;
   // Shown at once, unbuffered.
   virtual void Write(std::string_view chars) = 0;
-  // Whether the keys come from a terminal, where keys without a character
-  // arrive as escape sequences.
+  // A terminal sends keys without a character as escape sequences.
   virtual bool IsTerminal() const = 0;
-  // Gives a terminal back the settings it had before; safe to call twice.
+  // The settings from before; safe to call twice.
   virtual void Restore() {}
-  // No key is wanted until the next read: meanwhile a terminal's interrupt
-  // key (Ctrl-C) arrives as SIGINT, so that it breaks a wait for a file.
+  // Until the next read, Ctrl-C arrives as SIGINT, so that it breaks a wait
+  // for a file; a read makes it a key again (ResumeKeys).
   virtual void PauseKeys() {}
-  // Keys are wanted again, before the next read asks for one: from now on
-  // Ctrl-C is a key again.
   virtual void ResumeKeys() {}
 };
 
-// When the console was made for this program alone, as for one started by
-// a double click, its window goes as the program ends: this first shows
-// "Press a key to close this window." and waits for a key, so that the
-// results can be read. Anywhere else, on a console that a shell or a batch
-// file shares, with keys from a pipe or a file, and on POSIX, it does
-// nothing. Called last, once the console has its own settings back.
+// A console made for this program alone (a double click) goes with it:
+// this shows "Press a key to close this window." and waits for a key, so
+// that the results can be read. Anywhere else it does nothing.
 void HoldWindowUntilAKey();
 
 // Standard input's keys and standard output's screen.
 class StandardConsole final : public ConsoleDevice {
  public:
-  // Puts a terminal on standard input into raw mode.
+  // A terminal on standard input goes into raw mode.
   StandardConsole();
   ~StandardConsole() override { Restore(); }
   StandardConsole(const StandardConsole&) = delete;
@@ -63,7 +56,7 @@ class StandardConsole final : public ConsoleDevice {
 
   ReadOutcome ReadByte(unsigned char& byte) override;
   bool ReadByteWithin(int milliseconds, unsigned char& byte) override;
-  void Write(std::string_view chars) override;
+  void Write(std::string_view chars) override { WriteStandardOutput(chars); }
   bool IsTerminal() const override { return isTerminal_; }
 
   void Restore() override;
@@ -73,8 +66,7 @@ class StandardConsole final : public ConsoleDevice {
  private:
   bool isTerminal_ = false;
 #ifdef _WIN32
-  // The next key from the console, waiting at most `milliseconds` (-1: for
-  // as long as it takes).
+  // Waits at most `milliseconds`, or with -1 for as long as it takes.
   ReadOutcome ReadConsoleKey(int milliseconds, unsigned char& byte);
   ReadOutcome ReadPipeOrFile(unsigned char& byte);
 
@@ -86,8 +78,8 @@ class StandardConsole final : public ConsoleDevice {
   std::optional<unsigned long> savedOutput_;
   unsigned long keys_ = 0;    // no echo, no line, Ctrl-C a key
   unsigned long paused_ = 0;  // the same, Ctrl-C a control event
-  std::string queued_;        // codes of a key already read, not yet delivered
-  ConsoleKeys keyCodes_;      // the key events' codes, UTF-8 for a character
+  std::string queued_;        // codes of a key read, not yet delivered
+  ConsoleKeys keyCodes_;
 #else
   std::optional<termios> saved_;
   termios keys_{};    // raw mode, the interrupt key a key

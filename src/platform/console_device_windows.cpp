@@ -7,8 +7,6 @@
 
 #include "platform/console_keys.h"
 #include "platform/signals.h"
-#include "platform/signals_windows.h"
-#include "platform/standard_streams.h"
 
 namespace ostrel::platform {
 namespace {
@@ -20,30 +18,17 @@ namespace {
 // How long a wait on a pipe lasts before a control event is looked at again.
 constexpr DWORD kWaitSliceMs = 50;
 
-// Whether the console was made for this process: no other process, a shell
-// or the cmd of a batch file, is attached to it.
+bool IsConsole(HANDLE handle, DWORD& mode) {
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
+}
+
+// No other process (a shell, the cmd of a batch file) shares the console.
 bool ConsoleIsOursAlone() {
   DWORD ids[2];
   return ::GetConsoleProcessList(ids, 2) == 1;
 }
 
-// The console's screen: standard output when that is it, else the console's
-// own output.
-HANDLE ConsoleScreen(bool& opened) {
-  opened = false;
-  HANDLE screen = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (screen != INVALID_HANDLE_VALUE && screen != nullptr && ::GetConsoleMode(screen, &mode)) {
-    return screen;
-  }
-  screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  opened = screen != INVALID_HANDLE_VALUE;
-  return opened ? screen : nullptr;
-}
-
 void WriteToScreen(HANDLE screen, std::string_view text) {
-  if (screen == nullptr) return;
   DWORD put = 0;
   ::WriteConsoleA(screen, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
 }
@@ -53,13 +38,13 @@ void WriteToScreen(HANDLE screen, std::string_view text) {
 void HoldWindowUntilAKey() {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (input == INVALID_HANDLE_VALUE || input == nullptr || !::GetConsoleMode(input, &mode)) return;
-  if (!ConsoleIsOursAlone()) return;
-  bool opened = false;
-  HANDLE screen = ConsoleScreen(opened);
+  if (!IsConsole(input, mode) || !ConsoleIsOursAlone()) return;
+  // The console's own screen, wherever standard output goes.
+  HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
   CONSOLE_SCREEN_BUFFER_INFO shown;
-  if (screen != nullptr && ::GetConsoleScreenBufferInfo(screen, &shown) &&
-      shown.dwCursorPosition.X != 0) {
+  if (::GetConsoleScreenBufferInfo(screen, &shown) && shown.dwCursorPosition.X != 0) {
     WriteToScreen(screen, "\r\n");
   }
   WriteToScreen(screen, "Press a key to close this window.");
@@ -68,9 +53,8 @@ void HoldWindowUntilAKey() {
   ::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                                      ENABLE_PROCESSED_INPUT | ENABLE_MOUSE_INPUT));
   ::FlushConsoleInputBuffer(input);
-  // A closing of the window while this waits ends the wait, as it would
-  // end any other. After a break, the event stays set from it, and only a
-  // key counts.
+  // A closing of the window ends the wait. After a break, the event stays
+  // set from it, and only a key counts.
   HANDLE waits[2] = {input, PendingSignal() == 0 ? EndingEvent() : nullptr};
   for (;;) {
     const DWORD ready =
@@ -86,7 +70,7 @@ void HoldWindowUntilAKey() {
   }
   ::SetConsoleMode(input, mode);
   WriteToScreen(screen, "\r\n");
-  if (opened) ::CloseHandle(screen);
+  if (screen != INVALID_HANDLE_VALUE) ::CloseHandle(screen);
 }
 
 StandardConsole::StandardConsole() {
@@ -95,15 +79,14 @@ StandardConsole::StandardConsole() {
   // Keys without a character come decoded, never as escape sequences.
   isTerminal_ = false;
   DWORD mode = 0;
-  isConsole_ = input_ != INVALID_HANDLE_VALUE && input_ != nullptr && ::GetConsoleMode(input_, &mode);
+  isConsole_ = IsConsole(input_, mode);
   if (!isConsole_) {
     isPipe_ = input_ != INVALID_HANDLE_VALUE && input_ != nullptr &&
               ::GetFileType(input_) == FILE_TYPE_PIPE;
     return;
   }
   savedInput_ = mode;
-  // One key event at a time: no line collection, no echo, Ctrl-C a key;
-  // and keys as key events, not as the escape sequences of a terminal.
+  // Key events one at a time, unechoed, Ctrl-C a key, no escape sequences.
   keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                      ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
                                      ENABLE_VIRTUAL_TERMINAL_INPUT);
@@ -115,7 +98,7 @@ StandardConsole::StandardConsole() {
   }
   // The screen interprets Backspace, CR and LF, and wraps at the right edge.
   DWORD screen = 0;
-  if (output_ != INVALID_HANDLE_VALUE && output_ != nullptr && ::GetConsoleMode(output_, &screen)) {
+  if (IsConsole(output_, screen)) {
     const DWORD wanted = screen | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
     if (wanted == screen || ::SetConsoleMode(output_, wanted)) savedOutput_ = screen;
   }
@@ -199,7 +182,5 @@ bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
   if (!isConsole_) return false;
   return ReadConsoleKey(milliseconds, byte) == ReadOutcome::kByte;
 }
-
-void StandardConsole::Write(std::string_view chars) { WriteStandardOutput(chars); }
 
 }  // namespace ostrel::platform

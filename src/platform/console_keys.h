@@ -1,5 +1,5 @@
-// A Windows console's key events as the keys the dialogue reads. Pure, so
-// that every host's unit tests run it.
+// A Windows console's key events as the dialogue's keys. Pure, so that
+// every host's tests run it.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +21,13 @@ bool IsModifierKey(std::uint16_t virtualKey);
 
 class ConsoleKeys {
  public:
-  // The codes a key event delivers: a character as its UTF-8 bytes, a key
-  // without a character (a cursor or function key) as code 0 and its PC
-  // scan code, Ctrl-Break as Ctrl-C's code 3. A character outside the
-  // Basic Multilingual Plane comes in two events, delivered with the
-  // second.
+  // A character as its UTF-8 bytes, a cursor or function key as code 0
+  // and its PC scan code, Ctrl-Break as Ctrl-C's 3. A character beyond
+  // U+FFFF comes in two events, delivered with the second.
   std::string Codes(const KeyEvent& key);
 
  private:
-  char16_t highSurrogate_ = 0;  // the first half of a character, held
+  char16_t highSurrogate_ = 0;
 };
 
 }  // namespace ostrel::platform

@@ -94,12 +94,6 @@ std::optional<std::uint64_t> Number(std::string_view text) {
   return value;
 }
 
-int Processors(std::optional<std::uint64_t> quota, std::optional<std::uint64_t> period) {
-  if (!quota || !period || *period == 0) return 0;
-  const std::uint64_t whole = *quota / *period + (*quota % *period != 0 ? 1 : 0);
-  return static_cast<int>(std::clamp<std::uint64_t>(whole, 1, std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view mountinfo) {
@@ -123,24 +117,25 @@ int ProcessorsOfCpuMax(std::string_view cpuMax) {
   const std::string_view quota = Take(cpuMax, ' ');
   const std::string_view period = Take(cpuMax, ' ');
   if (quota.empty() || period.empty() || !cpuMax.empty()) return 0;
-  return Processors(Number(quota), Number(period));
+  return ProcessorsOfCfsQuota(quota, period);
 }
 
-int ProcessorsOfCfsQuota(std::string_view quota, std::string_view period) {
-  return Processors(Number(quota), Number(period));
+int ProcessorsOfCfsQuota(std::string_view quotaText, std::string_view periodText) {
+  const std::optional<std::uint64_t> quota = Number(quotaText);
+  const std::optional<std::uint64_t> period = Number(periodText);
+  if (!quota || !period || *period == 0) return 0;
+  const std::uint64_t whole = *quota / *period + (*quota % *period != 0 ? 1 : 0);
+  return static_cast<int>(std::clamp<std::uint64_t>(whole, 1, std::numeric_limits<int>::max()));
 }
 
 int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo, const TextOfFile& read) {
   int fewest = 0;
   for (const QuotaFolder& folder : QuotaFolders(cgroups, mountinfo)) {
-    int processors = 0;
-    if (folder.v2) {
-      if (const auto cpuMax = read(folder.path + "/cpu.max")) processors = ProcessorsOfCpuMax(*cpuMax);
-    } else {
-      const auto quota = read(folder.path + "/cpu.cfs_quota_us");
-      const auto period = read(folder.path + "/cpu.cfs_period_us");
-      if (quota && period) processors = ProcessorsOfCfsQuota(*quota, *period);
-    }
+    // A file not read is an empty text, which sets no limit.
+    const auto text = [&](const char* file) { return read(folder.path + file).value_or(""); };
+    const int processors = folder.v2 ? ProcessorsOfCpuMax(text("/cpu.max"))
+                                     : ProcessorsOfCfsQuota(text("/cpu.cfs_quota_us"),
+                                                            text("/cpu.cfs_period_us"));
     if (processors > 0 && (fewest == 0 || processors < fewest)) fewest = processors;
   }
   return fewest;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -18,71 +19,29 @@ namespace ostrel::platform {
 namespace {
 
 // How long a wait on a FIFO, a pipe or a device lasts before the pending
-// signal is looked at again. The main thread's waits are cut short by the
-// signal itself; a helper thread, which keeps the signals from itself,
-// notices within this time.
+// signal is looked at again, by a helper thread that keeps signals off.
 constexpr int kWaitSliceMs = 50;
 
 // An interrupted call is made again, unless a signal came that ends the run.
 bool RetryAfter(int error) { return error == EINTR && PendingSignal() == 0; }
 
-int OpenRetrying(const std::string& name, int flags, FileHandle& handle) {
+Result<FileHandle> OpenRetrying(const std::string& name, int flags) {
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && RetryAfter(errno));
-  if (fd < 0) return errno;
-  // With standard output (or input, or error) closed, a file would take its
-  // descriptor, and the dialogue would be written into the file.
+  if (fd < 0) return HostFailure(errno);
+  // With standard output closed, a file would take its descriptor, and the
+  // dialogue would be written into the file.
   if (fd <= STDERR_FILENO) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int error = errno;
     ::close(fd);
-    if (moved < 0) return error;
+    if (moved < 0) return HostFailure(error);
     fd = moved;
   }
-  handle = fd;
-  return 0;
-}
-
-}  // namespace
-
-FileKind PosixHostFiles::KindOf(const std::string& name) {
-  struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) return errno == ENOENT ? FileKind::kMissing : FileKind::kUnknown;
-  return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
-}
-
-Result<FileHandle> PosixHostFiles::Open(const std::string& name, Access access) {
-  FileHandle fd = kNoHandle;
-  const int flags = access == Access::kReadWrite  ? O_RDWR
-                    : access == Access::kReadOnly ? O_RDONLY
-                                                  : O_WRONLY;
-  if (const int error = OpenRetrying(name, flags, fd)) return HostFailure(error);
-  // A directory opens for reading only, and holds no text.
-  struct stat info {};
-  const bool known = ::fstat(fd, &info) == 0;
-  if (known && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return HostFailure(EISDIR);
-  }
-  // What is not a regular file may keep a read or write waiting for ever;
-  // such waits go through poll, a slice at a time (see ReadFully).
-  if (!known || !S_ISREG(info.st_mode)) {
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) ::fcntl(fd, F_SETFL, status | O_NONBLOCK);
-  }
   return fd;
 }
-
-Result<FileHandle> PosixHostFiles::Create(const std::string& name) {
-  // Exclusive, so that a file that appeared meanwhile is not emptied.
-  FileHandle fd = kNoHandle;
-  if (const int error = OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL, fd)) return HostFailure(error);
-  return fd;
-}
-
-namespace {
 
 // Waits until `handle` is ready for `events` or a slice has passed; 0, or
 // EINTR once a signal that ends the run has come.
@@ -93,43 +52,31 @@ int AwaitReady(FileHandle handle, short events) {
   return PendingSignal() != 0 ? EINTR : 0;
 }
 
-// A short read is not yet the end on every kind of file; only 0 bytes is.
-// A FIFO or a device without bytes for the moment is waited for.
-int ReadFully(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(handle, buffer + got, size - got);
+// All `size` bytes, or for a read those up to the end: a short transfer
+// is not yet the end on every kind of file, only 0 bytes is. A FIFO or a
+// device that is not ready is waited for.
+int Transfer(FileHandle handle, char* bytes, std::size_t size, bool reading, std::size_t& done) {
+  done = 0;
+  while (done < size) {
+    const ssize_t n = reading ? ::read(handle, bytes + done, size - done)
+                              : ::write(handle, bytes + done, size - done);
     if (n < 0 && RetryAfter(errno)) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (const int error = AwaitReady(handle, POLLIN)) return error;
+      if (const int error = AwaitReady(handle, reading ? POLLIN : POLLOUT)) return error;
       continue;
     }
     if (n < 0) return errno;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    if (n == 0) return reading ? 0 : ENOSPC;
+    done += static_cast<std::size_t>(n);
   }
   return 0;
 }
 
-int WriteFully(FileHandle handle, const char* bytes, std::size_t size) {
-  std::size_t put = 0;
-  while (put < size) {
-    const ssize_t n = ::write(handle, bytes + put, size - put);
-    if (n < 0 && RetryAfter(errno)) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (const int error = AwaitReady(handle, POLLOUT)) return error;
-      continue;
-    }
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    put += static_cast<std::size_t>(n);
-  }
-  return 0;
+bool IsRegular(FileHandle handle) {
+  struct stat info {};
+  return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Preallocates for the `size` bytes that go to the file from the handle's
-// position, and for more after them, as `preallocation` decides. Only the
-// writes that reach the file ask, not the close.
 void Preallocate([[maybe_unused]] FileHandle handle,
                  [[maybe_unused]] Preallocation& preallocation,
                  [[maybe_unused]] std::size_t size) {
@@ -139,7 +86,6 @@ void Preallocate([[maybe_unused]] FileHandle handle,
   if (at < 0) return;
   const PreallocatedRange range = preallocation.Before(static_cast<std::uint64_t>(at), size);
   if (range.length == 0) return;
-  // The file's size stays that of its bytes; the blocks are past its end.
   if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
                   static_cast<off_t>(range.length)) != 0) {
     preallocation.Refuse();
@@ -151,46 +97,75 @@ void Preallocate([[maybe_unused]] FileHandle handle,
 
 }  // namespace
 
-PosixHostFiles::HandleState& PosixHostFiles::StateOf(FileHandle handle) {
-  if (handle == lastHandle_ && lastState_ != nullptr) return *lastState_;
-  const auto [found, added] = handles_.try_emplace(handle);
-  HandleState& state = found->second;
-  if (added) {
-    struct stat info {};
-    state.regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-  }
-  lastHandle_ = handle;
-  lastState_ = &state;
-  return state;
+PreallocatedRange Preallocation::Before(std::uint64_t position, std::size_t size) const {
+  const std::uint64_t end = position + size;
+  if (refused_ || end <= end_ || end < kLeastFileToPreallocate) return {};
+  const std::uint64_t ahead = std::min(end, kMostPreallocatedAhead);
+  return {position, size + ahead};
 }
 
-Result<std::size_t> PosixHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
+FileKind SystemHostFiles::KindOf(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return FileKind::kUnknown;
+  return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
+}
+
+Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
+  const int flags = access == Access::kReadWrite  ? O_RDWR
+                    : access == Access::kReadOnly ? O_RDONLY
+                                                  : O_WRONLY;
+  const Result<FileHandle> opened = OpenRetrying(name, flags);
+  if (!opened) return opened;
+  const FileHandle fd = *opened;
+  // A directory opens for reading only, and holds no text.
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return HostFailure(EISDIR);
+  }
+  // What is not a regular file may keep a read or write waiting for ever:
+  // such waits go through poll, a slice at a time.
+  if (!known || !S_ISREG(info.st_mode)) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status | O_NONBLOCK);
+  }
+  return fd;
+}
+
+Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
+  // Exclusive, so that a file that appeared meanwhile is not emptied.
+  return OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL);
+}
+
+Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
   std::size_t got = 0;
-  if (const int error = ReadFully(handle, buffer, size, got)) return HostFailure(error);
+  if (const int error = Transfer(handle, buffer, size, true, got)) return HostFailure(error);
   return got;
 }
 
-std::optional<Error> PosixHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
-  HandleState& state = StateOf(handle);
-  if (state.regular) Preallocate(handle, state.preallocation, size);
-  return HostOutcome(WriteFully(handle, bytes, size));
+std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
+  const auto [found, added] = written_.try_emplace(handle);
+  if (added) found->second.regular = IsRegular(handle);
+  if (found->second.regular) Preallocate(handle, found->second.preallocation, size);
+  std::size_t put = 0;
+  return HostOutcome(Transfer(handle, const_cast<char*>(bytes), size, false, put));
 }
 
-std::optional<Error> PosixHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
+std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
                                                    MappedInput& mapped) {
-  // A file of the system's own, such as one in /proc, tells no size: it
-  // is read.
-  if (!StateOf(handle).regular || size == 0) return HostFailure(ENODEV);
-  return HostOutcome(mapped.Map(handle, size));
+  // A file of /proc tells no size: it is read.
+  if (size == 0 || !IsRegular(handle)) return HostFailure(ENODEV);
+  return mapped.Map(handle, size);
 }
 
-Result<std::uint64_t> PosixHostFiles::Size(FileHandle handle) {
+Result<std::uint64_t> SystemHostFiles::Size(FileHandle handle) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return HostFailure(errno);
   return info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : std::uint64_t{0};
 }
 
-std::optional<Error> PosixHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+std::optional<Error> SystemHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   int rc;
   do {
     rc = ::ftruncate(handle, static_cast<off_t>(length));
@@ -198,25 +173,23 @@ std::optional<Error> PosixHostFiles::Truncate(FileHandle handle, std::uint64_t l
   return HostOutcome(rc < 0 ? errno : 0);
 }
 
-std::optional<Error> PosixHostFiles::Close(FileHandle handle) {
-  const auto found = handles_.find(handle);
-  if (found != handles_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
-    // The blocks preallocated past the last byte are given back. The bytes
-    // are all in the file by now, so a failure here loses none of them.
+std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
+  const auto found = written_.find(handle);
+  if (found != written_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
+    // The bytes are all in the file by now: a failure here loses none.
     struct stat info {};
     if (::fstat(handle, &info) == 0) {
       const int trimmed = ::ftruncate(handle, info.st_size);
       static_cast<void>(trimmed);
     }
   }
-  handles_.erase(handle);
-  if (handle == lastHandle_) lastState_ = nullptr;
+  written_.erase(handle);
   // On EINTR the descriptor is gone all the same; closing again could hit
   // another file's.
   return HostOutcome(::close(handle) != 0 && errno != EINTR ? errno : 0);
 }
 
-Result<std::vector<std::string>> PosixHostFiles::ListDirectory(const std::string& path) {
+Result<std::vector<std::string>> SystemHostFiles::ListDirectory(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return HostFailure(errno);
   std::vector<std::string> names;
@@ -238,7 +211,7 @@ Result<std::vector<std::string>> PosixHostFiles::ListDirectory(const std::string
   return names;
 }
 
-Result<FileIdentity> PosixHostFiles::Identify(FileHandle handle) {
+Result<FileIdentity> SystemHostFiles::Identify(FileHandle handle) {
   struct stat info {};
   if (::fstat(handle, &info) != 0) return HostFailure(errno);
   if (!S_ISREG(info.st_mode)) return HostFailure(EINVAL);
@@ -246,15 +219,15 @@ Result<FileIdentity> PosixHostFiles::Identify(FileHandle handle) {
                       static_cast<std::uint64_t>(info.st_ino)};
 }
 
-std::optional<Error> PosixHostFiles::Rename(const std::string& from, const std::string& to) {
+std::optional<Error> SystemHostFiles::Rename(const std::string& from, const std::string& to) {
   return HostOutcome(::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
-std::optional<Error> PosixHostFiles::Remove(const std::string& name) {
+std::optional<Error> SystemHostFiles::Remove(const std::string& name) {
   return HostOutcome(::unlink(name.c_str()) == 0 ? 0 : errno);
 }
 
-Result<std::string> PosixHostFiles::FollowLinks(const std::string& name) {
+Result<std::string> SystemHostFiles::FollowLinks(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0) return HostFailure(errno);
   if (!S_ISLNK(info.st_mode)) return name;
@@ -265,11 +238,13 @@ Result<std::string> PosixHostFiles::FollowLinks(const std::string& name) {
   return target;
 }
 
-std::optional<Error> PosixHostFiles::CopyPermissions(FileHandle from, FileHandle to) {
+std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle from, FileHandle to) {
   struct stat info {};
   if (::fstat(from, &info) != 0) return HostFailure(errno);
   return HostOutcome(::fchmod(to, info.st_mode & 07777) == 0 ? 0 : errno);
 }
+
+bool SystemHostFiles::IgnoresCase() const { return false; }
 
 Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, std::strerror(error), error}; }
 

@@ -1,10 +1,7 @@
-// The host's files, as the disk text files need them. Every call answers
-// its value, or the failure (HostFailure). A call that waits (an open, read or write of
-// a FIFO, a pipe or a device) gives up with EINTR once a signal that ends
-// the run has come (see signals.h); other interruptions are retried
-// underneath and never come back. The POSIX implementation and the Windows
-// one (host_files_windows.h) are the only code that calls the operating
-// system for files; tests put an in-memory one in its place.
+// The host's files: the only code that calls the system for them; tests put
+// an in-memory one in its place. Every call answers its value or an Error.
+// A call that waits (on a FIFO, a pipe or a device) gives up with EINTR
+// once a signal that ends the run has come; other interruptions are retried.
 #pragma once
 
 #include <cerrno>
@@ -17,7 +14,6 @@
 
 #include "interfaces/error.h"
 #include "platform/mapped_input.h"
-#include "platform/preallocation.h"
 
 namespace ostrel::platform {
 
@@ -28,22 +24,18 @@ inline constexpr FileHandle kNoHandle = -1;
 // the program never holds the other end of a FIFO itself.
 enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 
-// What a name stands for before it is opened.
-enum class FileKind { kUnknown, kMissing, kRegular, kOther };
+enum class FileKind { kUnknown, kRegular, kOther };
 
-// Which file on the disk an open handle reaches, whatever name or link it
-// was opened by: the device and inode, or the volume and file ID.
+// Which file on the disk a handle reaches, whatever name or link opened it.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The failure of a host call: the errno value in `code`, and the system's
-// text for it as the message, made here once for every call.
+// The errno value in `code`, the system's text for it as the message.
 Error HostFailure(int error);
 
-// What a call that gives nothing back answers: nothing, or its failure.
 inline std::optional<Error> HostOutcome(int error) {
   if (error == 0) return std::nullopt;
   return HostFailure(error);
@@ -53,61 +45,93 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // What the name stands for: a FIFO or a device (kOther) may do something
-  // at its open alone, such as end its reader's wait. kUnknown where the
-  // host does not tell.
+  // kOther (a FIFO, a device) may do something at its open alone, such as
+  // end its reader's wait.
   virtual FileKind KindOf(const std::string&) { return FileKind::kUnknown; }
 
-  // Opens an existing file at its first byte. A directory is refused (EISDIR).
-  // A FIFO waits for its other end, as any program's open of it does.
+  // An existing file, at its first byte; a directory is EISDIR.
   virtual Result<FileHandle> Open(const std::string& name, Access access) = 0;
-  // Creates an empty file, open for reading and writing; EEXIST when one is there.
+  // A new empty file, for reading and writing; EEXIST when one is there.
   virtual Result<FileHandle> Create(const std::string& name) = 0;
-  // Up to `size` bytes from the current position, and how many came; fewer
-  // only at the end of the file.
+  // Fewer than `size` bytes only at the end of the file.
   virtual Result<std::size_t> Read(FileHandle handle, char* buffer, std::size_t size) = 0;
-  // Maps the first `size` bytes of the regular file open on the handle
-  // into `mapped`; why not (a pipe, a device, a host that maps nothing):
-  // its bytes are then read.
+  // Why not (a pipe, a device, a host that maps nothing): the bytes are read.
   virtual std::optional<Error> MapForReading(FileHandle, std::uint64_t, MappedInput&) {
     return HostFailure(ENODEV);
   }
-  // All `size` bytes at the current position. A write that makes no
-  // progress is ENOSPC.
+  // All `size` bytes; a write that makes no progress is ENOSPC.
   virtual std::optional<Error> Write(FileHandle handle, const char* bytes, std::size_t size) = 0;
   virtual Result<std::uint64_t> Size(FileHandle handle) = 0;
+  // Before the first write or the close: the position may move to `length`.
   virtual std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) = 0;
   // The handle is released even when the host reports a failure.
   virtual std::optional<Error> Close(FileHandle handle) = 0;
-  // The names in a directory, without "." and "..".
+  // Without "." and "..".
   virtual Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
-  // The identity of the regular file the handle is open on. A FIFO, a
-  // device or a pipe has none (EINVAL): its bytes are not kept, so writing
-  // it loses nothing it held, and it is written in place.
+  // A FIFO, a device or a pipe has none (EINVAL): it keeps no bytes that
+  // writing it could lose, so it is written in place.
   virtual Result<FileIdentity> Identify(FileHandle handle) = 0;
-  // Gives the file `from` the name `to`, in place of the file that had it,
-  // in one step: a reader finds the one or the other, never neither.
+  // In one step: a reader finds the old file or the new one, never neither.
   virtual std::optional<Error> Rename(const std::string& from, const std::string& to) = 0;
   virtual std::optional<Error> Remove(const std::string& name) = 0;
-  // The name of the file that `name` reaches once its symbolic links are
-  // followed: what a new file must take the place of. `name` itself where
-  // the host has no links.
+  // What a new file must take the place of: `name` with its links followed.
   virtual Result<std::string> FollowLinks(const std::string& name) { return name; }
-  // Gives the file open on `to` the permission bits of the one open on
-  // `from`, where the host has them.
   virtual std::optional<Error> CopyPermissions(FileHandle /*from*/, FileHandle /*to*/) {
     return std::nullopt;
   }
-  // Whether the system itself finds a name whatever the case it is typed in,
-  // so that looking through the directory for it is not needed.
+  // The system finds a name in any case itself: no directory search is needed.
   virtual bool IgnoresCase() const { return false; }
 };
 
-// The POSIX system's calls for files: the only code that makes them. A
-// regular file that grows large is preallocated ahead of its writes
-// (preallocation.h); what the writes did not fill is given back at the
-// close, so that the file takes the blocks of its bytes, as ever.
-class PosixHostFiles final : public HostFiles {
+#ifdef _WIN32
+inline constexpr int kWindowsErrorBase = 0x10000;
+
+// The errno value for a system error code, or kWindowsErrorBase plus it.
+int ErrorFromSystem(unsigned long code);
+
+// CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, CONIN$ or CONOUT$ as the
+// last part of `name`, with any extension: the device, not a file.
+bool IsDeviceName(const std::wstring& name);
+
+// Names are UTF-8 inside the program and UTF-16 for the system's "W" calls,
+// so that no code page turns a character into a look-alike.
+std::wstring WideName(const std::string& name);
+std::string NarrowName(const std::wstring& name);
+#else
+// From 1 MiB on, a file is preallocated for as much again as it holds, up
+// to 64 MiB: the file system finds the blocks for many writes in one call,
+// and a 50 MB output was written in a tenth less time.
+inline constexpr std::uint64_t kLeastFileToPreallocate = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kMostPreallocatedAhead = std::uint64_t{64} << 20;
+
+struct PreallocatedRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;  // 0: nothing to preallocate
+};
+
+class Preallocation {
+ public:
+  // Once the system refused, it is not asked again.
+  bool Refused() const { return refused_; }
+  // Nothing while the file stays small or the bytes fit in what was
+  // preallocated before.
+  PreallocatedRange Before(std::uint64_t position, std::size_t size) const;
+  void Granted(const PreallocatedRange& range) { end_ = range.offset + range.length; }
+  void Refuse() { refused_ = true; }
+  // The close then gives back the blocks past the last byte (a refusal may
+  // have preallocated some).
+  bool MayHoldBlocksPastEnd() const { return end_ > 0 || refused_; }
+
+ private:
+  std::uint64_t end_ = 0;
+  bool refused_ = false;
+};
+#endif
+
+// The system's calls. On POSIX a regular file is preallocated ahead of its
+// writes, and the close gives back what they did not fill. On Windows a
+// handle is the HANDLE itself, which Windows keeps within 32 bits.
+class SystemHostFiles final : public HostFiles {
  public:
   FileKind KindOf(const std::string& name) override;
   Result<FileHandle> Open(const std::string& name, Access access) override;
@@ -125,25 +149,20 @@ class PosixHostFiles final : public HostFiles {
   std::optional<Error> Remove(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;
+  bool IgnoresCase() const override;
 
+#ifndef _WIN32
  private:
-  // What the host keeps for a handle from its first write or map on.
-  struct HandleState {
+  struct Written {
     bool regular = false;
     Preallocation preallocation;
   };
-  // The handle's state, set up at its first write or map.
-  HandleState& StateOf(FileHandle handle);
-
-  std::map<FileHandle, HandleState> handles_;
-  // The state asked for last: a file takes many calls in a row, one a block.
-  FileHandle lastHandle_ = kNoHandle;
-  HandleState* lastState_ = nullptr;
+  std::map<FileHandle, Written> written_;
+#endif
 };
 
-// Why an open was refused, for the user: the failure's message, but in the
-// user's words where the host has its own reasons (a device name, a file
-// that another program holds on Windows).
+// Why an open was refused, in the user's words where the host has its own
+// reasons (on Windows a device name, a file that another program holds).
 std::string RefusalText(const Error& refusal);
 
 }  // namespace ostrel::platform

@@ -1,4 +1,4 @@
-#include "platform/host_files_windows.h"
+#include "platform/host_files.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -19,6 +19,104 @@ constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 std::wstring_view LastPart(std::wstring_view name) {
   const std::size_t separator = name.find_last_of(L"\\/:");
   return separator == std::wstring_view::npos ? name : name.substr(separator + 1);
+}
+
+HANDLE SystemHandle(FileHandle handle) {
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
+}
+
+FileHandle HandleOf(HANDLE system) {
+  return static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(system));
+}
+
+// A device (NUL, CON, COM1...) is no file to read or write. Its name is
+// refused before the open, which could wait or change a port's state.
+constexpr unsigned long kDeviceRefused = ERROR_BAD_DEVICE;
+
+// A colon but after a drive letter names a data stream that Explorer does
+// not show (OUT:S1 is the stream S1 of OUT): a code of the program's own.
+constexpr int kColonRefused = 2 * kWindowsErrorBase;
+
+bool HasStrayColon(const std::wstring& name) {
+  const bool drive = name.size() >= 2 && name[1] == L':' &&
+                     ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+  return name.find(L':', drive ? 2 : 0) != std::wstring::npos;
+}
+
+Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
+                              unsigned long disposition) {
+  const std::wstring wide = WideName(name);
+  if (HasStrayColon(wide)) return HostFailure(kColonRefused);
+  if (IsDeviceName(wide)) return HostFailure(ErrorFromSystem(kDeviceRefused));
+  // Wine leaves the read-only attribute to permission bits, which root
+  // ignores: it is looked at here, so that the refusal is Windows' own.
+  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING) {
+    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return HostFailure(EACCES);
+    }
+  }
+  // Others may read and write the file meanwhile, as on POSIX.
+  HANDLE opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    const unsigned long code = ::GetLastError();
+    // A directory is refused as access denied; it is told apart as on POSIX.
+    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
+    if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return HostFailure(EISDIR);
+    }
+    return HostFailure(ErrorFromSystem(code));
+  }
+  const unsigned long type = ::GetFileType(opened);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+    ::CloseHandle(opened);
+    return HostFailure(ErrorFromSystem(kDeviceRefused));
+  }
+  return HandleOf(opened);
+}
+
+// All `size` bytes, or for a read those up to the end: a pipe hands over
+// what its writer wrote so far, and only 0 bytes, or a writer gone, ends it.
+int Transfer(HANDLE system, char* bytes, std::size_t size, bool reading, std::size_t& done) {
+  for (done = 0; done < size;) {
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min(size - done, kLargestCall));
+    if (!(reading ? ::ReadFile(system, bytes + done, ask, &n, nullptr)
+                  : ::WriteFile(system, bytes + done, ask, &n, nullptr))) {
+      const unsigned long code = ::GetLastError();
+      if (reading && (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)) return 0;
+      return ErrorFromSystem(code);
+    }
+    if (n == 0) return reading ? 0 : ENOSPC;
+    done += n;
+  }
+  return 0;
+}
+
+// The system's text for an errno value ("No space left on device") or a
+// system error code.
+std::string ErrorText(int error) {
+  if (error < kWindowsErrorBase) return std::strerror(error);
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  // In UTF-8, as every text of the program's.
+  std::string result =
+      length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  // The system's text ends with a full stop and a line end; a message here
+  // has neither.
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                             result.back() == '.' || result.back() == ' ')) {
+    result.pop_back();
+  }
+  if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
+  return result;
 }
 
 }  // namespace
@@ -108,188 +206,67 @@ std::string NarrowName(const std::wstring& name) {
   return result;
 }
 
-WindowsHostFiles::WindowsHostFiles() = default;
+// What the host does not tell or do.
+FileKind SystemHostFiles::KindOf(const std::string&) { return FileKind::kUnknown; }
 
-WindowsHostFiles::~WindowsHostFiles() {
-  for (void* system : slots_) {
-    if (system != nullptr) ::CloseHandle(system);
-  }
+Result<std::string> SystemHostFiles::FollowLinks(const std::string& name) { return name; }
+
+std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle, FileHandle) {
+  return std::nullopt;
 }
 
-Result<FileHandle> WindowsHostFiles::Keep(void* system) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto free = std::find(slots_.begin(), slots_.end(), nullptr);
-  if (free == slots_.end()) {
-    ::CloseHandle(system);
-    return HostFailure(EMFILE);
-  }
-  *free = system;
-  return kFirstHandle + static_cast<FileHandle>(free - slots_.begin());
-}
+// The system matches names with case ignored itself.
+bool SystemHostFiles::IgnoresCase() const { return true; }
 
-void* WindowsHostFiles::SystemHandle(FileHandle handle) {
-  if (handle < kFirstHandle || handle >= kFirstHandle + static_cast<FileHandle>(kSlots)) {
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> lock(mutex_);
-  return slots_[static_cast<std::size_t>(handle - kFirstHandle)];
-}
-
-namespace {
-
-// A device (NUL, CON, COM1...) is not a file: it is neither read as an
-// input nor emptied and written as an output. The name is looked at before
-// the system is asked, since the open of a port can wait or change the
-// port's state; the kind of what opened is looked at after.
-constexpr unsigned long kDeviceRefused = ERROR_BAD_DEVICE;
-
-// A colon anywhere but after a leading drive letter names an alternate
-// data stream of a file (OUT:S1 is the stream S1 of OUT), which Explorer
-// does not show: refused with a code of the program's own, past those of
-// the system.
-constexpr int kColonRefused = 2 * kWindowsErrorBase;
-
-bool HasStrayColon(const std::wstring& name) {
-  const bool drive = name.size() >= 2 && name[1] == L':' &&
-                     ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
-  return name.find(L':', drive ? 2 : 0) != std::wstring::npos;
-}
-
-int OpenSystem(const std::string& name, unsigned long access, unsigned long disposition,
-               HANDLE& opened) {
-  const std::wstring wide = WideName(name);
-  if (HasStrayColon(wide)) return kColonRefused;
-  if (IsDeviceName(wide)) return ErrorFromSystem(kDeviceRefused);
-  // Windows refuses to open a read-only file for writing. Wine leaves that
-  // to the permission bits it keeps the attribute in, which root ignores:
-  // the attribute is looked at here too, so that the refusal is the same.
-  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING) {
-    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return EACCES;
-    }
-  }
-  // Others may read and write the file meanwhile, as on POSIX.
-  opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) {
-    const unsigned long code = ::GetLastError();
-    // A directory is refused as access denied; it is told apart as on POSIX.
-    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
-    if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return EISDIR;
-    }
-    return ErrorFromSystem(code);
-  }
-  const unsigned long type = ::GetFileType(opened);
-  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
-    ::CloseHandle(opened);
-    return ErrorFromSystem(kDeviceRefused);
-  }
-  return 0;
-}
-
-}  // namespace
-
-Result<FileHandle> WindowsHostFiles::Open(const std::string& name, Access access) {
+Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
   const unsigned long rights = access == Access::kReadWrite  ? GENERIC_READ | GENERIC_WRITE
                                : access == Access::kReadOnly ? GENERIC_READ
                                                              : GENERIC_WRITE;
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  if (const int error = OpenSystem(name, rights, OPEN_EXISTING, opened)) return HostFailure(error);
-  return Keep(opened);
+  return OpenSystem(name, rights, OPEN_EXISTING);
 }
 
-Result<FileHandle> WindowsHostFiles::Create(const std::string& name) {
+Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
   // CREATE_NEW, so that a file that appeared meanwhile is not emptied.
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  if (const int error = OpenSystem(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, opened)) {
-    return HostFailure(error);
-  }
-  return Keep(opened);
+  return OpenSystem(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
 }
 
-Result<std::size_t> WindowsHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
+Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
   std::size_t got = 0;
-  HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return HostFailure(EBADF);
-  // A pipe hands over what its writer wrote so far: only 0 bytes, or a
-  // writer gone, is the end.
-  while (got < size) {
-    DWORD n = 0;
-    const DWORD ask = static_cast<DWORD>(std::min(size - got, kLargestCall));
-    if (!::ReadFile(system, buffer + got, ask, &n, nullptr)) {
-      const unsigned long code = ::GetLastError();
-      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
-      return HostFailure(ErrorFromSystem(code));
-    }
-    if (n == 0) break;
-    got += n;
+  if (const int error = Transfer(SystemHandle(handle), buffer, size, true, got)) {
+    return HostFailure(error);
   }
   return got;
 }
 
-std::optional<Error> WindowsHostFiles::Write(FileHandle handle, const char* bytes,
+std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes,
                                              std::size_t size) {
-  HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return HostFailure(EBADF);
-  for (std::size_t put = 0; put < size;) {
-    DWORD n = 0;
-    const DWORD ask = static_cast<DWORD>(std::min(size - put, kLargestCall));
-    if (!::WriteFile(system, bytes + put, ask, &n, nullptr)) {
-      return HostFailure(ErrorFromSystem(::GetLastError()));
-    }
-    if (n == 0) return HostFailure(ENOSPC);
-    put += n;
-  }
-  return std::nullopt;
+  std::size_t put = 0;
+  return HostOutcome(Transfer(SystemHandle(handle), const_cast<char*>(bytes), size, false, put));
 }
 
-Result<std::uint64_t> WindowsHostFiles::Size(FileHandle handle) {
+Result<std::uint64_t> SystemHostFiles::Size(FileHandle handle) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return HostFailure(EBADF);
   if (::GetFileType(system) != FILE_TYPE_DISK) return std::uint64_t{0};  // a pipe has no size
   LARGE_INTEGER found;
   if (!::GetFileSizeEx(system, &found)) return HostFailure(ErrorFromSystem(::GetLastError()));
   return found.QuadPart > 0 ? static_cast<std::uint64_t>(found.QuadPart) : std::uint64_t{0};
 }
 
-std::optional<Error> WindowsHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
+std::optional<Error> SystemHostFiles::Truncate(FileHandle handle, std::uint64_t length) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return HostFailure(EBADF);
-  // The file ends where its position stands; the position is put back
-  // after, as a cut on POSIX leaves it.
-  LARGE_INTEGER here;
-  LARGE_INTEGER zero;
-  zero.QuadPart = 0;
-  if (!::SetFilePointerEx(system, zero, &here, FILE_CURRENT)) {
-    return HostFailure(ErrorFromSystem(::GetLastError()));
-  }
   LARGE_INTEGER end;
   end.QuadPart = static_cast<LONGLONG>(length);
-  int error = 0;
-  if (!::SetFilePointerEx(system, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(system)) {
-    error = ErrorFromSystem(::GetLastError());
+  if (::SetFilePointerEx(system, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(system)) {
+    return std::nullopt;
   }
-  ::SetFilePointerEx(system, here, nullptr, FILE_BEGIN);
-  return HostOutcome(error);
+  return HostFailure(ErrorFromSystem(::GetLastError()));
 }
 
-std::optional<Error> WindowsHostFiles::Close(FileHandle handle) {
-  HANDLE system = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (handle >= kFirstHandle && handle < kFirstHandle + static_cast<FileHandle>(kSlots)) {
-      std::swap(system, slots_[static_cast<std::size_t>(handle - kFirstHandle)]);
-    }
-  }
-  if (system == nullptr) return HostFailure(EBADF);
-  return HostOutcome(::CloseHandle(system) ? 0 : ErrorFromSystem(::GetLastError()));
+std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
+  return HostOutcome(::CloseHandle(SystemHandle(handle)) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
-Result<std::vector<std::string>> WindowsHostFiles::ListDirectory(const std::string& path) {
+Result<std::vector<std::string>> SystemHostFiles::ListDirectory(const std::string& path) {
   const std::wstring pattern = WideName(path) + L"\\*";
   WIN32_FIND_DATAW entry;
   HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
@@ -310,18 +287,15 @@ Result<std::vector<std::string>> WindowsHostFiles::ListDirectory(const std::stri
   return names;
 }
 
-std::optional<Error> WindowsHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
+std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
                                                      MappedInput& mapped) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr || size == 0 || GetFileType(system) != FILE_TYPE_DISK) {
-    return HostFailure(ENODEV);
-  }
-  return HostOutcome(mapped.Map(reinterpret_cast<std::intptr_t>(system), size));
+  if (size == 0 || GetFileType(system) != FILE_TYPE_DISK) return HostFailure(ENODEV);
+  return mapped.Map(reinterpret_cast<std::intptr_t>(system), size);
 }
 
-Result<FileIdentity> WindowsHostFiles::Identify(FileHandle handle) {
+Result<FileIdentity> SystemHostFiles::Identify(FileHandle handle) {
   HANDLE system = SystemHandle(handle);
-  if (system == nullptr) return HostFailure(EBADF);
   if (::GetFileType(system) != FILE_TYPE_DISK) return HostFailure(EINVAL);
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(system, &info)) {
@@ -331,43 +305,16 @@ Result<FileIdentity> WindowsHostFiles::Identify(FileHandle handle) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
-std::optional<Error> WindowsHostFiles::Rename(const std::string& from, const std::string& to) {
+std::optional<Error> SystemHostFiles::Rename(const std::string& from, const std::string& to) {
   return HostOutcome(
       ::MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING)
           ? 0
           : ErrorFromSystem(::GetLastError()));
 }
 
-std::optional<Error> WindowsHostFiles::Remove(const std::string& name) {
+std::optional<Error> SystemHostFiles::Remove(const std::string& name) {
   return HostOutcome(::DeleteFileW(WideName(name).c_str()) ? 0 : ErrorFromSystem(::GetLastError()));
 }
-
-namespace {
-
-// The system's text for an errno value ("No space left on device") or a
-// system error code.
-std::string ErrorText(int error) {
-  if (error < kWindowsErrorBase) return std::strerror(error);
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&text),
-      0, nullptr);
-  // In UTF-8, as every text of the program's.
-  std::string result =
-      length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
-  if (text != nullptr) ::LocalFree(text);
-  // The system's text ends with a full stop and a line end; a message here
-  // has neither.
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
-                             result.back() == '.' || result.back() == ' ')) {
-    result.pop_back();
-  }
-  if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
-  return result;
-}
-
-}  // namespace
 
 Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, ErrorText(error), error}; }
 

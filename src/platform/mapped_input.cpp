@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/host_files.h"
+
 namespace ostrel::platform {
 namespace {
 
@@ -22,18 +24,12 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 struct sigaction previousAction {};
 
-// A read of a mapped page past the file's end, once it got shorter, raises
-// SIGBUS on the thread that read. Any thread may be reading the mapping,
-// inside the check or the rewriting, between objects with destructors, so
-// jumping out of the handler would leave their state torn. Instead the
-// handler puts anonymous zero pages in place of the rest of the mapping
-// and notes it: mmap with MAP_FIXED is one system call and takes no lock
-// of the library (POSIX does not list it as safe in a handler; on Linux it
-// is a plain call, as is sigaction, which is listed). The read that
-// faulted is then run again and finds zeros, as does every later one. The run reads on to the end of its
-// stage, which its bounds keep finite, and then fails for the note, before
-// the output is put in place. A SIGBUS outside the mapping takes its
-// default action, as it would have without the handler.
+// A read of a mapped page past the file's new end raises SIGBUS on the
+// thread that read. Jumping out of the handler would leave the reader's
+// objects torn, so the handler maps zero pages over the rest of the view
+// (one system call, no lock of the library) and notes it: the read runs
+// again and finds zeros, and the run fails for the note before the output
+// is put in place. A SIGBUS outside the view takes its default action.
 extern "C" void MendShortenedMapping(int signal, siginfo_t* info, void*) {
   char* const base = mappedBase.load();
   const std::size_t size = mappedSize.load();
@@ -59,13 +55,13 @@ extern "C" void MendShortenedMapping(int signal, siginfo_t* info, void*) {
 
 MappedInput::~MappedInput() { Unmap(); }
 
-int MappedInput::Map(std::intptr_t file, std::uint64_t size) {
+std::optional<Error> MappedInput::Map(std::intptr_t file, std::uint64_t size) {
   Unmap();
-  if (size == 0) return 0;
-  if (size > SIZE_MAX) return EFBIG;
+  if (size == 0) return std::nullopt;
+  if (size > SIZE_MAX) return HostFailure(EFBIG);
   void* mapped = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE,
                       static_cast<int>(file), 0);
-  if (mapped == MAP_FAILED) return errno;
+  if (mapped == MAP_FAILED) return HostFailure(errno);
   base_ = static_cast<char*>(mapped);
   size_ = static_cast<std::size_t>(size);
   pageSize.store(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
@@ -77,7 +73,7 @@ int MappedInput::Map(std::intptr_t file, std::uint64_t size) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO;
   sigaction(SIGBUS, &action, &previousAction);
-  return 0;
+  return std::nullopt;
 }
 
 bool MappedInput::GotShorter() const { return base_ != nullptr && gotShorter.load(); }

@@ -1,11 +1,13 @@
 // A regular input file mapped read-only: its bytes as one view, read where
-// they stand in the system's cache. The POSIX form and the Windows one
-// (mapped_input_windows.cpp) are chosen by CMake.
+// they stand in the system's cache.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "interfaces/error.h"
 
 namespace ostrel::platform {
 
@@ -16,16 +18,15 @@ class MappedInput {
   MappedInput& operator=(const MappedInput&) = delete;
   ~MappedInput();
 
-  // Maps the first `size` bytes of the open file `file` (a descriptor, or a
-  // Windows HANDLE). 0, or the errno of why it cannot be: the caller then
-  // reads the file instead. An empty file has no mapping: its view is
-  // empty. One input is mapped at a time.
-  int Map(std::intptr_t file, std::uint64_t size);
+  // The first `size` bytes of the open file (a descriptor, or a Windows
+  // HANDLE); why not, and the caller reads the file instead. An empty file
+  // has an empty view. One input is mapped at a time.
+  std::optional<Error> Map(std::intptr_t file, std::uint64_t size);
 
   std::string_view Bytes() const { return {base_, size_}; }
 
-  // The file got shorter while it was mapped: a read of the part it lost
-  // found zeros instead of failing the process, and the run must fail.
+  // The file got shorter while it was mapped: the part it lost reads as
+  // zeros, and the run must fail.
   bool GotShorter() const;
 
  private:

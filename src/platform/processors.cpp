@@ -1,12 +1,12 @@
 #include "platform/processors.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <new>
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -15,28 +15,14 @@
 namespace ostrel::platform {
 namespace {
 
-// A small file of /proc or /sys, whole.
 std::optional<std::string> TextOf(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(fd);
-  return text;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 int ProcessorsBound() {
 #ifdef CPU_COUNT
-  // The processors the process is bound to, which may be fewer than the
-  // machine has.
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
@@ -49,11 +35,9 @@ int ProcessorsBound() {
 
 int ProcessorsAvailable() {
   const int bound = ProcessorsBound();
-  // A CPU quota (a container's --cpus, systemd's CPUQuota) gives the
-  // process the time of fewer processors than it may run on: more threads
-  // than that only wait for their turn.
-  // Without the memory to read it, the run goes on with a helper for
-  // every processor, which only costs the waiting.
+  // A CPU quota (a container's --cpus, systemd's CPUQuota) gives the time
+  // of fewer processors: more threads than that only wait for their turn.
+  // Without the memory to read it, the waiting is all it costs.
   try {
     const std::optional<std::string> cgroups = TextOf("/proc/self/cgroup");
     const std::optional<std::string> mountinfo = cgroups ? TextOf("/proc/self/mountinfo") : std::nullopt;

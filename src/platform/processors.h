@@ -4,8 +4,7 @@
 namespace ostrel::platform {
 
 // The processors the process is bound to, and on POSIX no more than a CPU
-// quota of its control groups gives the time of. At least 1. A second
-// thread pays only when this is more than 1.
+// quota of its control groups gives it the time of; at least 1.
 int ProcessorsAvailable();
 
 }  // namespace ostrel::platform

@@ -10,8 +10,7 @@
 namespace ostrel::platform {
 namespace {
 
-// Read on the helper threads too, so an atomic; a lock-free one is safe to
-// set in a handler.
+// Lock-free, so that a handler may set it.
 std::atomic<int> pendingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -21,7 +20,7 @@ extern "C" void NoteSignal(int signal) {
 }
 
 // SIGPIPE too: a reader that went away ends the run as SIGTERM does, once
-// its files are cleaned up; the write that met it fails with EPIPE.
+// the files are cleaned up.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 }  // namespace
@@ -30,8 +29,7 @@ void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read waiting for a key returns with EINTR, and the
-  // reader looks at the pending signal.
+  // No SA_RESTART: a wait for a key ends with EINTR.
   action.sa_flags = 0;
   for (int signal : kEndingSignals) sigaction(signal, &action, nullptr);
 }

@@ -1,23 +1,28 @@
 // Signals that end the run. The handlers only note the signal; the main
-// flow looks at it between steps and ends the run itself, so files are
-// cleaned up and the terminal is restored on the way out.
+// flow ends the run itself, so that files are cleaned up and the terminal
+// is restored on the way out. On Windows the console's control events
+// stand for them.
 #pragma once
 
 namespace ostrel::platform {
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE. They interrupt a wait for a
-// key.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, which interrupt a wait.
 void InstallSignalHandlers();
 
-// Called first thing on every thread but the main one: those signals then
-// always reach the main thread, and interrupt its waits.
+// Called first on every thread but the main one, so that the signals reach
+// the main thread and interrupt its waits.
 void KeepSignalsFromThisThread();
 
 // The first of those signals that arrived, or 0.
 int PendingSignal();
 
-// Ends the process by `signal` with its default action, so that the exit
-// status shows what ended it.
+// Ends the process by `signal`, so that the exit status shows what ended it.
 [[noreturn]] void RaiseWithDefaultAction(int signal);
+
+#ifdef _WIN32
+// Set once an event that ends the run has come (a HANDLE), so that a wait
+// for a key can wait for it too.
+void* EndingEvent();
+#endif
 
 }  // namespace ostrel::platform

@@ -11,8 +11,6 @@
 #include <atomic>
 #include <csignal>
 
-#include "platform/signals_windows.h"
-
 namespace ostrel::platform {
 namespace {
 
@@ -40,8 +38,7 @@ BOOL WINAPI NoteControlEvent(DWORD event) {
   pendingSignal.compare_exchange_strong(none, signal);
   if (endingEvent != nullptr) ::SetEvent(endingEvent);
   // After a close, a logoff or a shutdown the system ends the process as
-  // soon as this returns (at the latest after some seconds): until the main
-  // flow has cleaned up and ended the process itself, this waits.
+  // soon as this returns: this waits for the main flow to clean up first.
   if (signal == SIGTERM) ::Sleep(INFINITE);
   return TRUE;
 }
@@ -50,8 +47,7 @@ BOOL WINAPI NoteControlEvent(DWORD event) {
 
 void InstallSignalHandlers() { ::SetConsoleCtrlHandler(NoteControlEvent, TRUE); }
 
-// The control handler runs on a thread of the system's own; no thread of the
-// program's needs to keep anything from itself.
+// The control handler runs on a thread of the system's own.
 void KeepSignalsFromThisThread() {}
 
 int PendingSignal() { return pendingSignal.load(); }
@@ -59,8 +55,7 @@ int PendingSignal() { return pendingSignal.load(); }
 void* EndingEvent() { return endingEvent; }
 
 void RaiseWithDefaultAction(int) {
-  // What the system's own handler does: the process ends with the status
-  // of a break.
+  // As the system's own handler ends it: with the status of a break.
   ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 

@@ -18,8 +18,7 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-// Whether `fd` is a terminal, and if so whether it turns an LF into CR LF
-// by itself.
+// Whether `fd` is a terminal that turns an LF into CR LF by itself.
 enum class Screen { kNone, kAddsCarriageReturn, kAsWritten };
 
 Screen ScreenOf(int fd) {
@@ -29,8 +28,6 @@ Screen ScreenOf(int fd) {
   return addsCr ? Screen::kAddsCarriageReturn : Screen::kAsWritten;
 }
 
-// Each line end goes out in the form the screen needs, between the runs of
-// text before and after it.
 void WriteLines(int fd, std::string_view text) {
   if (text.find('\n') == std::string_view::npos) return WriteAll(fd, text);
   const Screen screen = ScreenOf(fd);

@@ -39,9 +39,7 @@ std::string WithCrLf(std::string_view text) {
   return lines;
 }
 
-// The text is UTF-8, and goes to the console in UTF-16, so that a name
-// shows as it is wherever the console's font has its characters, whatever
-// the code page.
+// In UTF-16, so that a name shows as it is, whatever the code page.
 void WriteToConsole(HANDLE handle, std::string_view text) {
   const std::string lines = WithCrLf(text);
   if (lines.empty()) return;
@@ -59,10 +57,8 @@ void WriteToConsole(HANDLE handle, std::string_view text) {
   }
 }
 
-// A message's ellipsis, U+2026 in UTF-8, is three dots unless the console
-// shows UTF-8: its code page is what the bytes are shown in, in a file too
-// when it is typed out there, and an OEM code page would show the three
-// bytes as three other characters.
+// An ellipsis (U+2026) is three dots unless the console shows UTF-8: an
+// OEM code page shows its bytes as three other characters, typed out too.
 std::string InConsoleCodePage(std::string_view text) {
   constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
   std::string out(text);

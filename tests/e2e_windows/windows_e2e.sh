@@ -380,6 +380,35 @@ case "$case_name" in
     same_file sub/FULL.MOT || fail "sub/FULL.MOT differs"
     expect_equal "files beside them" "" "$(ls -A . sub | grep -i '^\.FULL')"
     ;;
+  shortened_input)
+    # An input that gets shorter while the run reads it, which it maps: the
+    # run fails with the error, not with an exception, and the older output
+    # stays. The check has read the whole input when the output is asked
+    # for: the file is cut then, before the rewriting reads it again.
+    awk 'BEGIN { for (i = 0; i < 8192; i++) { a = i * 8 % 65536; b = i % 256;
+                   line = sprintf("08%04X00", a); sum = 8 + int(a / 256) + a % 256 + 8 * b;
+                   for (j = 0; j < 8; j++) line = line sprintf("%02X", b);
+                   printf ":%s%02X\r\n", line, (256 - sum % 256) % 256 } printf ":00000001FF\r\n" }' > CUT.OBJ
+    printf 'older' > CUT.MOT
+    mkfifo keys
+    (within_limit "$run" "$exe" < keys > out 2> err; echo $? > rc) &
+    exec 7> keys
+    printf 'CUT\r' >&7
+    for ((i = 0; i < 600; i++)); do
+      grep -q 'out> ' out && break
+      sleep 0.1
+    done
+    truncate -s 100 CUT.OBJ
+    printf 'CUT\rY' >&7
+    exec 7>&-
+    wait
+    count_run
+    expect_equal "exit code" 1 "$(cat rc)"
+    expect_equal "diagnostics" "ostrel: CUT.OBJ: cannot read: the file got shorter while it was read" \
+      "$(cat err)"
+    expect_equal "the older output" "older" "$(cat CUT.MOT)"
+    expect_equal "files beside it" "" "$(ls -A | grep -i '^\.CUT')"
+    ;;
   drive_letter)
     # A drive of the test's own: wine maps drive letters to folders through
     # the links in its prefix's dosdevices/.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/in_out.h"
-#include "platform/system_host_files.h"
+#include "platform/host_files.h"
 #include "run/conversion_run.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,27 +13,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/command_line_split.h"
 #include "platform/command_line_split_cases.h"
 
 namespace ostrel::platform {
 namespace {
-
-TEST(WindowsCommandLine, TheTailFollowsTheProgramsName) {
-  const std::pair<std::wstring_view, std::wstring_view> cases[] = {
-      {L"ostrel.exe IN OUT", L" IN OUT"},
-      {L"ostrel", L""},
-      {L"ostrel.exe   IN  OUT Y", L"   IN  OUT Y"},
-      {L"\"C:\\Program Files\\ostrel.exe\" IN", L" IN"},
-      {L"\"C:\\Tools\\ostrel\"IN", L"IN"},
-      {L"C:\\TOOLS\\OSTREL.EXE\tIN", L"\tIN"},
-      {L"ostrel \"MY FILE\" OUT", L" \"MY FILE\" OUT"},
-      {L"\"unclosed quote", L""},
-  };
-  for (const auto& [line, tail] : cases) {
-    EXPECT_EQ(CommandTailOf(line), tail) << std::filesystem::path(line).string();
-  }
-}
 
 // The table of the portable test is what the system's own splitting makes
 // of each tail, after a program's name.

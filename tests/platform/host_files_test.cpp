@@ -24,7 +24,7 @@ using testing::TempDir;
 
 TEST(PosixHostFiles, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
   TempDir dir;
-  PosixHostFiles host;
+  SystemHostFiles host;
   const Result<FileHandle> handle = host.Create(dir.File("F"));
   ASSERT_TRUE(handle);
   std::string content;
@@ -46,7 +46,7 @@ TEST(PosixHostFiles, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
 
 TEST(PosixHostFiles, CreatesWritesCutsAndReadsInBlocks) {
   TempDir dir;
-  PosixHostFiles host;
+  SystemHostFiles host;
   const std::string name = dir.File("F.MOT");
   Result<FileHandle> handle = host.Create(name);
   ASSERT_TRUE(handle);
@@ -78,7 +78,7 @@ TEST(PosixHostFiles, CreatesWritesCutsAndReadsInBlocks) {
 
 TEST(PosixHostFiles, RefusalsComeBackAsErrnoWithTheSystemsText) {
   TempDir dir;
-  PosixHostFiles host;
+  SystemHostFiles host;
   const Result<FileHandle> missing = host.Open(dir.File("MISSING"), Access::kReadWrite);
   EXPECT_EQ(Code(missing), ENOENT);
   EXPECT_EQ(missing.error().message, "No such file or directory");
@@ -98,7 +98,7 @@ TEST(PosixHostFiles, ListsADirectory) {
   TempDir dir;
   dir.Write("a.obj", "");
   dir.Write("B.OBJ", "");
-  PosixHostFiles host;
+  SystemHostFiles host;
   Result<std::vector<std::string>> names = host.ListDirectory(dir.path());
   ASSERT_TRUE(names);
   std::sort(names->begin(), names->end());
@@ -114,7 +114,7 @@ TEST(PosixHostFiles, IdentifiesAFileByWhateverNameReachesIt) {
   dir.Write("B.OBJ", "a");
   std::filesystem::create_symlink("A.OBJ", dir.File("L.MOT"));
   std::filesystem::create_hard_link(dir.File("A.OBJ"), dir.File("H.MOT"));
-  PosixHostFiles host;
+  SystemHostFiles host;
   auto identity = [&](const std::string& name) {
     const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
     EXPECT_TRUE(handle) << name;
@@ -140,7 +140,7 @@ TEST(PosixHostFiles, RenamesOverAFileRemovesAndFollowsLinks) {
   dir.Write("OLD", "old");
   dir.Write("NEW", "new");
   std::filesystem::permissions(dir.File("OLD"), std::filesystem::perms(0604));
-  PosixHostFiles host;
+  SystemHostFiles host;
   const Result<FileHandle> old = host.Open(dir.File("OLD"), Access::kReadOnly);
   const Result<FileHandle> fresh = host.Open(dir.File("NEW"), Access::kWriteOnly);
   ASSERT_TRUE(old);

@@ -1,7 +1,7 @@
 // The Windows host files, thinly, on real files: the calls work, the
 // system's refusals come back in the classes the layers above know, and
 // names are the system's own (both separators, case ignored, devices).
-#include "platform/host_files_windows.h"
+#include "platform/host_files.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -38,7 +38,7 @@ std::string Backslashed(std::string name) {
 
 TEST(WindowsHostFiles, CreatesWritesCutsAndReadsInBlocks) {
   TempDir dir;
-  WindowsHostFiles host;
+  SystemHostFiles host;
   const std::string name = dir.File("F.MOT");
   Result<FileHandle> handle = host.Create(name);
   ASSERT_TRUE(handle);
@@ -71,7 +71,7 @@ TEST(WindowsHostFiles, CreatesWritesCutsAndReadsInBlocks) {
 
 TEST(WindowsHostFiles, RefusalsComeBackInTheirClasses) {
   TempDir dir;
-  WindowsHostFiles host;
+  SystemHostFiles host;
   EXPECT_EQ(Code(host.Open(dir.File("MISSING"), Access::kReadOnly)), ENOENT);
   // A missing directory is not found, as on POSIX.
   EXPECT_EQ(Code(host.Open(dir.File("NO\\SUCH"), Access::kReadOnly)), ENOENT);
@@ -85,7 +85,7 @@ TEST(WindowsHostFiles, AReadOnlyFileIsReadButNotWritten) {
   dir.Write("IN.OBJ", "AB");
   const std::wstring wide = WideName(dir.File("IN.OBJ"));
   ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
-  WindowsHostFiles host;
+  SystemHostFiles host;
   EXPECT_EQ(Code(host.Open(dir.File("IN.OBJ"), Access::kWriteOnly)), EACCES);
   EXPECT_EQ(Code(host.Open(dir.File("IN.OBJ"), Access::kReadWrite)), EACCES);
   const Result<FileHandle> handle = host.Open(dir.File("IN.OBJ"), Access::kReadOnly);
@@ -102,7 +102,7 @@ TEST(WindowsHostFiles, NamesAreTheSystemsOwn) {
   TempDir dir;
   ASSERT_TRUE(std::filesystem::create_directory(dir.File("SUB")));
   dir.Write("SUB/in.obj", "lower");
-  WindowsHostFiles host;
+  SystemHostFiles host;
   EXPECT_TRUE(host.IgnoresCase());
   const std::string base = Backslashed(dir.path());
   for (const std::string& name : {base + "\\SUB\\IN.OBJ", base + "/sub/In.Obj", base + "\\Sub/in.obj"}) {
@@ -150,7 +150,7 @@ TEST(WindowsHostFiles, DevicesAreNoFiles) {
     EXPECT_FALSE(IsDeviceName(name)) << std::filesystem::path(name).string();
   }
   // Neither read nor emptied: refused before the system is asked.
-  WindowsHostFiles host;
+  SystemHostFiles host;
   EXPECT_NE(Code(host.Open("NUL.MOT", Access::kWriteOnly)), 0);
   EXPECT_NE(Code(host.Open("NUL", Access::kReadOnly)), 0);
   EXPECT_NE(Code(host.Create("nul.mot")), 0);
@@ -164,7 +164,7 @@ TEST(WindowsHostFiles, DevicesAreNoFiles) {
 TEST(WindowsHostFiles, AColonIsADriveLettersOnly) {
   TempDir dir;
   const std::string base = Backslashed(dir.path());
-  WindowsHostFiles host;
+  SystemHostFiles host;
   for (const std::string& name : {base + "\\OUT:S1.MOT", base + "\\DK:OUT.MOT", std::string("DK:OUT.MOT"),
                                   std::string("OUT.MOT:"), base + "\\C:OUT"}) {
     const Result<FileHandle> created = host.Create(name);
@@ -195,7 +195,7 @@ TEST(WindowsHostFiles, NamesBeyondTheCodePageAreTheirOwn) {
   TempDir dir;
   dir.Write("OK.MOT", "older");
   const std::string base = Backslashed(dir.path());
-  WindowsHostFiles host;
+  SystemHostFiles host;
   for (const std::string leaf : {"\xc5\x8cK.MOT", "\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb.MOT",
                                  "\xe6\x96\x87\xe4\xbb\xb6.MOT"}) {
     const Result<FileHandle> created = host.Create(base + "\\" + leaf);
@@ -245,7 +245,7 @@ TEST(WindowsHostFiles, IdentifiesAFileAndRenamesOverAnother) {
   TempDir dir;
   dir.Write("A.OBJ", "a");
   dir.Write("B.OBJ", "b");
-  WindowsHostFiles host;
+  SystemHostFiles host;
   auto identity = [&](const std::string& name) {
     const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
     EXPECT_TRUE(handle) << name;

@@ -23,7 +23,7 @@ TEST(MappedInput, AFileCutShortReadsAsZerosAndSaysSo) {
   ASSERT_GE(file, 0);
   {
     MappedInput mapped;
-    ASSERT_EQ(mapped.Map(file, size), 0);
+    ASSERT_FALSE(mapped.Map(file, size));
     const std::string_view bytes = mapped.Bytes();
     ASSERT_EQ(bytes.size(), size);
     EXPECT_EQ(bytes[size - 1], 'A');
@@ -43,7 +43,7 @@ TEST(MappedInput, AFileCutShortReadsAsZerosAndSaysSo) {
   }
   // A mapping made afterwards starts afresh.
   MappedInput again;
-  ASSERT_EQ(again.Map(file, 4096), 0);
+  ASSERT_FALSE(again.Map(file, 4096));
   EXPECT_EQ(again.Bytes()[4095], 'A');
   EXPECT_FALSE(again.GotShorter());
   ::close(file);
@@ -51,7 +51,7 @@ TEST(MappedInput, AFileCutShortReadsAsZerosAndSaysSo) {
 
 TEST(MappedInput, AnEmptyFileHasAnEmptyView) {
   MappedInput mapped;
-  EXPECT_EQ(mapped.Map(-1, 0), 0);
+  EXPECT_FALSE(mapped.Map(-1, 0));
   EXPECT_TRUE(mapped.Bytes().empty());
   EXPECT_FALSE(mapped.GotShorter());
 }

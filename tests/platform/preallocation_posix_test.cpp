@@ -1,6 +1,6 @@
 // The preallocation's decisions through a file's life: each write that
 // goes to the file, and the range the host asks fallocate for before it.
-#include "platform/preallocation.h"
+#include "platform/host_files.h"
 
 #include <gtest/gtest.h>
 
