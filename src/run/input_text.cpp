@@ -10,8 +10,8 @@
 namespace ostrel {
 namespace {
 
-// A text whose size the host could not tell grows by half, and by a MiB
-// at least, so that a pipe's text is not copied once for each piece.
+// A buffer grows by half, and by a MiB at least, so that a pipe's text is
+// not copied once for each piece.
 constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
 
 }  // namespace
@@ -25,10 +25,8 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     return true;
   }
   auto hold = [&warnings](const Warning& warning) { warnings.push_back(warning); };
-  // A file's text is never longer than the file, so one allocation holds
-  // it; the one byte to spare lets the end be met without growing. The
-  // buffer grows only when the host could not tell the size or the file
-  // grew meanwhile.
+  // One allocation holds a file of a known size, with a byte to spare to
+  // meet its end without growing.
   std::size_t length = 0;
   for (std::size_t wanted = inputSize < SIZE_MAX ? inputSize + 1 : SIZE_MAX;;) {
     if (length == capacity_) {
@@ -50,10 +48,8 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     const std::size_t from = length;
     length += got;
     view_ = {buffer_.get(), length};
-    if (EndAtMark(from, inputSize, length)) return true;
-    if (!streams.ioOk()) return true;
-    // An input of a known size ends; one without may not, and is checked
-    // as it comes.
+    if (EndAtMark(from, length) || !streams.ioOk()) return true;
+    // An input of a known size ends; one without may not.
     if (inputSize > 0) continue;
     checker.Examine(view_, false, hold);
     if (checker.Faulted() || UnendedLineRefused(from)) return true;
@@ -63,22 +59,21 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
 void InputText::EndAt(std::size_t end) {
   if (end >= view_.size()) return;
   if (view_[end] == kEndMark) {
-    EndAtMark(end, inputSize_, view_.size());
+    EndAtMark(end, view_.size());
   } else {
     view_ = view_.substr(0, end);
   }
 }
 
-bool InputText::EndAtMark(std::size_t from, std::size_t inputSize, std::size_t bytesHad) {
+bool InputText::EndAtMark(std::size_t from, std::size_t bytesHad) {
   const void* mark = std::memchr(view_.data() + from, kEndMark, view_.size() - from);
   if (mark == nullptr) return false;
   const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(mark) - view_.data());
   view_ = view_.substr(0, at);
-  // A regular file's size counts the bytes after the mark; the reading of
-  // any other input ends at the mark, so only what it had brought in is
-  // known of it.
-  if (at < inputSize) {
-    const std::uint64_t after = inputSize - at - 1;
+  // A regular file's size counts the bytes after the mark; of any other
+  // input only what the reading had brought in is known.
+  if (at < inputSize_) {
+    const std::uint64_t after = inputSize_ - at - 1;
     if (after > 0) endMark_ = EndMarkStop{after};
   } else if (bytesHad > at + 1) {
     endMark_ = EndMarkStop{};
