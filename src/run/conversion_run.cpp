@@ -54,19 +54,13 @@ std::optional<Error> ChooseFile(CharStreams& streams, std::string_view heading, 
   }
 }
 
-// Two check the 16 MiB image as fast as four, for a tenth less processor
-// time: each one more makes them all wait longer for the memory.
-int HelperThreadsFor(std::size_t textSize, const WorkerPool& pool) {
+// Two helpers check and rewrite the 16 MiB image nearly as fast as three
+// or four, for less processor time: each one more makes them all wait
+// longer for the memory.
+int HelpersFor(std::size_t textSize, const WorkerPool& pool) {
   constexpr int kMostHelpers = 2;
   if (textSize < kLeastTextForHelpers) return 0;
   return std::min(pool.Most(), kMostHelpers);
-}
-
-// Three keep the rewrite ahead of the writing on 15 processors.
-int RewritingHelpersFor(std::size_t textSize, const WorkerPool& pool) {
-  constexpr int kMostRewriters = 3;
-  if (HelperThreadsFor(textSize, pool) == 0) return 0;
-  return std::min(pool.Most(), kMostRewriters);
 }
 
 Error OutOfMemory(const std::string& inputName, std::size_t size) {
@@ -102,7 +96,7 @@ Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& poo
   // they find where a mapped file's text ends.
   const std::string_view bytes = read.text.View();
   const std::size_t left = bytes.size() - std::min(bytes.size(), checker.LookedAt());
-  PartThreads parts(pool, HelperThreadsFor(left, pool));
+  PartThreads parts(pool, HelpersFor(left, pool));
   read.text.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
   const std::string_view text = read.text.View();
   if (read.text.EndMark()) checker.NoteEndMarkStop(read.text.EndMark()->bytesAfter);
@@ -159,7 +153,7 @@ struct Rewriting {
 };
 std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
                              const OutputOptions& options, WorkerPool& pool, Rewriting& rewriting) {
-  const int rewriters = RewritingHelpersFor(text.size(), pool);
+  const int rewriters = HelpersFor(text.size(), pool);
   rewriting.lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
   if (options.recordBytes == 0) {
     rewriting.threads.emplace(

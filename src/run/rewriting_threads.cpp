@@ -1,25 +1,18 @@
 #include "run/rewriting_threads.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "interfaces/text_piece.h"
-#include "platform/signals.h"
 
 namespace ostrel {
-namespace {
-
-// The helpers do not see signals, and a handler only notes one: the
-// writer looks for one this often while it waits.
-constexpr std::chrono::milliseconds kSignalLookTime{20};
 
 // A share's text, filled in place through LendPiece; copied only when the
 // rewriter writes text of its own.
-class ShareText final : public TextSink {
+class RewritingThreads::ShareText final : public TextSink {
  public:
   void Write(std::string_view chars) override {
     if (chars.empty()) return;
@@ -51,13 +44,6 @@ class ShareText final : public TextSink {
   std::size_t capacity_ = 0;
 };
 
-}  // namespace
-
-struct RewritingThreads::Made {
-  ShareText text;
-  bool done = false;
-};
-
 Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds, std::size_t shareSize) {
   struct Share {
@@ -79,78 +65,46 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
           }};
 }
 
-// One buffer more than helpers: the writer writes one while each helper
-// fills one.
 RewritingThreads::RewritingThreads(Shares shares, WorkerPool& pool, int threads)
     : shares_(std::move(shares)),
-      made_(threads > 0 ? static_cast<std::size_t>(threads) + 1 : 0),
+      round_(1 + static_cast<std::size_t>(std::max(threads, 0))),
+      texts_(2 * (round_ - 1)),
+      made_(texts_.size()),
       helpers_(pool) {
-  for (int i = 0; i < threads && shares_.count > 0; ++i) {
-    if (!helpers_.Start([this] { Make(); })) break;
-  }
+  StartRound(0);
 }
 
-RewritingThreads::~RewritingThreads() {
-  {
-    std::lock_guard lock(mutex_);
-    ending_ = true;
-  }
-  changed_.notify_all();
+RewritingThreads::~RewritingThreads() = default;
+
+std::size_t RewritingThreads::Slot(std::size_t share) const {
+  return share / round_ % 2 * (round_ - 1) + share % round_ - 1;
 }
 
-// A helper takes the next share, and fills its buffer once the writer has
-// written the share it held before. Running out of memory ends the helper, and
-// WriteTo throws it when it comes to a share nobody made.
-void RewritingThreads::Make() {
-  std::unique_lock lock(mutex_);
-  try {
-    while (!ending_ && next_ < shares_.count) {
-      const std::size_t share = next_++;
-      Made& made = made_[share % made_.size()];
-      changed_.wait(lock, [&] { return ending_ || share < written_ + made_.size(); });
-      if (ending_) return;
-      lock.unlock();
-      made.text.Clear();
-      shares_.make(share, made.text);
-      lock.lock();
-      made.done = true;
-      changed_.notify_all();
-    }
-  } catch (const std::bad_alloc&) {
-    if (!lock.owns_lock()) lock.lock();
-    outOfMemory_ = true;
-    changed_.notify_all();
+void RewritingThreads::StartRound(std::size_t first) {
+  for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
+    ShareText& text = texts_[Slot(share)];
+    made_[Slot(share)] = helpers_.Start([this, share, &text] {
+      text.Clear();
+      shares_.make(share, text);
+    });
   }
 }
 
 bool RewritingThreads::WriteTo(TextSink& sink) {
-  for (std::size_t i = 0; i < shares_.count; ++i) {
-    if (helpers_.Started() == 0) {
-      shares_.make(i, sink);
-      if (sink.Stopped()) return false;
-      continue;
-    }
-    Made& made = made_[i % made_.size()];
-    {
-      // The sink may be a FIFO that nobody reads, but this wait is for the
-      // helpers.
-      std::unique_lock lock(mutex_);
-      while (!made.done && !outOfMemory_) {
-        if (platform::PendingSignal() != 0) return false;
-        changed_.wait_for(lock, kSignalLookTime);
+  for (std::size_t first = 0; first < shares_.count; first += round_) {
+    shares_.make(first, sink);
+    if (sink.Stopped()) return false;
+    helpers_.Wait();
+    StartRound(first + round_);
+    for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
+      const ShareText& text = texts_[Slot(share)];
+      if (!made_[Slot(share)]) {
+        shares_.make(share, sink);
+      } else if (!text.View().empty()) {
+        sink.Write(text.View());
       }
-      if (!made.done) throw std::bad_alloc();
-    }
-    if (!made.text.View().empty()) {
-      sink.Write(made.text.View());
       if (sink.Stopped()) return false;
     }
-    {
-      std::lock_guard lock(mutex_);
-      made.done = false;
-      ++written_;
-    }
-    changed_.notify_all();
   }
   return true;
 }

@@ -1,10 +1,8 @@
 // The rewrite on helper threads, handed in order to the writing thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,13 +30,13 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds,
                   std::size_t shareSize = kRewriteShareSize);
 
-// Up to `threads` helpers make the shares from the start, each into a
-// buffer reused from share to share, so that the first are ready before
-// the output is. WriteTo hands them to `sink` in order, each in one piece;
-// without a helper it makes them there, straight into `sink`. WriteTo
-// stops with false once the sink stops, or when a signal comes while it
-// waits; what the sink throws is thrown there, and a helper's running out
-// of memory as bad_alloc.
+// The shares go a round at a time: this thread makes the first of each
+// round straight into the sink, and each of `threads` helpers one of the
+// rest into a buffer of its own, which this thread writes after it; the
+// helpers make the next round meanwhile. WriteTo hands the shares to
+// `sink` in order and makes there any that no helper took. It stops with
+// false once the sink stops; what the sink throws is thrown there, and a
+// helper's running out of memory as bad_alloc.
 class RewritingThreads {
  public:
   RewritingThreads(Shares shares, WorkerPool& pool, int threads);
@@ -49,18 +47,17 @@ class RewritingThreads {
   bool WriteTo(TextSink& sink);
 
  private:
-  struct Made;
-  void Make();
+  class ShareText;
+  // The helpers' shares of the round from `first`.
+  void StartRound(std::size_t first);
+  // Where a helper makes `share`: the rounds take turns with two halves.
+  std::size_t Slot(std::size_t share) const;
 
   const Shares shares_;
-  std::vector<Made> made_;  // share i goes into made_[i % size]
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // Under mutex_, with what made_ says of its shares.
-  std::size_t next_ = 0;     // the next share to take
-  std::size_t written_ = 0;  // the shares written
-  bool outOfMemory_ = false;
-  bool ending_ = false;
+  const std::size_t round_;  // shares in a round: this thread's and one for each helper
+  // A helper's share is made in texts_[Slot(share)] when made_ says so.
+  std::vector<ShareText> texts_;
+  std::vector<char> made_;
   TaskGroup helpers_;  // last: they end before the rest goes
 };
 
