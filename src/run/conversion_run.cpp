@@ -63,53 +63,38 @@ int HelpersFor(std::size_t textSize, const WorkerPool& pool) {
   return std::min(pool.Most(), kMostHelpers);
 }
 
-Error OutOfMemory(const std::string& inputName, std::size_t size) {
-  return {ErrorKind::kFailed, inputName, 0,
-          "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
-}
-
-struct ReadText {
-  InputText text;
-  std::vector<Warning> warnings;  // held until the reading has ended well
-};
-
 std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams,
-                          RecordChecker& checker, ReadText& read) {
+                          RecordChecker& checker, InputText& input) {
   const std::size_t size = dialogue.InputSize();
-  const bool held = read.text.ReadFrom(streams, size, checker, read.warnings);
+  const bool held = input.ReadFrom(streams, size, checker);
   streams.CloseInput();
-  if (!held) return OutOfMemory(dialogue.InputName(), std::max(size, read.text.Capacity()));
-  return streams.Failure();
+  if (held) return streams.Failure();
+  return Error{ErrorKind::kFailed, dialogue.InputName(), 0,
+               "not enough memory to hold the input (" +
+                   std::to_string(std::max(size, input.Capacity())) + " bytes)"};
 }
 
-std::optional<Error> Shortened(const ReadText& read, const std::string& inputName) {
-  if (!read.text.GotShorter()) return std::nullopt;
+std::optional<Error> Shortened(const InputText& input, const std::string& inputName) {
+  if (!input.GotShorter()) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName, 0,
                "cannot read: the file got shorter while it was read"};
 }
 
 // The form of the output, or the fault that refuses the input.
-Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& pool,
+Result<OutputForm> Check(InputText& input, RecordChecker& checker, WorkerPool& pool,
                          const std::function<void(const Warning&)>& warn) {
-  for (const Warning& warning : read.warnings) warn(warning);
+  for (const Warning& warning : input.Warnings()) warn(warning);
   // What the reading did not follow, surveyed in shares when it is large;
   // they find where a mapped file's text ends.
-  const std::string_view bytes = read.text.View();
+  const std::string_view bytes = input.View();
   const std::size_t left = bytes.size() - std::min(bytes.size(), checker.LookedAt());
   PartThreads parts(pool, HelpersFor(left, pool));
-  read.text.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
-  const std::string_view text = read.text.View();
-  if (read.text.EndMark()) checker.NoteEndMarkStop(read.text.EndMark()->bytesAfter);
-  checker.Examine(text, true, warn);
+  input.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
+  if (input.EndMark()) checker.NoteEndMarkStop(input.EndMark()->bytesAfter);
+  checker.Examine(input.View(), true, warn);
   RecordsChecked checked = checker.Result();
   if (checked.fault) return std::move(*checked.fault);
   return checked.form;
-}
-
-// HeaderLine cuts it to its length.
-std::string HeaderText(const FileChoosing& dialogue, const OutputOptions& options) {
-  if (!options.headerText.empty()) return options.headerText;
-  return dialogue.OutputName();
 }
 
 // The output holds [S0] [the text up to the end record] [S5/S6] [end
@@ -126,7 +111,10 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
     return SignalEnding(platform::PendingSignal());
   };
   if (options.header) {
-    sink.Write(HeaderLine(HeaderText(dialogue, options), lineEnds));
+    // HeaderLine cuts the text to its length.
+    const std::string& text =
+        options.headerText.empty() ? dialogue.OutputName() : options.headerText;
+    sink.Write(HeaderLine(text, lineEnds));
     if (sink.Stopped()) return stopped();
   }
   if (!rewriting.WriteTo(sink)) return stopped();
@@ -193,8 +181,8 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     return end;
   }
   RecordChecker checker(options);
-  ReadText read;
-  if (auto failure = Read(dialogue, streams, checker, read)) return failure;
+  InputText input;
+  if (auto failure = Read(dialogue, streams, checker, input)) return failure;
 
   // The run adds the input's name to what the conversion says of its lines.
   const std::string inputName = dialogue.InputName();
@@ -202,18 +190,18 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     error.file = inputName;
     return error;
   };
-  const auto form = Check(read, checker, pool, [&](const Warning& warning) {
+  const auto form = Check(input, checker, pool, [&](const Warning& warning) {
     Warning shown = warning;
     shown.file = inputName;
     warnings.Report(shown);
   });
-  if (auto shortened = Shortened(read, inputName)) return shortened;
+  if (auto shortened = Shortened(input, inputName)) return shortened;
   if (!form) return named(form.error());
   Rewriting rewriting;
   rewriting.form = *form;
-  if (auto refusal = Rewrite(read.text.View(), checker, options, pool, rewriting)) {
+  if (auto refusal = Rewrite(input.View(), checker, options, pool, rewriting)) {
     // The layout counted what a file cut short meanwhile left of it.
-    if (auto shortened = Shortened(read, inputName)) return shortened;
+    if (auto shortened = Shortened(input, inputName)) return shortened;
     return named(*refusal);
   }
   if (auto end = ChooseFile(streams, " ENTER OUTPUT FN ",
@@ -221,7 +209,7 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     return end;
   }
   return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds,
-               [&] { return Shortened(read, inputName); });
+               [&] { return Shortened(input, inputName); });
 }
 
 }  // namespace

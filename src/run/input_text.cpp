@@ -16,15 +16,14 @@ constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
 
 }  // namespace
 
-bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker,
-                         std::vector<Warning>& warnings) {
+bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker) {
   inputSize_ = inputSize;
   if (streams.MapInput(mapped_)) {
     // The check finds where its text ends, as it reads the bytes anyway.
     view_ = mapped_.Bytes();
     return true;
   }
-  auto hold = [&warnings](const Warning& warning) { warnings.push_back(warning); };
+  auto hold = [this](const Warning& warning) { warnings_.push_back(warning); };
   // One allocation holds a file of a known size, with a byte to spare to
   // meet its end without growing.
   std::size_t length = 0;
@@ -51,8 +50,9 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     if (EndAtMark(from, length) || !streams.ioOk()) return true;
     // An input of a known size ends; one without may not.
     if (inputSize > 0) continue;
+    // A refused byte refuses its line, which may be the one still coming.
     checker.Examine(view_, false, hold);
-    if (checker.Faulted() || UnendedLineRefused(from)) return true;
+    if (checker.Faulted() || HoldsRefusedByte(view_.substr(from))) return true;
   }
 }
 
@@ -79,17 +79,6 @@ bool InputText::EndAtMark(std::size_t from, std::size_t bytesHad) {
     endMark_ = EndMarkStop{};
   }
   return true;
-}
-
-bool InputText::UnendedLineRefused(std::size_t from) {
-  for (std::size_t at = view_.size(); at > from;) {
-    --at;
-    if (IsLineEnd(view_[at])) {
-      unendedLine_ = at + 1;
-      break;
-    }
-  }
-  return HoldsRefusedByte(view_.substr(std::max(from, unendedLine_)));
 }
 
 }  // namespace ostrel

@@ -18,11 +18,10 @@ class InputText {
  public:
   // A regular file is mapped; any other input is read into one buffer that
   // grows. While an input that tells no size comes in, `checker` follows
-  // it, its warnings going to `warnings`, and the reading stops once the
-  // text holds what refuses the input: so /dev/zero does not take all the
-  // memory. False when no memory could be had for the buffer.
-  bool ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker,
-                std::vector<Warning>& warnings);
+  // it, and the reading stops once the text holds what refuses the input:
+  // so /dev/zero does not take all the memory. False when no memory could
+  // be had for the buffer.
+  bool ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker);
 
   // A mapped file's view holds all its bytes until the check ends it.
   std::string_view View() const { return view_; }
@@ -34,21 +33,20 @@ class InputText {
   bool GotShorter() const { return mapped_.GotShorter(); }
   // What the buffer held at most, for the message when it could not grow.
   std::size_t Capacity() const { return capacity_; }
+  // What the checker found while it followed the reading.
+  const std::vector<Warning>& Warnings() const { return warnings_; }
 
  private:
   // Ends the view at the first end mark at or after `from`, if there is one.
   bool EndAtMark(std::size_t from, std::size_t bytesHad);
-  // Whether the line still coming in, which no check has seen, holds a
-  // byte that refuses it; only what arrived since `from` is searched.
-  bool UnendedLineRefused(std::size_t from);
 
   platform::MappedInput mapped_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t inputSize_ = 0;
-  std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
   std::string_view view_;
   std::optional<EndMarkStop> endMark_;
+  std::vector<Warning> warnings_;
 };
 
 }  // namespace ostrel
