@@ -66,7 +66,6 @@ bool TaskGroup::Start(std::function<void()> work) {
   }
   --pool_.free_;
   ++running_;
-  ++started_;
   lock.unlock();
   pool_.handed_.notify_one();
   return true;
@@ -75,7 +74,6 @@ bool TaskGroup::Start(std::function<void()> work) {
 bool TaskGroup::WaitForTasks() {
   std::unique_lock lock(pool_.mutex_);
   pool_.ended_.wait(lock, [&] { return running_ == 0; });
-  started_ = 0;
   return std::exchange(outOfMemory_, false);
 }
 

@@ -37,8 +37,7 @@ class WorkerPool {
 
   const int most_;
   std::vector<std::thread> threads_;
-  // Under mutex_: tasks not taken yet, the workers free to take one, and
-  // what each TaskGroup holds.
+  // Under mutex_, with what each TaskGroup counts.
   std::mutex mutex_;
   std::condition_variable handed_;  // a task, or the end
   std::condition_variable ended_;   // a task returned
@@ -58,8 +57,6 @@ class TaskGroup {
   // Starts `work` on a free worker: false when there is none, and the
   // caller does without it.
   bool Start(std::function<void()> work);
-  // Tasks started since the last Wait.
-  int Started() const { return started_; }
   // Returns once every task has returned, and throws bad_alloc when one ran
   // out of memory: a task hands any other error back as a value.
   void Wait();
@@ -69,7 +66,6 @@ class TaskGroup {
   bool WaitForTasks();
 
   WorkerPool& pool_;
-  int started_ = 0;  // the owner's own
   int running_ = 0;
   bool outOfMemory_ = false;
 };

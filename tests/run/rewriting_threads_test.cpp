@@ -113,11 +113,16 @@ TEST(RewritingThreads, SharesThatAFunctionMakesComeInOrder) {
   };
   StringSink each;
   for (std::size_t share = 0; share < 40; ++share) make(share, each);
-  for (const int threads : {0, 1, 3}) {
-    SCOPED_TRACE(threads);
+  // A pool with fewer workers than asked for leaves shares to this thread.
+  struct Case {
+    int threads;
+    int workers;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{3, 3}, Case{3, 1}, Case{2, 0}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.workers) + " workers");
     StringSink sink;
-    WorkerPool pool(threads);
-    EXPECT_TRUE(RewritingThreads({40, make}, pool, threads).WriteTo(sink));
+    WorkerPool pool(c.workers);
+    EXPECT_TRUE(RewritingThreads({40, make}, pool, c.threads).WriteTo(sink));
     EXPECT_EQ(sink.text, each.text);
   }
 }
