@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <new>
 #include <utility>
 
@@ -16,32 +16,23 @@ class RewritingThreads::ShareText final : public TextSink {
  public:
   void Write(std::string_view chars) override {
     if (chars.empty()) return;
-    if (chars.data() != chars_.get() + length_) {
-      MakeRoom(chars.size());
-      std::memcpy(chars_.get() + length_, chars.data(), chars.size());
+    if (chars.data() != chars_.data() + length_) {
+      std::memcpy(Room(chars.size()), chars.data(), chars.size());
     }
     length_ += chars.size();
   }
-  std::span<char> LendPiece() override {
-    MakeRoom(kTextPieceSize);
-    return {chars_.get() + length_, kTextPieceSize};
-  }
-  std::string_view View() const { return {chars_.get(), length_}; }
+  std::span<char> LendPiece() override { return {Room(kTextPieceSize), kTextPieceSize}; }
+  std::string_view View() const { return {chars_.data(), length_}; }
   void Clear() { length_ = 0; }
 
  private:
-  void MakeRoom(std::size_t size) {
-    if (capacity_ - length_ >= size) return;
-    const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
-    // Left uninitialised: only what is written is touched.
-    std::unique_ptr<char[]> larger(new char[capacity]);
-    if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
-    chars_ = std::move(larger);
-    capacity_ = capacity;
+  // Reused from share to share, so it grows only for the first few.
+  char* Room(std::size_t size) {
+    if (chars_.size() - length_ < size) chars_.resize(std::max(chars_.size() * 2, length_ + size));
+    return chars_.data() + length_;
   }
-  std::unique_ptr<char[]> chars_;
+  std::string chars_;
   std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
