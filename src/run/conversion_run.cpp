@@ -5,11 +5,9 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "conversion/added_records.h"
 #include "conversion/record_layout.h"
