@@ -59,7 +59,7 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
 RewritingThreads::RewritingThreads(Shares shares, WorkerPool& pool, int threads)
     : shares_(std::move(shares)),
       round_(1 + static_cast<std::size_t>(std::max(threads, 0))),
-      texts_(2 * (round_ - 1)),
+      texts_(2 * (round_ - 1) + 1),
       made_(texts_.size()),
       helpers_(pool) {
   StartRound(0);
@@ -83,7 +83,10 @@ void RewritingThreads::StartRound(std::size_t first) {
 
 bool RewritingThreads::WriteTo(TextSink& sink) {
   for (std::size_t first = 0; first < shares_.count; first += round_) {
-    shares_.make(first, sink);
+    ShareText& own = texts_.back();
+    own.Clear();
+    shares_.make(first, own);
+    if (!own.View().empty()) sink.Write(own.View());
     if (sink.Stopped()) return false;
     helpers_.Wait();
     StartRound(first + round_);

@@ -31,9 +31,9 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   std::size_t shareSize = kRewriteShareSize);
 
 // The shares go a round at a time: this thread makes the first of each
-// round straight into the sink, and each of `threads` helpers one of the
-// rest into a buffer of its own, which this thread writes after it; the
-// helpers make the next round meanwhile. WriteTo hands the shares to
+// round and each of `threads` helpers one of the rest, each into a buffer
+// of its own that this thread writes in one piece; the helpers make the
+// next round meanwhile. WriteTo hands the shares to
 // `sink` in order and makes there any that no helper took. It stops with
 // false once the sink stops; what the sink throws is thrown there, and a
 // helper's running out of memory as bad_alloc.
@@ -55,7 +55,8 @@ class RewritingThreads {
 
   const Shares shares_;
   const std::size_t round_;  // shares in a round: this thread's and one for each helper
-  // A helper's share is made in texts_[Slot(share)] when made_ says so.
+  // A helper's share is made in texts_[Slot(share)] when made_ says so;
+  // this thread's in the last.
   std::vector<ShareText> texts_;
   std::vector<char> made_;
   TaskGroup helpers_;  // last: they end before the rest goes
