@@ -26,28 +26,24 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
   auto hold = [this](const Warning& warning) { warnings_.push_back(warning); };
   // One allocation holds a file of a known size, with a byte to spare to
   // meet its end without growing.
-  std::size_t length = 0;
   for (std::size_t wanted = inputSize < SIZE_MAX ? inputSize + 1 : SIZE_MAX;;) {
-    if (length == capacity_) {
+    const std::size_t from = view_.size();
+    if (from == capacity_) {
       try {
         const std::size_t larger =
             std::max(wanted, capacity_ + std::max(capacity_ / 2, kMinGrowth));
         std::unique_ptr<char[]> grown(new char[larger]);
-        if (length > 0) std::memcpy(grown.get(), buffer_.get(), length);
+        if (from > 0) std::memcpy(grown.get(), buffer_.get(), from);
         buffer_ = std::move(grown);
         capacity_ = larger;
       } catch (const std::bad_alloc&) {
-        view_ = {buffer_.get(), length};
         return false;
       }
       wanted = 0;
     }
-    const std::size_t room = std::min(kTextPieceSize, capacity_ - length);
-    const std::size_t got = streams.ReadBytes(buffer_.get() + length, room);
-    const std::size_t from = length;
-    length += got;
-    view_ = {buffer_.get(), length};
-    if (EndAtMark(from, length) || !streams.ioOk()) return true;
+    const std::size_t room = std::min(kTextPieceSize, capacity_ - from);
+    view_ = {buffer_.get(), from + streams.ReadBytes(buffer_.get() + from, room)};
+    if (EndAtMark(from) || !streams.ioOk()) return true;
     // An input of a known size ends; one without may not.
     if (inputSize > 0) continue;
     // A refused byte refuses its line, which may be the one still coming.
@@ -59,13 +55,14 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
 void InputText::EndAt(std::size_t end) {
   if (end >= view_.size()) return;
   if (view_[end] == kEndMark) {
-    EndAtMark(end, view_.size());
+    EndAtMark(end);
   } else {
     view_ = view_.substr(0, end);
   }
 }
 
-bool InputText::EndAtMark(std::size_t from, std::size_t bytesHad) {
+bool InputText::EndAtMark(std::size_t from) {
+  const std::size_t had = view_.size();
   const void* mark = std::memchr(view_.data() + from, kEndMark, view_.size() - from);
   if (mark == nullptr) return false;
   const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(mark) - view_.data());
@@ -75,7 +72,7 @@ bool InputText::EndAtMark(std::size_t from, std::size_t bytesHad) {
   if (at < inputSize_) {
     const std::uint64_t after = inputSize_ - at - 1;
     if (after > 0) endMark_ = EndMarkStop{after};
-  } else if (bytesHad > at + 1) {
+  } else if (had > at + 1) {
     endMark_ = EndMarkStop{};
   }
   return true;

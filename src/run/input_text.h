@@ -38,7 +38,7 @@ class InputText {
 
  private:
   // Ends the view at the first end mark at or after `from`, if there is one.
-  bool EndAtMark(std::size_t from, std::size_t bytesHad);
+  bool EndAtMark(std::size_t from);
 
   platform::MappedInput mapped_;
   std::unique_ptr<char[]> buffer_;
