@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -16,23 +16,30 @@ class RewritingThreads::ShareText final : public TextSink {
  public:
   void Write(std::string_view chars) override {
     if (chars.empty()) return;
-    if (chars.data() != chars_.data() + length_) {
+    if (chars.data() != chars_.get() + length_) {
       std::memcpy(Room(chars.size()), chars.data(), chars.size());
     }
     length_ += chars.size();
   }
   std::span<char> LendPiece() override { return {Room(kTextPieceSize), kTextPieceSize}; }
-  std::string_view View() const { return {chars_.data(), length_}; }
+  std::string_view View() const { return {chars_.get(), length_}; }
   void Clear() { length_ = 0; }
 
  private:
-  // Reused from share to share, so it grows only for the first few.
+  // Left uninitialised, so that only what is written is touched.
   char* Room(std::size_t size) {
-    if (chars_.size() - length_ < size) chars_.resize(std::max(chars_.size() * 2, length_ + size));
-    return chars_.data() + length_;
+    if (capacity_ - length_ < size) {
+      const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
+      std::unique_ptr<char[]> larger(new char[capacity]);
+      if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
+      chars_ = std::move(larger);
+      capacity_ = capacity;
+    }
+    return chars_.get() + length_;
   }
-  std::string chars_;
+  std::unique_ptr<char[]> chars_;
   std::size_t length_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
