@@ -213,7 +213,7 @@ rm -f LONG.OBJ LONG.MOT LONGFIFO.OBJ
 
 # What the helpers cost: the processor time of a run on all processors
 # against one on a single processor, and the peak memory against the
-# input's size. Wanted: at most 1.25x the time, and at
+# input's size. Wanted: at most 1.2x the time, and at
 # most the input and 16 MiB.
 cpu_ms() {  # PREFIX [PROGRAM]: the user and system time of one run, in ms
   local TIMEFORMAT='%3U %3S'
@@ -247,12 +247,16 @@ else
 fi
 rm -f BIG.MOT
 input_mib=$(stat -c %s BIG.OBJ | awk '{printf "%.1f", $1 / 1048576}')
+# The peak of each of $runs runs: the median beyond the input, and the
+# lowest and highest.
 for who in "$program" ${baseline:+"$baseline"}; do
-  rm -f BIG.MOT
-  peak=$(peak_mib "'$who' BIG BIG")
-  echo "$([[ $who == "$program" ]] && echo ostrel || echo baseline) peak memory: $peak MiB" \
-    "for $input_mib MiB of input:" \
-    "$(awk -v p="$peak" -v i="$input_mib" 'BEGIN {printf "%.1f", p - i}') MiB beyond it (wanted: at most 16)"
+  for ((i = 0; i < runs; i++)); do
+    rm -f BIG.MOT
+    peak_mib "'$who' BIG BIG" | awk -v i="$input_mib" '{printf "%.1f\n", $1 - i}'
+  done >"$work/peaks"
+  echo "$([[ $who == "$program" ]] && echo ostrel || echo baseline) peak memory beyond" \
+    "$input_mib MiB of input: $(nth 1 0.5 "$work/peaks") MiB ($(nth 1 0 "$work/peaks") to" \
+    "$(nth 1 1 "$work/peaks") MiB; wanted: at most 16)"
 done
 ((${HUGE:-0})) && rm -f HUGE.bin HUGE.OBJ HUGE.MOT copy
 true

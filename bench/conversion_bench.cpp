@@ -13,7 +13,7 @@
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
 #include "conversion/shared_check.h"
-#include "run/part_threads.h"
+#include "run/worker_pool.h"
 #include "run/rewriting_threads.h"
 
 namespace {
@@ -210,7 +210,8 @@ void BM_RewriteOnThreads(benchmark::State& state) {
   ostrel::WorkerPool pool(kHelpers);
   for (auto _ : state) {
     sink.Clear();
-    ostrel::RewritingThreads(text, checker.ResumePoints(), checked.form, ostrel::LineEnds::kLf,
+    ostrel::RewritingThreads(ostrel::TextShares(text, checker.ResumePoints(), checked.form,
+                                                ostrel::LineEnds::kLf),
                              pool, kHelpers)
         .WriteTo(sink);
     benchmark::DoNotOptimize(sink.Text().data());

@@ -1,5 +1,4 @@
-// Work cut into parts that do not depend on one another, done side by side
-// where there are threads for it.
+// Parts of work that do not depend on one another, done side by side.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +11,9 @@ class PartRunner {
   virtual ~PartRunner() = default;
   // How many parts it does at once, the calling thread's among them.
   virtual std::size_t Width() const = 0;
-  // Calls part(i) once for each i below `count`, in any order and on any of
-  // its threads, and returns once every call has returned. The parts must
-  // not throw.
+  // Calls part(i) once for each i below `count`, in any order and on any
+  // of its threads, and returns once all have returned. Parts must not
+  // throw.
   virtual void RunParts(std::size_t count, const std::function<void(std::size_t)>& part) = 0;
 };
 

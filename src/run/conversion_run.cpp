@@ -5,11 +5,9 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "conversion/added_records.h"
 #include "conversion/record_layout.h"
@@ -18,14 +16,12 @@
 #include "interfaces/text_piece.h"
 #include "platform/signals.h"
 #include "run/input_text.h"
-#include "run/part_threads.h"
 #include "run/rewriting_threads.h"
 
 namespace ostrel {
 namespace {
 
-// Hands the converted text, in the disk text format already, to the output
-// stream as it comes.
+// The converted text, already in the disk's form, to the output stream.
 class StreamSink final : public TextSink {
  public:
   explicit StreamSink(CharStreams& streams) : streams_(streams) {}
@@ -34,10 +30,8 @@ class StreamSink final : public TextSink {
     streams_.WriteDiskText(chars);
     lineEnded_ = chars.back() == '\n';
   }
-  // Only a signal fails the streams while they write; the rest of the text
-  // is then not made at all.
+  // A signal fails the streams while they write; the rest is not made.
   bool Stopped() const override { return streams_.Failure().has_value(); }
-  // Nothing was written yet, or the last line written is ended.
   bool LineEnded() const { return lineEnded_; }
 
  private:
@@ -58,89 +52,52 @@ std::optional<Error> ChooseFile(CharStreams& streams, std::string_view heading, 
   }
 }
 
-// Helpers cost more to wake than they save on a small text, and a pool on
-// a single processor has none. Two read and check the 16 MiB image as fast
-// as four did, for a tenth less processor time: each helper more makes
-// every one of them wait longer for the memory.
-int HelperThreadsFor(std::size_t textSize, const WorkerPool& pool) {
+// Two helpers check and rewrite the 16 MiB image nearly as fast as three
+// or four, for less processor time: each one more makes them all wait
+// longer for the memory.
+int HelpersFor(std::size_t textSize, const WorkerPool& pool) {
   constexpr int kMostHelpers = 2;
   if (textSize < kLeastTextForHelpers) return 0;
   return std::min(pool.Most(), kMostHelpers);
 }
 
-// The rewrite takes one more: three keep ahead of the writing on 15
-// processors, the 256 MiB image as fast as eight did and the 16 MiB image
-// for a twentieth less processor time, as each one more holds fresh
-// memory of its own and shares the cores with the rest.
-int RewritingHelpersFor(std::size_t textSize, const WorkerPool& pool) {
-  constexpr int kMostRewriters = 3;
-  if (HelperThreadsFor(textSize, pool) == 0) return 0;
-  return std::min(pool.Most(), kMostRewriters);
-}
-
-Error OutOfMemory(const std::string& inputName, std::size_t size) {
-  return {ErrorKind::kFailed, inputName, 0,
-          "not enough memory to hold the input (" + std::to_string(size) + " bytes)"};
-}
-
-// What the read stage leaves: the whole input, and what the check found
-// while it followed a reading.
-struct ReadText {
-  InputText text;
-  std::vector<Warning> warnings;  // held until the reading has ended well
-};
-
-// Read: the input whole; a regular file is mapped, any other input read
-// while the check follows it.
 std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams,
-                          RecordChecker& checker, ReadText& read) {
+                          RecordChecker& checker, InputText& input) {
   const std::size_t size = dialogue.InputSize();
-  const bool held = read.text.ReadFrom(streams, size, checker, read.warnings);
+  const bool held = input.ReadFrom(streams, size, checker);
   streams.CloseInput();
-  if (!held) return OutOfMemory(dialogue.InputName(), std::max(size, read.text.Capacity()));
-  return streams.Failure();
+  if (held) return streams.Failure();
+  return Error{ErrorKind::kFailed, dialogue.InputName(), 0,
+               "not enough memory to hold the input (" +
+                   std::to_string(std::max(size, input.Capacity())) + " bytes)"};
 }
 
-// The mapped file lost bytes while the run read them.
-std::optional<Error> Shortened(const ReadText& read, const std::string& inputName) {
-  if (!read.text.GotShorter()) return std::nullopt;
+std::optional<Error> Shortened(const InputText& input, const std::string& inputName) {
+  if (!input.GotShorter()) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName, 0,
                "cannot read: the file got shorter while it was read"};
 }
 
-// Check: what the reading left of it, the warnings held first; the form
-// of the output, or the fault that refuses the input.
-Result<OutputForm> Check(ReadText& read, RecordChecker& checker, WorkerPool& pool,
+// The form of the output, or the fault that refuses the input.
+Result<OutputForm> Check(InputText& input, RecordChecker& checker, WorkerPool& pool,
                          const std::function<void(const Warning&)>& warn) {
-  for (const Warning& warning : read.warnings) warn(warning);
-  // What the reading did not follow, in shares surveyed side by side when
-  // it is large; they find where a mapped file's text ends.
-  const std::string_view bytes = read.text.View();
+  for (const Warning& warning : input.Warnings()) warn(warning);
+  // What the reading did not follow, surveyed in shares when it is large;
+  // they find where a mapped file's text ends.
+  const std::string_view bytes = input.View();
   const std::size_t left = bytes.size() - std::min(bytes.size(), checker.LookedAt());
-  PartThreads parts(pool, HelperThreadsFor(left, pool));
-  read.text.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
-  const std::string_view text = read.text.View();
-  if (read.text.EndMark()) checker.NoteEndMarkStop(read.text.EndMark()->bytesAfter);
-  // What the threads left, or all of it when there were none.
-  checker.Examine(text, true, warn);
+  PartThreads parts(pool, HelpersFor(left, pool));
+  input.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
+  if (input.EndMark()) checker.NoteEndMarkStop(input.EndMark()->bytesAfter);
+  checker.Examine(input.View(), true, warn);
   RecordsChecked checked = checker.Result();
   if (checked.fault) return std::move(*checked.fault);
   return checked.form;
 }
 
-// The header's text: the option's own, or the output's name; HeaderLine
-// cuts it to its length.
-std::string HeaderText(const FileChoosing& dialogue, const OutputOptions& options) {
-  if (!options.headerText.empty()) return options.headerText;
-  return dialogue.OutputName();
-}
-
-// Write: the rewritten text to the output as the rewriting makes it, with
-// the records the options add around it, and the close, which ends the
-// file with the end mark unless the options leave it out. The output
-// holds [S0] [the text up to the end record] [S5/S6] [end record] [the
-// text after it]; the count and the end record come after the text when
-// it has no end record.
+// The output holds [S0] [the text up to the end record] [S5/S6] [end
+// record] [the text after it]; the count and the end record come after
+// the text when it has no end record.
 std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
                            RewritingThreads& rewriting, const OutputForm& form,
                            const OutputOptions& options, LineEnds lineEnds,
@@ -152,12 +109,14 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
     return SignalEnding(platform::PendingSignal());
   };
   if (options.header) {
-    sink.Write(HeaderLine(HeaderText(dialogue, options), lineEnds));
+    // HeaderLine cuts the text to its length.
+    const std::string& text =
+        options.headerText.empty() ? dialogue.OutputName() : options.headerText;
+    sink.Write(HeaderLine(text, lineEnds));
     if (sink.Stopped()) return stopped();
   }
   if (!rewriting.WriteTo(sink)) return stopped();
-  // What was written came from bytes the file no longer holds: the output
-  // is left unfinished.
+  // Written from bytes the file no longer holds: left unfinished.
   if (auto failure = readFailure()) return failure;
   const std::string closing = ClosingLines(form, lineEnds, sink.LineEnded());
   if (!closing.empty()) {
@@ -168,12 +127,10 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
   return streams.Failure();
 }
 
-// Rewrite: the rewriting of the checked text, started on the helpers so
-// that it runs while the output is chosen. Under --record-bytes the data
-// records are laid out anew, in shares, and take the place of the text's
-// data records; the end record and the text after it follow as the
-// rewriting makes them, and the count is of the new records. Lives where
-// it was made: the shares' function points into it.
+// Started on the helpers, so that it runs while the output is chosen.
+// Under --record-bytes the data records are laid out anew and counted, and
+// the end record and the text after it follow as they stand. Stays where
+// it was made: the shares point into it.
 struct Rewriting {
   OutputForm form;
   LineEnds lineEnds = LineEnds::kDisk;
@@ -181,19 +138,19 @@ struct Rewriting {
   std::optional<RewritingThreads> threads;
 };
 std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
-                             const OutputOptions& options, WorkerPool& pool,
-                             Rewriting& rewriting) {
-  const int rewriters = RewritingHelpersFor(text.size(), pool);
+                             const OutputOptions& options, WorkerPool& pool, Rewriting& rewriting) {
+  const int rewriters = HelpersFor(text.size(), pool);
   rewriting.lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
   if (options.recordBytes == 0) {
-    rewriting.threads.emplace(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds,
-                              pool, rewriters, kRewriteShareSize);
+    rewriting.threads.emplace(
+        TextShares(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds), pool,
+        rewriters);
     return std::nullopt;
   }
   PartThreads planning(pool, rewriters);
-  RecordLayout& layout = rewriting.layout.emplace(text, options.recordBytes, options.offset,
-                                                  kRewriteShareSize, checker.ResumePoints(),
-                                                  &planning);
+  RecordLayout& layout =
+      rewriting.layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize,
+                               checker.ResumePoints(), &planning);
   if (options.count) {
     if (layout.RecordCount() > kMostCountedRecords) {
       return FaultAtLine(0, "the data makes " + std::to_string(layout.RecordCount()) +
@@ -203,22 +160,18 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
     rewriting.form.count = static_cast<std::uint32_t>(layout.RecordCount());
   }
   const std::size_t records = layout.Shares();
-  rewriting.threads.emplace(
-      records + 1,
-      [&rewriting, text, records](std::size_t share, TextSink& sink) {
-        if (share < records) {
-          rewriting.layout->WriteShare(share, sink, rewriting.form.width, rewriting.lineEnds);
-        } else {
-          RewriteRecords(text.substr(rewriting.layout->DataEnd()), sink, rewriting.form,
-                         rewriting.lineEnds);
-        }
-      },
-      pool, rewriters);
+  auto make = [&rewriting, text, records](std::size_t share, TextSink& sink) {
+    if (share < records) {
+      rewriting.layout->WriteShare(share, sink, rewriting.form.width, rewriting.lineEnds);
+    } else {
+      RewriteRecords(text.substr(rewriting.layout->DataEnd()), sink, rewriting.form,
+                     rewriting.lineEnds);
+    }
+  };
+  rewriting.threads.emplace(Shares{records + 1, make}, pool, rewriters);
   return std::nullopt;
 }
 
-// The stages, read, check, rewrite and write, with the dialogue around
-// them: the rewriting starts on its helpers while the output is chosen.
 std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, MessageSink& warnings,
                              WorkerPool& pool, const OutputOptions& options) {
   if (auto end = ChooseFile(streams, " ENTER INPUT FN ",
@@ -226,8 +179,8 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     return end;
   }
   RecordChecker checker(options);
-  ReadText read;
-  if (auto failure = Read(dialogue, streams, checker, read)) return failure;
+  InputText input;
+  if (auto failure = Read(dialogue, streams, checker, input)) return failure;
 
   // The run adds the input's name to what the conversion says of its lines.
   const std::string inputName = dialogue.InputName();
@@ -235,18 +188,18 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     error.file = inputName;
     return error;
   };
-  const auto form = Check(read, checker, pool, [&](const Warning& warning) {
+  const auto form = Check(input, checker, pool, [&](const Warning& warning) {
     Warning shown = warning;
     shown.file = inputName;
     warnings.Report(shown);
   });
-  if (auto shortened = Shortened(read, inputName)) return shortened;
+  if (auto shortened = Shortened(input, inputName)) return shortened;
   if (!form) return named(form.error());
   Rewriting rewriting;
   rewriting.form = *form;
-  if (auto refusal = Rewrite(read.text.View(), checker, options, pool, rewriting)) {
+  if (auto refusal = Rewrite(input.View(), checker, options, pool, rewriting)) {
     // The layout counted what a file cut short meanwhile left of it.
-    if (auto shortened = Shortened(read, inputName)) return shortened;
+    if (auto shortened = Shortened(input, inputName)) return shortened;
     return named(*refusal);
   }
   if (auto end = ChooseFile(streams, " ENTER OUTPUT FN ",
@@ -254,7 +207,7 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     return end;
   }
   return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds,
-               [&] { return Shortened(read, inputName); });
+               [&] { return Shortened(input, inputName); });
 }
 
 }  // namespace
@@ -262,8 +215,7 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
 std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
                                    MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options) {
-  // Any allocation of the run may fail, not only the input's. An output left
-  // open by it is closed without its end mark at the end of the run.
+  // An output left open is closed without its end mark after the run.
   try {
     return Convert(dialogue, streams, warnings, pool, options);
   } catch (const std::bad_alloc&) {

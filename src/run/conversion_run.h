@@ -12,17 +12,15 @@
 
 namespace ostrel {
 
-// A text this large is read, checked and rewritten with helpers; on a
-// smaller one they cost more to wake than they save.
+// A text this large is checked and rewritten with helpers; on a smaller
+// one they cost more to start than they save.
 inline constexpr std::size_t kLeastTextForHelpers = std::size_t{4} << 20;
 
-// Asks for the input file and reads it whole, checks its records, asks for
-// the output file, and writes the converted text. An input that cannot be
-// converted is refused before the output dialogue, so no output file is
-// created or changed. Returns the error that ended the run, if any;
-// warnings go to `warnings` as they are found. A large text is read,
-// checked and rewritten with the help of `pool`'s workers. `options` shape
-// the output; the defaults give the program's own form.
+// Asks for the input file and reads it, checks its records, asks for the
+// output file and writes the converted text. An input that cannot be
+// converted is refused before the output dialogue, so no output is made
+// or changed. Returns the error that ended the run; warnings go to
+// `warnings` as they are found.
 std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
                                    MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options = {});

@@ -1,6 +1,7 @@
 #include "run/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -10,108 +11,91 @@
 
 namespace ostrel {
 
-WorkerPool::WorkerPool(int most) : most_(std::max(most, 0)) {}
+int WorkerPool::WorkersForThisMachine() { return platform::ProcessorsAvailable() - 1; }
 
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
   }
-  wake_.notify_all();
+  handed_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
-int WorkerPool::WorkersForThisMachine() { return platform::ProcessorsAvailable() - 1; }
-
-bool WorkerPool::TryStart(Task task) {
-  std::unique_lock lock(mutex_);
-  if (ending_) return false;
-  if (free_ > 0) {
-    handedOver_.push_back(std::move(task));
-    --free_;  // this worker is spoken for
-    lock.unlock();
-    wake_.notify_one();
-    return true;
-  }
-  if (static_cast<int>(threads_.size()) >= most_) return false;
-  try {
-    threads_.emplace_back([this, first = std::move(task)]() mutable { Work(std::move(first)); });
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;  // no memory for the thread is no thread
-  }
-}
-
-void WorkerPool::Work(Task task) {
+void WorkerPool::Work() {
   platform::KeepSignalsFromThisThread();
+  std::unique_lock lock(mutex_);
   for (;;) {
-    if (task.work) {
-      bool outOfMemory = false;
-      try {
-        task.work();
-      } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-      }
-      task.work = nullptr;  // what it holds goes before the group learns of the end
-      // Free again before the group's owner can see the end, so that the
-      // owner's next tasks find this worker.
-      {
-        std::lock_guard lock(mutex_);
-        ++free_;
-      }
-      task.group->Ended(outOfMemory);
+    handed_.wait(lock, [&] { return ending_ || !tasks_.empty(); });
+    if (tasks_.empty()) return;
+    Task task = std::move(tasks_.back());
+    tasks_.pop_back();
+    lock.unlock();
+    bool outOfMemory = false;
+    try {
+      task.work();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
     }
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return ending_ || !handedOver_.empty(); });
-    if (handedOver_.empty()) return;  // ending
-    task = std::move(handedOver_.back());
-    handedOver_.pop_back();
+    task.work = nullptr;  // what it holds goes before the group learns of the end
+    lock.lock();
+    // Free before the owner sees the end, so that its next tasks find this
+    // worker; told under the lock, as the group may go once it sees it.
+    ++free_;
+    task.group->outOfMemory_ = task.group->outOfMemory_ || outOfMemory;
+    --task.group->running_;
+    ended_.notify_all();
   }
 }
 
 TaskGroup::~TaskGroup() { WaitForTasks(); }
 
 bool TaskGroup::Start(std::function<void()> work) {
-  {
-    std::lock_guard lock(mutex_);
-    ++running_;
-  }
-  bool started = false;
+  std::unique_lock lock(pool_.mutex_);
   try {
-    started = pool_.TryStart({std::move(work), this});
+    if (pool_.free_ == 0) {
+      if (static_cast<int>(pool_.threads_.size()) >= pool_.most_) return false;
+      pool_.threads_.emplace_back([&pool = pool_] { pool.Work(); });
+      ++pool_.free_;
+    }
+    pool_.tasks_.push_back({std::move(work), this});
+  } catch (const std::system_error&) {
+    return false;  // the system gives no thread
   } catch (const std::bad_alloc&) {
-    // no memory for the task is no task
+    return false;  // no memory for the task is no task
   }
-  if (started) {
-    ++started_;
-  } else {
-    std::lock_guard lock(mutex_);
-    --running_;
-  }
-  return started;
+  --pool_.free_;
+  ++running_;
+  lock.unlock();
+  pool_.handed_.notify_one();
+  return true;
 }
 
-void TaskGroup::Ended(bool outOfMemory) {
-  std::lock_guard lock(mutex_);
-  outOfMemory_ = outOfMemory_ || outOfMemory;
-  --running_;
-  // Under the lock: the group may go as soon as its owner sees 0.
-  ended_.notify_all();
-}
-
-void TaskGroup::WaitForTasks() {
-  if (started_ == 0) return;
-  std::unique_lock lock(mutex_);
-  ended_.wait(lock, [&] { return running_ == 0; });
-  started_ = 0;
+bool TaskGroup::WaitForTasks() {
+  std::unique_lock lock(pool_.mutex_);
+  pool_.ended_.wait(lock, [&] { return running_ == 0; });
+  return std::exchange(outOfMemory_, false);
 }
 
 void TaskGroup::Wait() {
-  WaitForTasks();
-  std::lock_guard lock(mutex_);
-  if (std::exchange(outOfMemory_, false)) throw std::bad_alloc();
+  if (WaitForTasks()) throw std::bad_alloc();
+}
+
+PartThreads::PartThreads(WorkerPool& pool, int helpers)
+    : pool_(pool), width_(1 + static_cast<std::size_t>(std::clamp(helpers, 0, pool.Most()))) {}
+
+void PartThreads::RunParts(std::size_t count, const std::function<void(std::size_t)>& part) {
+  std::atomic<std::size_t> next{0};
+  auto takeParts = [&] {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) part(i);
+  };
+  // A helper for a single part costs more than it saves.
+  TaskGroup helpers(pool_);
+  for (std::size_t i = 1; i < std::min(width_, count); ++i) {
+    if (!helpers.Start(takeParts)) break;
+  }
+  takeParts();
+  helpers.Wait();
 }
 
 }  // namespace ostrel

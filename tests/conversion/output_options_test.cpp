@@ -10,7 +10,7 @@
 #include "conversion/added_records.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/shared_check.h"
-#include "run/part_threads.h"
+#include "run/worker_pool.h"
 #include "support/hex_records.h"
 #include "support/string_sink.h"
 #include "support/text_helpers.h"

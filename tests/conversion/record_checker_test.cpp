@@ -10,7 +10,7 @@
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
 #include "conversion/shared_check.h"
-#include "run/part_threads.h"
+#include "run/worker_pool.h"
 #include "support/hex_records.h"
 #include "text/line_end.h"
 

@@ -49,7 +49,8 @@ std::string RewrittenWhole(std::string_view text, const OutputForm& form, LineEn
 
 // The points of a check pass that was given the text in pieces of about
 // `piece` characters, as the checking threads give it.
-std::vector<ResumePoint> PointsOf(std::string_view text, std::size_t piece, RecordsChecked& checked) {
+std::vector<ResumePoint> PointsOf(std::string_view text, std::size_t piece,
+                                  RecordsChecked& checked) {
   RecordChecker checker;
   auto ignore = [](const Warning&) {};
   for (std::size_t at = 0; at < text.size();) {
@@ -81,7 +82,8 @@ TEST(RewritingThreads, SharesGiveWhatOneRewriteGives) {
                            std::to_string(shareSize));
               StringSink sink;
               WorkerPool pool(threads);
-              RewritingThreads(text, points, checked.form, lineEnds, pool, threads, shareSize)
+              RewritingThreads(TextShares(text, points, checked.form, lineEnds, shareSize), pool,
+                               threads)
                   .WriteTo(sink);
               EXPECT_EQ(sink.text, whole);
             }
@@ -98,7 +100,7 @@ TEST(RewritingThreads, WithoutThreadsTheTextIsRewrittenHere) {
   const std::vector<ResumePoint> points = PointsOf(text, 100, checked);
   StringSink sink;
   WorkerPool pool(0);
-  RewritingThreads(text, points, checked.form, LineEnds::kDisk, pool, 0).WriteTo(sink);
+  RewritingThreads(TextShares(text, points, checked.form, LineEnds::kDisk), pool, 0).WriteTo(sink);
   EXPECT_EQ(sink.text, RewrittenWhole(text, checked.form, LineEnds::kDisk));
 }
 
@@ -111,11 +113,16 @@ TEST(RewritingThreads, SharesThatAFunctionMakesComeInOrder) {
   };
   StringSink each;
   for (std::size_t share = 0; share < 40; ++share) make(share, each);
-  for (const int threads : {0, 1, 3}) {
-    SCOPED_TRACE(threads);
+  // A pool with fewer workers than asked for leaves shares to this thread.
+  struct Case {
+    int threads;
+    int workers;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{3, 3}, Case{3, 1}, Case{2, 0}}) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.workers) + " workers");
     StringSink sink;
-    WorkerPool pool(threads);
-    EXPECT_TRUE(RewritingThreads(40, make, pool, threads).WriteTo(sink));
+    WorkerPool pool(c.workers);
+    EXPECT_TRUE(RewritingThreads({40, make}, pool, c.threads).WriteTo(sink));
     EXPECT_EQ(sink.text, each.text);
   }
 }
@@ -136,9 +143,10 @@ TEST(RewritingThreads, WhatTheSinkThrowsReachesTheCaller) {
   const std::vector<ResumePoint> points = PointsOf(text, 1000, checked);
   FailingSink sink;
   WorkerPool pool(3);
-  EXPECT_THROW(RewritingThreads(text, points, checked.form, LineEnds::kDisk, pool, 3, 2000)
-                   .WriteTo(sink),
-               std::bad_alloc);
+  EXPECT_THROW(
+      RewritingThreads(TextShares(text, points, checked.form, LineEnds::kDisk, 2000), pool, 3)
+          .WriteTo(sink),
+      std::bad_alloc);
   // Nothing after the failure was handed over.
   EXPECT_EQ(sink.writes, 2);
   EXPECT_GT(sink.written, 0u);
@@ -161,9 +169,9 @@ TEST(RewritingThreads, AStoppedSinkIsHandedNoMore) {
     SCOPED_TRACE(threads);
     StoppingSink sink;
     WorkerPool pool(threads);
-    EXPECT_FALSE(
-        RewritingThreads(text, points, checked.form, LineEnds::kDisk, pool, threads, 2000)
-            .WriteTo(sink));
+    EXPECT_FALSE(RewritingThreads(TextShares(text, points, checked.form, LineEnds::kDisk, 2000),
+                                  pool, threads)
+                     .WriteTo(sink));
     EXPECT_EQ(sink.writes, 2);
   }
 }

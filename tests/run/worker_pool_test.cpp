@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -48,7 +51,6 @@ TEST(WorkerPool, StartsNoMoreTasksAtOnceThanItHasWorkers) {
     EXPECT_FALSE(tasks.Start([] {}));
     gate.Open();
     tasks.Wait();
-    EXPECT_EQ(tasks.Started(), 0);
   }
 }
 
@@ -65,7 +67,8 @@ TEST(WorkerPool, ItsWorkersAreFreeForTheNextTasksOnceWaitedFor) {
       ASSERT_TRUE(tasks.Start([&] {
         std::lock_guard lock(mutex);
         threads.insert(std::this_thread::get_id());
-      })) << "round " << round;
+      })) << "round "
+          << round;
     }
     tasks.Wait();
   }
@@ -82,6 +85,23 @@ TEST(WorkerPool, WaitThrowsATasksRunningOutOfMemory) {
   // Thrown once: the group can go on.
   ASSERT_TRUE(tasks.Start([] {}));
   EXPECT_NO_THROW(tasks.Wait());
+}
+
+// Every part once, whatever the helpers and the parts, and done when
+// RunParts returns.
+TEST(PartThreads, CallsEachPartOnce) {
+  for (const int helpers : {0, 1, 3}) {
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{500}}) {
+      SCOPED_TRACE(std::to_string(helpers) + " helpers, " + std::to_string(count) + " parts");
+      WorkerPool pool(helpers);
+      PartThreads parts(pool, helpers);
+      EXPECT_EQ(parts.Width(), static_cast<std::size_t>(helpers) + 1);
+      std::vector<std::atomic<int>> calls(count);
+      parts.RunParts(count, [&](std::size_t part) { ++calls[part]; });
+      for (std::size_t part = 0; part < count; ++part) EXPECT_EQ(calls[part].load(), 1) << part;
+    }
+  }
 }
 
 }  // namespace
