@@ -724,13 +724,6 @@ RecordsChecked RecordChecker::Result() const {
   return checked;
 }
 
-RecordsChecked ExamineRecords(std::string_view text,
-                              const std::function<void(const Warning&)>& warn) {
-  RecordChecker checker;
-  checker.Examine(text, true, warn);
-  return checker.Result();
-}
-
 bool HoldsRefusedByte(std::string_view text) {
   return ForbiddenByteIn(text.data(), text.size()) != nullptr;
 }

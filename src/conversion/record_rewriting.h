@@ -257,24 +257,13 @@ class RecordChecker {
   std::optional<std::optional<std::uint64_t>> endMarkStop_;
 };
 
-// Looks at every record up to the first type 01 record before anything is
-// written: finds the first record that cannot be converted faithfully, a
-// record's line that holds more than the record, or a byte with code 0 or
-// 1E anywhere, which the text cannot hold as it stands, and chooses the
-// width that holds every data address and the start address. What is
-// converted but ambiguous goes to `warn`: a checksum that does not match
-// the record's bytes, a second start address, bytes given twice, records
-// after the end record, no end record.
-RecordsChecked ExamineRecords(std::string_view text,
-                              const std::function<void(const Warning&)>& warn);
-
 // Whether `text` holds a byte that refuses the line it stands on, whatever
 // else the line holds: code 0, or 0x1E.
 bool HoldsRefusedByte(std::string_view text);
 
-// Converts `text` into `out` in the form ExamineRecords chose, up to and
+// Converts `text` into `out` in the form the check chose, up to and
 // including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant
-// for text that ExamineRecords accepted, whose records it does not check
+// for text that the check accepted, whose records it does not check
 // again; on any other text it still stays inside its buffers, and a line
 // too short for the record its count claims passes through unchanged.
 //
