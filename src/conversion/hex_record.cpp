@@ -78,7 +78,7 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
   return value;
 }
 
-Result<HexRecord> ReadHexRecordByFields(std::string_view line) {
+Result<HexRecord> ReadHexRecord(std::string_view line) {
   // Cheapest first: the header's length, then its fields, then the length
   // that the byte count calls for.
   HexRecord record;

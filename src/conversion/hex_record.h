@@ -64,32 +64,8 @@ inline bool AcceptedKind(const HexRecord& record) {
 // The record from its colon to the end of `line`, which may hold blanks
 // after its checksum, read field by field: its count, its type and the
 // checksum its bytes call for, or the fault that refuses it, cheapest
-// first. Out of line: ReadHexRecord's quick look takes the records that
-// are right.
-Result<HexRecord> ReadHexRecordByFields(std::string_view line);
-
-// The one reading of a record: what ReadHexRecordByFields gives, the
-// quick look first. Every digit from the count to the checksum is summed
-// as a byte in one pass: the checksum itself included, the sum of a right
-// record is 0. It reads nothing outside `line`, whatever it holds.
-inline Result<HexRecord> ReadHexRecord(std::string_view line) {
-  HexRecord record;
-  if (line.size() >= 11) [[likely]] {
-    const unsigned countHigh = Nibble(line[1]), countLow = Nibble(line[2]);
-    const unsigned typeHigh = Nibble(line[7]), typeLow = Nibble(line[8]);
-    record.byteCount = countHigh << 4 | countLow;
-    record.type = typeHigh << 4 | typeLow;
-    unsigned sum = 0;
-    if ((countHigh | countLow | typeHigh | typeLow) <= 15 && AcceptedKind(record) &&
-        line.size() >= record.Length() &&
-        SumDigitPairs(line.data() + 1, record.Length() - 1, sum)) [[likely]] {
-      record.expectedChecksum =
-          static_cast<std::uint8_t>(HexPairValue(line, record.ChecksumAt()) - sum);
-      return record;
-    }
-  }
-  return ReadHexRecordByFields(line);
-}
+// first. It reads nothing outside `line`, whatever it holds.
+Result<HexRecord> ReadHexRecord(std::string_view line);
 
 // ReadHexRecord's fast path over lines, for a line that starts at `start`
 // of `text` with its record and ends right after it, at a CR or LF, as

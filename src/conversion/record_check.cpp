@@ -9,6 +9,7 @@
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/s_record_reading.h"
+#include "conversion/shared_check.h"
 #include "conversion/text_lines.h"
 
 namespace ostrel {
@@ -65,58 +66,16 @@ const char* ForbiddenByteOn(std::string_view lines, Line line) {
                                : nullptr;
 }
 
-// A line as the check reads it: the record on it, or why it is refused.
-struct LineRead {
-  std::string_view text;      // the record, from its colon to the line end; empty when none
-  HexRecord record;
-  std::optional<std::string> refusal;
-};
-
-// The rest of ReadLine, for a line that its quick look did not take. Out
-// of line, so that the loop over the lines holds the quick look alone.
-// A code 0 or 1E anywhere in a line refuses it before its record is looked
-// at. The record is read again: the quick look does not say why it stopped.
-[[gnu::noinline]] void ReadLineSlowly(std::string_view lines, Line line, std::size_t colon,
-                                      LineRead& read) {
-  if (const char* why = ForbiddenByteOn(lines, line)) {
-    read.refusal = why;
-    return;
-  }
-  if (colon == std::string_view::npos) return;
-  Result<HexRecord> record = ReadHexRecord(read.text);
-  if (!record) {
-    read.refusal = std::move(record.error().message);
-    return;
-  }
-  read.record = *record;
-  const std::size_t recordEnd = colon + read.record.Length();
-  const std::size_t length = line.end - line.start;
-  read.refusal =
-      StrayText(lines.substr(line.start, colon - line.start), "before the colon", length);
-  if (!read.refusal) {
-    read.refusal =
-        StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum", length);
-  }
-}
-
-// The record on a line whose first colon is at `colon`, npos when it has
-// none, or why the line is refused. A record that is right and fills its
-// line is all digits: the line holds no byte that the text cannot hold.
-[[gnu::always_inline]] inline LineRead ReadLine(std::string_view lines, Line line,
-                                                std::size_t colon) {
-  LineRead read;
-  if (colon == line.start) {
-    read.text = lines.substr(colon, line.end - colon);
-    const Result<HexRecord> record = ReadHexRecord(read.text);
-    if (record && colon + record->Length() == line.end) [[likely]] {
-      read.record = *record;
-      return read;
+// Where the first byte that ends the text (0x1A) or refuses its line (0x00,
+// 0x1E) stands in [data, data + size), or `size` when none does.
+std::size_t FirstStopByte(const char* data, std::size_t size) {
+  std::size_t first = size;
+  for (const char stop : {'\0', kEndMark, kEolChar}) {
+    if (const void* at = std::memchr(data, stop, first)) {
+      first = static_cast<std::size_t>(static_cast<const char*>(at) - data);
     }
-  } else if (colon != std::string_view::npos) {
-    read.text = lines.substr(colon, line.end - colon);
   }
-  ReadLineSlowly(lines, line, colon, read);
-  return read;
+  return first;
 }
 
 // `address` moved by --offset's `offset`, when it stays in the 32-bit
@@ -431,21 +390,46 @@ bool RecordChecker::RefuseCount(const State& s) {
   s.startLine = s.lineNumber;
 }
 
-// A line before the end record: its record, the checksum warned about
-// before what the record does.
-[[gnu::always_inline]] inline bool RecordChecker::LookAtLine(
-    State& s, std::string_view lines, Line line, std::size_t colon,
-    const std::function<void(const Warning&)>& warn) {
+// A line before the end record that the fast path did not take: its
+// record, the checksum warned about before what the record does, or why
+// the line is refused.
+bool RecordChecker::LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
+                               const std::function<void(const Warning&)>& warn) {
+  if (StopsAtMark(lines, line)) return false;
   s.next = line.next;
   ++s.lineNumber;
-  LineRead read = ReadLine(lines, line, colon);
-  if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
+  if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
   if (colon == std::string_view::npos) {
     NoteLineWithoutRecord(s, lines, line);
     return true;
   }
-  return TakeRecord(s, read.record, read.text, read.record.expectedChecksum,
-                    std::string_view(lines.data(), line.start), warn);
+  const std::string_view recordText = lines.substr(colon, line.end - colon);
+  ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
+  if (!read) return Refuse(s.lineNumber, std::move(read.error().message));
+  const std::size_t recordEnd = colon + read->Length();
+  const std::size_t length = line.end - line.start;
+  std::optional<std::string> stray =
+      StrayText(lines.substr(line.start, colon - line.start), "before the colon", length);
+  if (!stray) {
+    stray = StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum", length);
+  }
+  if (stray) return Refuse(s.lineNumber, std::move(*stray));
+  const std::uint8_t carried = HexPairValue(recordText, read->ChecksumAt());
+  if (carried != read->expectedChecksum &&
+      !TakeWrongChecksum(s, carried, read->expectedChecksum, warn)) {
+    return false;
+  }
+  return TakeKind(s, *read, RecordAddress(recordText), recordText, lines.substr(0, line.start),
+                  warn);
+}
+
+bool RecordChecker::StopsAtMark(std::string_view lines, Line line) {
+  if (!stillComing_ || line.start == line.end) return false;
+  const char* const chars = lines.data() + line.start;
+  const std::size_t size = line.end - line.start;
+  if (std::memchr(chars, kEndMark, size) == nullptr) return false;
+  stopAt_ = line.start + FirstStopByte(chars, size);
+  return true;
 }
 
 // The checksum a record carries, when it is not the one its bytes call for.
@@ -486,17 +470,6 @@ void RecordChecker::NoteLineLeftOut(State& s, Line line) {
     s.firstLeftOut = s.lineNumber;
     s.firstLeftOutText = {line.start, line.end};
   }
-}
-
-// What a record that was read does, the checksum warned about first.
-[[gnu::always_inline]] inline bool RecordChecker::TakeRecord(
-    State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
-    std::string_view before, const std::function<void(const Warning&)>& warn) {
-  const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-  if (carried != expected && !TakeWrongChecksum(s, carried, expected, warn)) [[unlikely]] {
-    return false;
-  }
-  return TakeKind(s, record, RecordAddress(recordText), recordText, before, warn);
 }
 
 [[gnu::always_inline]] inline bool RecordChecker::TakeKind(
@@ -580,6 +553,7 @@ bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
 // cannot hold, and for whether it holds a record.
 [[gnu::always_inline]] inline bool RecordChecker::LookAfterEnd(State& s, std::string_view lines,
                                                                Line line) {
+  if (StopsAtMark(lines, line)) return false;
   s.next = line.next;
   ++s.lineNumber;
   if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
@@ -596,8 +570,11 @@ bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
 void RecordChecker::Examine(std::string_view text, bool complete,
                             const std::function<void(const Warning&)>& warn) {
   if (fault_ || state_.finished) return;
+  if (!complete && stopAt_ != std::string_view::npos) return;
   State s = state_;
   std::string_view lines = text;
+  stillComing_ = !complete;
+  std::size_t unended = text.size();  // where the line still coming in starts
   if (!complete) {
     // Only lines that are ended: the rest of the last one is still to come.
     // Only what came since the last look is searched, so that a line that
@@ -607,9 +584,11 @@ void RecordChecker::Examine(std::string_view text, bool complete,
     const std::size_t ended = EndedLinesEnd(text, from);
     if (ended == 0) {
       unendedFrom_ = text.size();
+      NoteStopByte(text, from);
       return;
     }
     lines = text.substr(0, ended);
+    unended = ended;
   }
   // Inlined, so that the state stays in registers from line to line. The
   // first loop stops after the end record.
@@ -630,6 +609,7 @@ void RecordChecker::Examine(std::string_view text, bool complete,
       },
       s.next);
   state_ = s;
+  if (!fault_ && stopAt_ == std::string_view::npos) NoteStopByte(text, unended);
   const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
   if (fault_) {
     // A record that the end mark cut short, on the unended last line: the
@@ -679,6 +659,11 @@ bool RecordChecker::TakePlainRun(const PlainDataRun& run, std::size_t from, std:
   s.next = to;
   NoteResumePoint();
   return true;
+}
+
+void RecordChecker::NoteStopByte(std::string_view text, std::size_t from) {
+  const std::size_t at = from + FirstStopByte(text.data() + from, text.size() - from);
+  if (at < text.size()) stopAt_ = at;
 }
 
 void RecordChecker::NoteResumePoint() {

@@ -19,12 +19,12 @@
 #include "conversion/address_space.h"
 #include "conversion/data_coverage.h"
 #include "conversion/output_options.h"
-#include "conversion/record_survey.h"
 #include "interfaces/error.h"
 
 namespace ostrel {
 
-struct Line;  // conversion/text_lines.h
+struct Line;          // conversion/text_lines.h
+struct PlainDataRun;  // conversion/shared_check.h
 
 // Receives the converted text piece by piece, in order.
 class TextSink {
@@ -71,8 +71,8 @@ class RecordChecker {
   void Examine(std::string_view text, bool complete,
                const std::function<void(const Warning&)>& warn);
 
-  // Takes a run that SurveyPlainDataRun found plain, the text [from, to),
-  // as Examine would take its lines, which it spares. False, taking
+  // Takes a run that the survey of a share found plain, the text [from,
+  // to), as Examine would take its lines, which it spares. False, taking
   // nothing, when the run is not the next text to look at, or when its
   // records do not follow the data before them in order: Examine must then
   // look at it.
@@ -84,6 +84,10 @@ class RecordChecker {
   void NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter) { endMarkStop_ = bytesAfter; }
 
   bool Faulted() const { return fault_.has_value(); }
+  // Where a look at text still coming in met the first 0x1A on a line it
+  // left unlooked at, or a 0x00, 0x1A or 0x1E on the line still coming in;
+  // npos while none. The text ends at that 0x1A, or the line is refused.
+  std::size_t StopByteAt() const { return stopAt_; }
   // Where the next line to look at starts.
   std::size_t LookedAt() const { return state_.next; }
 
@@ -189,21 +193,22 @@ class RecordChecker {
   [[gnu::noinline]] void WarnOfEndMark(std::size_t markLine,
                                        const std::function<void(const Warning&)>& warn) const;
 
-  // Examine's steps, inlined into its loops so that the state stays in
-  // registers. The two for a line of `lines` are false where the looking
-  // stops: at a fault, or after the end record.
+  // Examine's steps. The loops over the lines inline them, so that the
+  // state stays in registers; each is false where the looking stops: at a
+  // fault, after the end record, or at a 0x1A.
   bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
                   const std::function<void(const Warning&)>& warn);
   bool LookAfterEnd(State& s, std::string_view lines, Line line);
+  // A 0x1A on a line ends a text still coming in: true, its first stop
+  // byte noted, and the line left to the look at the complete text.
+  bool StopsAtMark(std::string_view lines, Line line);
+  void NoteStopByte(std::string_view text, std::size_t from);
   // The lines before the end record, their digits summed by Sum, a SumDigitPairs.
   template <bool (*Sum)(const char*, std::size_t, unsigned&)>
   void LookAtLines(State& s, std::string_view lines,
                    const std::function<void(const Warning&)>& warn);
   void LookAtLinesAvx2(State& s, std::string_view lines,
                        const std::function<void(const Warning&)>& warn);
-  bool TakeRecord(State& s, const HexRecord& record, std::string_view recordText,
-                  std::uint8_t expected, std::string_view before,
-                  const std::function<void(const Warning&)>& warn);
   bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
                 std::string_view recordText, std::string_view before,
                 const std::function<void(const Warning&)>& warn);
@@ -252,6 +257,8 @@ class RecordChecker {
   // The text from state_.next up to here holds no line end: the line there
   // is still coming in.
   std::size_t unendedFrom_ = 0;
+  bool stillComing_ = false;  // the text looked at is not complete
+  std::size_t stopAt_ = std::string_view::npos;
   // Given by NoteEndMarkStop: whether the text ended at an end mark, and
   // the bytes after it when known.
   std::optional<std::optional<std::uint64_t>> endMarkStop_;
