@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -97,6 +99,63 @@ std::size_t FirstStopByte(const char* data, std::size_t size) {
   return first;
 }
 
+// Adds [first, last] to `runs` and returns nothing, or the lowest address
+// in it that was given already; then `runs` is left as it was.
+std::optional<std::uint32_t> AddCovered(std::map<std::uint64_t, std::uint64_t>& runs,
+                                        std::uint32_t first, std::uint32_t last) {
+  const std::uint64_t end = std::uint64_t{last} + 1;
+  auto next = runs.upper_bound(first);  // the first run that starts above `first`
+  if (next != runs.begin()) {
+    const auto before = std::prev(next);
+    if (before->second > first) return first;
+  }
+  if (next != runs.end() && next->first < end) return static_cast<std::uint32_t>(next->first);
+  std::uint64_t runFirst = first;
+  std::uint64_t runEnd = end;
+  if (next != runs.begin()) {
+    const auto before = std::prev(next);
+    if (before->second == first) {
+      runFirst = before->first;
+      runs.erase(before);
+    }
+  }
+  if (next != runs.end() && next->first == end) {
+    runEnd = next->second;
+    runs.erase(next);
+  }
+  runs.emplace(runFirst, runEnd);
+  return std::nullopt;
+}
+
+// Calls visit(line, first, last) for each data record with bytes in
+// `checked`, text that the check accepted, under the base in force at the
+// record; lines are counted from 1.
+template <typename Visit>
+void ForEachDataRecord(std::string_view checked, Visit&& visit) {
+  AddressBase base;
+  std::size_t lineNumber = 0;
+  ForEachLine(checked, [&](Line line, std::size_t colon) {
+    ++lineNumber;
+    if (colon == std::string_view::npos) return true;
+    const std::string_view recordText = checked.substr(colon, line.end - colon);
+    const ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
+    if (!read) return true;
+    switch (read->type) {
+      case kDataRecord: {
+        const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
+        if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
+        return true;
+      }
+      case kSegmentBaseRecord:
+      case kLinearBaseRecord:
+        base.Set(read->type, AddressRecordValue(recordText, *read));
+        return true;
+      default:
+        return read->type != kEndRecord;
+    }
+  });
+}
+
 // `address` moved by --offset's `offset`, when it stays in the 32-bit
 // address space.
 std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t offset) {
@@ -176,17 +235,17 @@ RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_vi
     order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
     // The records so far came in order, so none of them overlaps another.
     ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
-      covered_.Add(from, to);
+      AddCovered(covered_, from, to);
     });
   }
   // Every record goes to the set now; once the warning is given, none does.
   order.outOfOrder = true;
   order.inOrderEnd = kEveryRecord;
-  const auto again = covered_.Add(first, last);
+  const auto again = AddCovered(covered_, first, last);
   if (!again) return order;
   order.givenTwiceReported = true;
   order.inOrderEnd = 0;
-  covered_.Clear();
+  covered_.clear();
   std::size_t earlier = 0;
   ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
     if (earlier == 0 && from <= *again && *again <= to) earlier = line;

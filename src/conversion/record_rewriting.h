@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "conversion/address_space.h"
-#include "conversion/data_coverage.h"
 #include "conversion/output_options.h"
 #include "interfaces/error.h"
 
@@ -253,7 +253,9 @@ class RecordChecker {
   State state_;
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
-  CoveredAddresses covered_;
+  // The addresses the data records gave, as disjoint runs first -> end
+  // that touch merged; built only once a record went back.
+  std::map<std::uint64_t, std::uint64_t> covered_;
   // The text from state_.next up to here holds no line end: the line there
   // is still coming in.
   std::size_t unendedFrom_ = 0;
