@@ -500,24 +500,6 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // A type 01 record ends the records; the lines after it are looked at only
-  // for the bytes the text cannot hold, and for records. Without a type 03 or
-  // 05 record its own address, when not 0, is the start address, as old
-  // tools wrote it; no base applies to it.
-  [[gnu::always_inline]] static void TakeEndRecord(State& s, std::uint16_t address) {
-    s.endLine = s.lineNumber;
-    if (s.startLine == 0 && address != 0) {
-      s.start = address;
-      s.startLine = s.lineNumber;
-    }
-  }
-
-  // A type 02 or 04 record sets the base of the data records after it.
-  [[gnu::always_inline]] static void TakeBaseRecord(State& s, const HexRecord& record,
-                                                    std::string_view recordText) {
-    s.base.Set(record.type, AddressRecordValue(recordText, record));
-  }
-
   // What a message is made of stays out of the loops over the lines.
   [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
                                             const std::function<void(const Warning&)>& warn) {
@@ -562,11 +544,21 @@ struct RecordChecker::Look {
     s.startLine = s.lineNumber;
   }
 
-  // A line before the end record that the fast path did not take: its
-  // record, the checksum warned about before what the record does, or why
-  // the line is refused.
-  bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
-                  const std::function<void(const Warning&)>& warn) {
+  // A line before the end record that the fast path did not take, from
+  // s.next: its record, the checksum warned about before what the record
+  // does, or why the line is refused.
+  [[gnu::noinline]] bool LookAtLine(State& s, std::string_view lines,
+                                    const std::function<void(const Warning&)>& warn) {
+    Line line{};
+    std::size_t colon = 0;
+    ForEachLine(
+        lines,
+        [&](Line found, std::size_t foundColon) {
+          line = found;
+          colon = foundColon;
+          return false;
+        },
+        s.next);
     if (StopsAtMark(lines, line)) return false;
     s.next = line.next;
     ++s.lineNumber;
@@ -605,27 +597,20 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // The checksum a record carries, when it is not the one its bytes call for.
-  [[gnu::noinline]] static void WarnOfChecksum(const State& s, std::uint8_t carried,
-                                               std::uint8_t expected,
-                                               const std::function<void(const Warning&)>& warn) {
-    warn(WarningAtLine(s.lineNumber, "checksum " + HexByteText(carried) +
-                                         " does not match the record (" + HexByteText(expected) +
-                                         " expected)"));
-  }
-
+  // A checksum that is not the one the record's bytes call for: warned
+  // about, or refused when the data is written again, under checksums
+  // computed afresh and bases that nothing checks again: the fault would
+  // not reach the loader. False when refused.
   [[gnu::noinline]] bool TakeWrongChecksum(const State& s, std::uint8_t carried,
                                            std::uint8_t expected,
                                            const std::function<void(const Warning&)>& warn) {
+    const std::string wrong = "checksum " + HexByteText(carried) + " does not match the record (" +
+                              HexByteText(expected) + " expected)";
     if (options_.recordBytes == 0) {
-      WarnOfChecksum(s, carried, expected, warn);
+      warn(WarningAtLine(s.lineNumber, wrong));
       return true;
     }
-    // The bytes go into records whose checksums are computed afresh, under
-    // bases that nothing checks again: the fault would not reach the loader.
-    return Refuse(s.lineNumber, "checksum " + HexByteText(carried) +
-                                    " does not match the record (" + HexByteText(expected) +
-                                    " expected); the data is written again in " +
+    return Refuse(s.lineNumber, wrong + "; the data is written again in " +
                                     RecordsOfText(options_.recordBytes) + ", which would hide it");
   }
 
@@ -654,11 +639,17 @@ struct RecordChecker::Look {
       case kDataRecord:
         return TakeDataRecord(s, record, address, before, warn);
       case kEndRecord:
-        TakeEndRecord(s, address);
+        // It ends the records. Without a type 03 or 05 record its own
+        // address, when not 0, is the start address, as old tools wrote it.
+        s.endLine = s.lineNumber;
+        if (s.startLine == 0 && address != 0) {
+          s.start = address;
+          s.startLine = s.lineNumber;
+        }
         return false;
       case kSegmentBaseRecord:
       case kLinearBaseRecord:
-        TakeBaseRecord(s, record, recordText);
+        s.base.Set(record.type, AddressRecordValue(recordText, record));
         break;
       case kSegmentStartRecord:
       case kLinearStartRecord:
@@ -698,22 +689,8 @@ struct RecordChecker::Look {
         }
         continue;
       }
-      if (!LookAtLineByParts(s, lines, warn)) return;
+      if (!LookAtLine(s, lines, warn)) return;
     }
-  }
-
-  // A line that AcceptRecordLine did not take.
-  [[gnu::noinline]] bool LookAtLineByParts(State& s, std::string_view lines,
-                                           const std::function<void(const Warning&)>& warn) {
-    bool more = true;
-    ForEachLine(
-        lines,
-        [&](Line line, std::size_t colon) __attribute__((always_inline)) {
-          more = LookAtLine(s, lines, line, colon, warn);
-          return false;
-        },
-        s.next);
-    return more;
   }
 
 #if OSTREL_AVX2
