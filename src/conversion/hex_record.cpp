@@ -1,13 +1,18 @@
 #include "conversion/hex_record.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "scans/hex_digits.h"
 #include "text/number_conversion.h"
 
-
 namespace ostrel {
 namespace {
+
+// A fault of the record itself; the check adds its line.
+Error RecordFault(std::string message) { return FaultAtLine(0, std::move(message)); }
 
 bool IsHexPair(std::string_view text, std::size_t at) {
   return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
