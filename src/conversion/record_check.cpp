@@ -53,19 +53,6 @@ std::string RecordsOfText(unsigned bytes) {
   return "records of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-// A byte the text cannot hold as it stands: code 0, which once cut the text
-// short, or a 0x1E, which the console takes for a line end.
-const char* ForbiddenByteIn(const char* chars, std::size_t size) {
-  if (size == 0) return nullptr;
-  const void* zero = std::memchr(chars, '\0', size);
-  const void* eolByte = std::memchr(chars, kEolChar, size);
-  if (zero == nullptr && eolByte == nullptr) return nullptr;
-  if (zero != nullptr && (eolByte == nullptr || zero < eolByte)) {
-    return "byte with code 0 in the text";
-  }
-  return "byte with code 1E in the text; inside the program it stands for a line end";
-}
-
 // What stands around a record on its line, blanks and tabs apart: a reader
 // of the S-records would refuse it, or drop the line. A long one is quoted
 // by its start, and the line's length said.
@@ -81,10 +68,20 @@ std::optional<std::string> StrayText(std::string_view around, const char* where,
          " characters)" + holds;
 }
 
-// ForbiddenByteIn for a line of `lines`.
+// Why a line is refused for a byte the text cannot hold as it stands: code
+// 0, which once cut the text short, or 0x1E, which the console takes for a
+// line end; null when it holds neither.
 const char* ForbiddenByteOn(std::string_view lines, Line line) {
-  return line.start < line.end ? ForbiddenByteIn(lines.data() + line.start, line.end - line.start)
-                               : nullptr;
+  if (line.start == line.end) return nullptr;
+  const char* const chars = lines.data() + line.start;
+  const std::size_t size = line.end - line.start;
+  const void* zero = std::memchr(chars, '\0', size);
+  const std::size_t beforeZero =
+      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - chars) : size;
+  if (std::memchr(chars, kEolChar, beforeZero) != nullptr) {
+    return "byte with code 1E in the text; inside the program it stands for a line end";
+  }
+  return zero ? "byte with code 0 in the text" : nullptr;
 }
 
 // Where the first byte that ends the text (0x1A) or refuses its line (0x00,
@@ -887,7 +884,7 @@ const std::vector<ResumePoint>& RecordChecker::ResumePoints() const { return loo
 RecordsChecked RecordChecker::Result() const { return look_->Result(); }
 
 bool HoldsRefusedByte(std::string_view text) {
-  return ForbiddenByteIn(text.data(), text.size()) != nullptr;
+  return ForbiddenByteOn(text, Line{0, text.size(), text.size()}) != nullptr;
 }
 
 }  // namespace ostrel
