@@ -192,8 +192,7 @@ std::string WidthType(AddressWidth width) {
 
 }  // namespace
 
-// What the check knows, and its steps: Examine works on a copy of the
-// state, which the compiler may keep in registers.
+// What the check knows, and its steps.
 struct RecordChecker::Look {
   explicit Look(const OutputOptions& options) : options_(options) {}
 

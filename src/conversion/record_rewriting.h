@@ -85,9 +85,9 @@ class RecordChecker {
   void NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter);
 
   bool Faulted() const;
-  // Where a look at text still coming in met the first 0x1A on a line it
-  // left unlooked at, or a 0x00, 0x1A or 0x1E on the line still coming in;
-  // npos while none. The text ends at that 0x1A, or the line is refused.
+  // The first 0x00, 0x1A or 0x1E that a look at text still coming in met
+  // on a line it left to the complete look, a line that holds a 0x1A or is
+  // still unended; npos while none.
   std::size_t StopByteAt() const;
   // Where the next line to look at starts.
   std::size_t LookedAt() const;

@@ -15,12 +15,11 @@
 
 namespace ostrel {
 
-// A share of lines that are all data records (type 00) and base records
-// (types 02 and 04), each alone on its line with the checksum it calls for,
-// short enough for every width and in address order, none running past its
-// 64 KiB window. The base before the share is not known when it is
-// surveyed, so the data records before its first base record are measured
-// by their offsets, and those after it by their addresses.
+// A share of lines that are all data records and base records (types 02
+// and 04), each alone on its line and right, short enough for every width,
+// in address order and inside its 64 KiB window. The base before the share
+// is not known when it is surveyed: the data records before its first base
+// record are measured by their offsets, those after it by their addresses.
 struct PlainDataRun {
   std::size_t lines = 0;
   std::size_t dataRecords = 0;
@@ -37,19 +36,14 @@ struct PlainDataRun {
   std::uint64_t addressesEnd = 0;  // past the last one's data, as above
 };
 
-// Cuts the lines of `text` from where `checker` stands into shares of
-// about `shareSize` bytes and hands them to `checker` in order. With
-// helpers, `parts` survey them side by side first, and a plain share is
-// taken whole; any other is examined line by line, its warnings going to
-// `warn` as they are found. A few shares are surveyed at a time, so that a
-// text refused early is not surveyed to its end.
-//
+// Hands the lines of `text` from where `checker` stands to it in shares of
+// about `shareSize` bytes, in order; with helpers, `parts` survey a few of
+// them at a time side by side first, and a plain share is taken whole.
 // `text` holds a file's bytes as they stand. Returns where its text ends:
-// at its first 0x1A, or after the share that holds its first 0x00 or 0x1E
-// (the check refuses the text at that line or before it, so nothing after
-// it need be looked at, and a file of zeros is not read on), or at its
-// end. What follows the last share taken is left to the caller's look at
-// the complete text, up to that end.
+// at its first 0x1A, or, for a 0x00 or 0x1E on a line still unended, at
+// the end of its share or a 0x1A after it there (the check refuses that
+// line, so a file of zeros is not read on), or at its end. The look at the
+// complete text does the rest.
 std::size_t CheckInShares(std::string_view text, RecordChecker& checker, PartRunner& parts,
                           std::size_t shareSize, const std::function<void(const Warning&)>& warn);
 
