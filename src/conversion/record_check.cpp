@@ -300,6 +300,8 @@ struct RecordChecker::Look {
     return static_cast<std::uint32_t>(inOrderEnd - 1);
   }
 
+  // The first data record too long for `width`, which is known only once
+  // every record was seen.
   std::optional<Error> TooLong(AddressWidth width) const {
     const FirstTooLong& first = width == AddressWidth::kS1   ? state_.tooLongForS1
                                 : width == AddressWidth::kS2 ? state_.tooLongForS2
@@ -310,6 +312,10 @@ struct RecordChecker::Look {
                                        std::to_string(MaxDataBytes(width)) + " at most)");
   }
 
+  // A data record that starts below the end of the data before it: whether
+  // its bytes were given already, warned about once. The set of addresses
+  // is built from `before`, the text before its line, for the first such
+  // record. By value, so that the state stays in registers.
   [[gnu::noinline]] DataOrder GoneBack(DataOrder order, std::string_view before,
                                        std::size_t lineNumber, std::uint32_t first,
                                        std::uint32_t last, unsigned byteCount,
@@ -341,6 +347,7 @@ struct RecordChecker::Look {
     return order;
   }
 
+  // What the start address of the output cannot be, at its line.
   std::optional<Error> StartRefusal(const OutputForm& form) const {
     // Only a start address that an end record carries.
     if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
@@ -419,6 +426,8 @@ struct RecordChecker::Look {
                                 (HoldsSRecord(first) ? "; it holds S-records already" : ""));
   }
 
+  // The warnings about the whole text once it was looked at complete; an
+  // end mark stands on `markLine`.
   void Finish(std::string_view text, std::size_t markLine,
               const std::function<void(const Warning&)>& warn) {
     State& s = state_;
@@ -460,6 +469,8 @@ struct RecordChecker::Look {
     }
   }
 
+  // The fault at a line, which stops the looking: always false. It and the
+  // other steps that make messages stay out of the loops over the lines.
   [[gnu::noinline]] bool Refuse(std::size_t lineNumber, std::string message) {
     fault_ = FaultAtLine(lineNumber, std::move(message));
     return false;
