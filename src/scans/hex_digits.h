@@ -100,26 +100,6 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
                                    _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
-// Copies `size` checked digits, lower-case letters made upper case: a
-// letter's bit 6 is set, and its bit 5 marks the lower case. Sixteen at a
-// time, the last group loaded so that it ends with the digits.
-inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
-  if (size < 16) {
-    for (std::size_t at = 0; at < size; ++at) {
-      to[at] = static_cast<char>(from[at] & ~((from[at] >> 1) & 0x20));
-    }
-    return;
-  }
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  auto copy = [&](std::size_t at) __attribute__((always_inline)) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    const __m128i lower = _mm_and_si128(_mm_srli_epi16(chars, 1), caseBit);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_andnot_si128(lower, chars));
-  };
-  for (std::size_t at = 0; at + 16 < size; at += 16) copy(at);
-  copy(size - 16);
-}
-
 #if OSTREL_AVX2
 
 // The bytes from `n` on of a group at kAvx2LastBytes + n.
@@ -182,12 +162,29 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   return SumDigitPairsOneByOne(digits, size, sum);
 }
 
+#endif
+
+// Copies `size` checked digits, lower-case letters made upper case: a
+// letter's bit 6 is set, and its bit 5 marks the lower case. Sixteen at a
+// time where the vector instructions are, the last group loaded so that it
+// ends with the digits.
 inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
+#if OSTREL_SSE2
+  if (size >= 16) {
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    auto copy = [&](std::size_t at) __attribute__((always_inline)) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      const __m128i lower = _mm_and_si128(_mm_srli_epi16(chars, 1), caseBit);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_andnot_si128(lower, chars));
+    };
+    for (std::size_t at = 0; at + 16 < size; at += 16) copy(at);
+    copy(size - 16);
+    return;
+  }
+#endif
   for (std::size_t at = 0; at < size; ++at) {
     to[at] = static_cast<char>(from[at] & ~((from[at] >> 1) & 0x20));
   }
 }
-
-#endif
 
 }  // namespace ostrel
