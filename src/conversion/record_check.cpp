@@ -893,8 +893,4 @@ const std::vector<ResumePoint>& RecordChecker::ResumePoints() const { return loo
 
 RecordsChecked RecordChecker::Result() const { return look_->Result(); }
 
-bool HoldsRefusedByte(std::string_view text) {
-  return ForbiddenByteOn(text, Line{0, text.size(), text.size()}) != nullptr;
-}
-
 }  // namespace ostrel

@@ -106,10 +106,6 @@ class RecordChecker {
   std::unique_ptr<Look> look_;
 };
 
-// Whether `text` holds a byte that refuses the line it stands on, whatever
-// else the line holds: code 0, or 0x1E.
-bool HoldsRefusedByte(std::string_view text);
-
 // Converts `text` into `out` in the form the check chose, up to and
 // including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant
 // for text that the check accepted, whose records it does not check

@@ -56,7 +56,7 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     // as it comes.
     if (inputSize > 0) continue;
     checker.Examine(view_, false, hold);
-    if (checker.Faulted() || UnendedLineRefused(from)) return true;
+    if (checker.Faulted() || checker.StopByteAt() != std::string_view::npos) return true;
   }
 }
 
@@ -84,17 +84,6 @@ bool InputText::EndAtMark(std::size_t from, std::size_t inputSize, std::size_t b
     endMark_ = EndMarkStop{};
   }
   return true;
-}
-
-bool InputText::UnendedLineRefused(std::size_t from) {
-  for (std::size_t at = view_.size(); at > from;) {
-    --at;
-    if (IsLineEnd(view_[at])) {
-      unendedLine_ = at + 1;
-      break;
-    }
-  }
-  return HoldsRefusedByte(view_.substr(std::max(from, unendedLine_)));
 }
 
 }  // namespace ostrel

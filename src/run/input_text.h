@@ -43,15 +43,11 @@ class InputText {
  private:
   // Ends the view at the first end mark at or after `from`; true when one is there.
   bool EndAtMark(std::size_t from, std::size_t inputSize, std::size_t bytesHad);
-  // Whether the line still coming in, which no check has seen, holds a
-  // byte that refuses it; only what arrived since `from` is searched.
-  bool UnendedLineRefused(std::size_t from);
 
   platform::MappedInput mapped_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t inputSize_ = 0;
-  std::size_t unendedLine_ = 0;  // where the last line, not ended yet, starts
   std::string_view view_;
   std::optional<EndMarkStop> endMark_;
 };
