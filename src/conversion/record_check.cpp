@@ -787,27 +787,21 @@ struct RecordChecker::Look {
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
     State& s = state_;
     if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
-    // The run's records follow one another in order, so only the first under
-    // each base is measured against the data before it, as Examine measures
-    // each record.
+    // The run's records follow one another in order under each base, so
+    // only the first of each span is measured against the data before it,
+    // and its first and last hold its lowest and highest address.
     std::uint64_t inOrderEnd = s.order.inOrderEnd;
-    // In order, so its first record holds its lowest address and its last
-    // one its highest.
-    std::uint64_t lowest = 0;
-    if (run.dataUnderBaseBefore) {
-      lowest = std::uint64_t{s.base.Base()} + run.firstOffset;
-      if (lowest < inOrderEnd) return false;
-      inOrderEnd = std::uint64_t{s.base.Base()} + run.offsetsEnd;
-    }
-    if (run.dataUnderOwnBases) {
-      if (run.firstAddress < inOrderEnd) return false;
-      if (!run.dataUnderBaseBefore) lowest = run.firstAddress;
-      inOrderEnd = run.addressesEnd;
+    std::uint64_t lowest = UINT64_MAX;
+    for (const auto& [span, base] : {std::pair{run.underBaseBefore, std::uint64_t{s.base.Base()}},
+                                     std::pair{run.underOwnBases, std::uint64_t{0}}}) {
+      if (span.end == 0) continue;
+      if (base + span.first < inOrderEnd) return false;
+      lowest = std::min(lowest, base + span.first);
+      inOrderEnd = base + span.end;
     }
     // A record out of reach, or one more than the count holds, is refused
     // at its line.
-    if ((run.dataUnderBaseBefore || run.dataUnderOwnBases) &&
-        (lowest < window_.lowest || inOrderEnd - 1 > window_.highest)) {
+    if (lowest != UINT64_MAX && (lowest < window_.lowest || inOrderEnd - 1 > window_.highest)) {
       return false;
     }
     if (run.dataRecords > mostDataRecords_ - s.dataRecords) return false;

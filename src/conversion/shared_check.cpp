@@ -16,7 +16,6 @@ namespace {
 template <bool (*Sum)(const char*, std::size_t, unsigned&)>
 [[gnu::always_inline]] inline std::optional<PlainDataRun> Survey(std::string_view lines) {
   PlainDataRun run;
-  AddressBase base;
   for (std::size_t start = 0; start < lines.size();) {
     HexRecord record;
     std::uint16_t offset = 0;
@@ -29,8 +28,7 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&)>
     start = AfterLineEnd(lines, end);
     ++run.lines;
     if (record.type == kSegmentBaseRecord || record.type == kLinearBaseRecord) {
-      base.Set(record.type, AddressRecordValue(line, record));
-      run.lastBase = base;
+      run.lastBase.emplace().Set(record.type, AddressRecordValue(line, record));
       continue;
     }
     if (record.type != kDataRecord || record.byteCount > MaxDataBytes(AddressWidth::kS3)) {
@@ -41,18 +39,11 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&)>
     // Past its window: under a segment base the check refuses it, and under
     // a linear one it is rare enough to be left to the check.
     if (offsetEnd > 0x10000) return std::nullopt;
-    if (!run.lastBase) {
-      if (run.dataUnderBaseBefore && offset < run.offsetsEnd) return std::nullopt;
-      if (!run.dataUnderBaseBefore) run.firstOffset = offset;
-      run.dataUnderBaseBefore = true;
-      run.offsetsEnd = offsetEnd;
-      continue;
-    }
-    const std::uint64_t address = std::uint64_t{base.Base()} + offset;
-    if (run.dataUnderOwnBases && address < run.addressesEnd) return std::nullopt;
-    if (!run.dataUnderOwnBases) run.firstAddress = address;
-    run.dataUnderOwnBases = true;
-    run.addressesEnd = std::uint64_t{base.Base()} + offsetEnd;
+    PlainDataRun::Span& span = run.lastBase ? run.underOwnBases : run.underBaseBefore;
+    const std::uint64_t base = run.lastBase ? run.lastBase->Base() : 0;
+    if (span.end != 0 && base + offset < span.end) return std::nullopt;
+    if (span.end == 0) span.first = base + offset;
+    span.end = base + offsetEnd;
   }
   if (run.lines == 0) return std::nullopt;
   return run;

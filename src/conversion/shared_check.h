@@ -21,19 +21,18 @@ namespace ostrel {
 // is not known when it is surveyed: the data records before its first base
 // record are measured by their offsets, those after it by their addresses.
 struct PlainDataRun {
+  // Where the data of records that follow one another in order lies:
+  // [first, end), end past the last one's data (plus 1 when it has none);
+  // none while end is 0.
+  struct Span {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+  };
   std::size_t lines = 0;
   std::size_t dataRecords = 0;
-  // The data records before the first base record, if any.
-  bool dataUnderBaseBefore = false;
-  std::uint16_t firstOffset = 0;  // of the first of them
-  // Past the last one's data: its offset plus its byte count, or plus 1
-  // when it has none. At most 0x10000.
-  std::uint32_t offsetsEnd = 0;
-  // The last base record's base, and the data records after the first.
+  Span underBaseBefore;  // offsets of the data records before a base record
+  Span underOwnBases;    // addresses of those after it
   std::optional<AddressBase> lastBase;
-  bool dataUnderOwnBases = false;
-  std::uint64_t firstAddress = 0;  // of the first of them
-  std::uint64_t addressesEnd = 0;  // past the last one's data, as above
 };
 
 // Hands the lines of `text` from where `checker` stands to it in shares of
