@@ -595,6 +595,8 @@ struct RecordChecker::Look {
                     warn);
   }
 
+  // A 0x1A on a line ends a text still coming in there: the line is left
+  // to the look at the complete text, its first stop byte noted.
   bool StopsAtMark(std::string_view lines, Line line) {
     if (!stillComing_ || line.start == line.end) return false;
     const char* const chars = lines.data() + line.start;
@@ -814,6 +816,7 @@ struct RecordChecker::Look {
     return true;
   }
 
+  // The first stop byte on the line still coming in, from `from` on.
   void NoteStopByte(std::string_view text, std::size_t from) {
     const std::size_t at = from + FirstStopByte(text.data() + from, text.size() - from);
     if (at < text.size()) stopAt_ = at;
