@@ -276,6 +276,8 @@ struct RecordChecker::Look {
   std::size_t unendedFrom_ = 0;
   bool stillComing_ = false;  // the text looked at is not complete
   std::size_t stopAt_ = std::string_view::npos;
+  // The line still coming in holds no stop byte up to here.
+  std::size_t clearTo_ = 0;
   // Given by NoteEndMarkStop: whether the text ended at an end mark, and
   // the bytes after it when known.
   std::optional<std::optional<std::uint64_t>> endMarkStop_;
@@ -566,10 +568,12 @@ struct RecordChecker::Look {
           return false;
         },
         s.next);
-    if (StopsAtMark(lines, line)) return false;
+    if (StopsAtMark(lines, Unsearched(line))) return false;
     s.next = line.next;
     ++s.lineNumber;
-    if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
+    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
+      return Refuse(s.lineNumber, why);
+    }
     if (colon == std::string_view::npos) {
       NoteLineWithoutRecord(s, lines, line);
       return true;
@@ -714,10 +718,12 @@ struct RecordChecker::Look {
   // After the end record a line is only looked at for the bytes the text
   // cannot hold, and for whether it holds a record.
   [[gnu::always_inline]] bool LookAfterEnd(State& s, std::string_view lines, Line line) {
-    if (StopsAtMark(lines, line)) return false;
+    if (StopsAtMark(lines, Unsearched(line))) return false;
     s.next = line.next;
     ++s.lineNumber;
-    if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
+    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
+      return Refuse(s.lineNumber, why);
+    }
     std::size_t at = line.start;
     while (at < line.end && IsBlank(lines[at])) ++at;
     if (at < line.end && lines[at] == ':') {
@@ -770,7 +776,9 @@ struct RecordChecker::Look {
               __attribute__((always_inline)) { return LookAfterEnd(s, lines, line); },
           s.next);
     state_ = s;
-    if (!fault_ && stopAt_ == std::string_view::npos) NoteStopByte(text, unended);
+    if (!complete && !fault_ && stopAt_ == std::string_view::npos) {
+      NoteStopByte(text, unended);
+    }
     const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
     if (fault_) {
       // A record that the end mark cut short, on the unended last line: the
@@ -816,10 +824,22 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // The first stop byte on the line still coming in, from `from` on.
+  // The first stop byte on the line still coming in, from `from` on; none
+  // there, that line was searched up to the text's end.
   void NoteStopByte(std::string_view text, std::size_t from) {
     const std::size_t at = from + FirstStopByte(text.data() + from, text.size() - from);
-    if (at < text.size()) stopAt_ = at;
+    if (at < text.size()) {
+      stopAt_ = at;
+    } else {
+      clearTo_ = text.size();
+    }
+  }
+
+  // What of a line is still to be searched for stop bytes: a line that came
+  // in piece by piece was searched as it came.
+  Line Unsearched(Line line) const {
+    line.start = std::clamp(clearTo_, line.start, line.end);
+    return line;
   }
 
   void NoteResumePoint() {
