@@ -1,4 +1,4 @@
-// Throughput of the conversion as the run does it: ExamineRecords, then
+// Throughput of the conversion as the run does it: the check, then
 // RewriteRecords, on a text held in memory with LF line ends.
 #include <benchmark/benchmark.h>
 
@@ -95,7 +95,9 @@ struct WarnCounter {
 };
 
 bool CheckOnce(benchmark::State& state, std::string_view text, WarnCounter& warnings) {
-  auto fault = ostrel::ExamineRecords(text, [&](const ostrel::Warning& f) { warnings(f); }).fault;
+  ostrel::RecordChecker checker;
+  checker.Examine(text, true, [&](const ostrel::Warning& f) { warnings(f); });
+  auto fault = checker.Result().fault;
   benchmark::DoNotOptimize(fault);
   if (fault) {
     state.SkipWithError(("input refused: " + fault->message).c_str());

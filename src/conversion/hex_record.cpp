@@ -1,13 +1,18 @@
 #include "conversion/hex_record.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "scans/hex_digits.h"
 #include "text/number_conversion.h"
 
-
 namespace ostrel {
 namespace {
+
+// A fault of the record itself; the check adds its line.
+Error RecordFault(std::string message) { return FaultAtLine(0, std::move(message)); }
 
 bool IsHexPair(std::string_view text, std::size_t at) {
   return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
@@ -78,7 +83,7 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
   return value;
 }
 
-Result<HexRecord> ReadHexRecordByFields(std::string_view line) {
+Result<HexRecord> ReadHexRecord(std::string_view line) {
   // Cheapest first: the header's length, then its fields, then the length
   // that the byte count calls for.
   HexRecord record;

@@ -5,10 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "interfaces/error.h"
 
@@ -39,9 +37,6 @@ struct HexRecord {
   std::size_t ChecksumAt() const { return 9 + 2 * std::size_t{byteCount}; }
 };
 
-// A fault of the record itself; the check adds its line.
-inline Error RecordFault(std::string message) { return FaultAtLine(0, std::move(message)); }
-
 // The record's load address, from digits checked already.
 inline std::uint16_t RecordAddress(std::string_view line) {
   return static_cast<std::uint16_t>(HexPairValue(line, 3) << 8 | HexPairValue(line, 5));
@@ -51,55 +46,19 @@ inline std::uint16_t RecordAddress(std::string_view line) {
 // number, from digits checked already.
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record);
 
-// Whether a record of this type and byte count is read: data records of
-// any length, the end record, and address records of their own sizes.
-inline bool AcceptedKind(const HexRecord& record) {
-  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
-  if (record.type > kLinearStartRecord) return false;
-  // A data record of any length is taken: whether it fits the S-record
-  // the run writes is known only once the width is.
-  return record.type <= kEndRecord || record.byteCount == kAddressBytes[record.type - 2];
-}
-
 // The record from its colon to the end of `line`, which may hold blanks
 // after its checksum, read field by field: its count, its type and the
 // checksum its bytes call for, or the fault that refuses it, cheapest
-// first. Out of line: ReadHexRecord's quick look takes the records that
-// are right.
-Result<HexRecord> ReadHexRecordByFields(std::string_view line);
+// first. It reads nothing outside `line`, whatever it holds.
+Result<HexRecord> ReadHexRecord(std::string_view line);
 
-// The one reading of a record: what ReadHexRecordByFields gives, the
-// quick look first. Every digit from the count to the checksum is summed
-// as a byte in one pass: the checksum itself included, the sum of a right
-// record is 0. It reads nothing outside `line`, whatever it holds.
-inline Result<HexRecord> ReadHexRecord(std::string_view line) {
-  HexRecord record;
-  if (line.size() >= 11) [[likely]] {
-    const unsigned countHigh = Nibble(line[1]), countLow = Nibble(line[2]);
-    const unsigned typeHigh = Nibble(line[7]), typeLow = Nibble(line[8]);
-    record.byteCount = countHigh << 4 | countLow;
-    record.type = typeHigh << 4 | typeLow;
-    unsigned sum = 0;
-    if ((countHigh | countLow | typeHigh | typeLow) <= 15 && AcceptedKind(record) &&
-        line.size() >= record.Length() &&
-        SumDigitPairs(line.data() + 1, record.Length() - 1, sum)) [[likely]] {
-      record.expectedChecksum =
-          static_cast<std::uint8_t>(HexPairValue(line, record.ChecksumAt()) - sum);
-      return record;
-    }
-  }
-  return ReadHexRecordByFields(line);
-}
-
-// ReadHexRecord's fast path over lines, for a line that starts at `start`
-// of `text` with its record and ends right after it, at a CR or LF, as
-// plain runs of data records do: true with the line's end,
-// the record's address, and the sum of its bytes, its checksum included,
-// which is 0 when the checksum is right. The line end is looked for where
-// the count puts it, so that the next line's start depends on the count
-// alone and not on the digits' check, which the processor can then run
-// ahead of. When false, the line is to be read by its parts. Sum is
-// SumDigitPairs or one of its forms.
+// ReadHexRecord's fast path over lines, for a line at `start` of `text`
+// that holds its record alone and ends at a CR or LF: true with the line's
+// end, the record's address and the sum of its bytes, its checksum
+// included, which is 0 when the checksum is right; false leaves the line
+// to ReadHexRecord. The line end is looked for where the count puts it, so
+// that the next line's start waits for the count alone, not for the
+// digits' check. Sum is SumDigitPairs or one of its forms.
 template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
 [[gnu::always_inline]] inline bool AcceptRecordLine(std::string_view text, std::size_t start,
                                                     HexRecord& record, std::uint16_t& address,
@@ -115,7 +74,11 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   sum = static_cast<std::uint8_t>(total);
   record.type = HexPairValue(text, start + 7);
   address = RecordAddress(std::string_view(text.data() + start, end - start));
-  return AcceptedKind(record);
+  // A data record of any length: whether it fits the S-record the run
+  // writes is known only once the width is. Address records of their size.
+  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
+  return record.type <= kEndRecord || (record.type <= kLinearStartRecord &&
+                                       record.byteCount == kAddressBytes[record.type - 2]);
 }
 
 // The Sum of AcceptRecordLine for text the check accepted, whose digits

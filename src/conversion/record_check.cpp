@@ -2,19 +2,41 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "conversion/added_records.h"
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
-#include "conversion/s_record_reading.h"
+#include "conversion/shared_check.h"
 #include "conversion/text_lines.h"
 
 namespace ostrel {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether `line` holds one S-record, S0 to S9, with blanks at most around
+// it: a text converted already.
+bool HoldsSRecord(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  if (line.size() < 4 || line[0] != 'S' || line[1] < '0' || line[1] > '9') return false;
+  // The address bytes of S0 to S9; S4 is given none of its own.
+  static constexpr unsigned kAddressBytes[] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
+  if (Nibble(line[2]) > 15 || Nibble(line[3]) > 15) return false;
+  const unsigned count = HexPairValue(line, 2);
+  // The count covers the address, the data and the checksum.
+  if (count < kAddressBytes[line[1] - '0'] + 1 || line.size() != 4 + 2 * std::size_t{count}) {
+    return false;
+  }
+  unsigned sum = 0;
+  if (!SumDigitPairs(line.data() + 2, line.size() - 2, sum)) return false;
+  // The checksum is the complement of the sum of the bytes before it.
+  return (sum & 0xFF) == 0xFF;
+}
 
 // Above every data address, and above the end of a record whose last byte
 // is at 0xFFFFFFFF: each data record is looked up in the set.
@@ -29,19 +51,6 @@ std::string AddressText(std::uint32_t address) {
 // "records of 16 bytes", or of 1 byte, for messages.
 std::string RecordsOfText(unsigned bytes) {
   return "records of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-// A byte the text cannot hold as it stands: code 0, which once cut the text
-// short, or a 0x1E, which the console takes for a line end.
-const char* ForbiddenByteIn(const char* chars, std::size_t size) {
-  if (size == 0) return nullptr;
-  const void* zero = std::memchr(chars, '\0', size);
-  const void* eolByte = std::memchr(chars, kEolChar, size);
-  if (zero == nullptr && eolByte == nullptr) return nullptr;
-  if (zero != nullptr && (eolByte == nullptr || zero < eolByte)) {
-    return "byte with code 0 in the text";
-  }
-  return "byte with code 1E in the text; inside the program it stands for a line end";
 }
 
 // What stands around a record on its line, blanks and tabs apart: a reader
@@ -59,64 +68,89 @@ std::optional<std::string> StrayText(std::string_view around, const char* where,
          " characters)" + holds;
 }
 
-// ForbiddenByteIn for a line of `lines`.
+// Why a line is refused for a byte the text cannot hold as it stands: code
+// 0, which once cut the text short, or 0x1E, which the console takes for a
+// line end; null when it holds neither.
 const char* ForbiddenByteOn(std::string_view lines, Line line) {
-  return line.start < line.end ? ForbiddenByteIn(lines.data() + line.start, line.end - line.start)
-                               : nullptr;
+  if (line.start == line.end) return nullptr;
+  const char* const chars = lines.data() + line.start;
+  const std::size_t size = line.end - line.start;
+  const void* zero = std::memchr(chars, '\0', size);
+  const std::size_t beforeZero =
+      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - chars) : size;
+  if (std::memchr(chars, kEolChar, beforeZero) != nullptr) {
+    return "byte with code 1E in the text; inside the program it stands for a line end";
+  }
+  return zero ? "byte with code 0 in the text" : nullptr;
 }
 
-// A line as the check reads it: the record on it, or why it is refused.
-struct LineRead {
-  std::string_view text;      // the record, from its colon to the line end; empty when none
-  HexRecord record;
-  std::optional<std::string> refusal;
-};
-
-// The rest of ReadLine, for a line that its quick look did not take. Out
-// of line, so that the loop over the lines holds the quick look alone.
-// A code 0 or 1E anywhere in a line refuses it before its record is looked
-// at. The record is read again: the quick look does not say why it stopped.
-[[gnu::noinline]] void ReadLineSlowly(std::string_view lines, Line line, std::size_t colon,
-                                      LineRead& read) {
-  if (const char* why = ForbiddenByteOn(lines, line)) {
-    read.refusal = why;
-    return;
-  }
-  if (colon == std::string_view::npos) return;
-  Result<HexRecord> record = ReadHexRecord(read.text);
-  if (!record) {
-    read.refusal = std::move(record.error().message);
-    return;
-  }
-  read.record = *record;
-  const std::size_t recordEnd = colon + read.record.Length();
-  const std::size_t length = line.end - line.start;
-  read.refusal =
-      StrayText(lines.substr(line.start, colon - line.start), "before the colon", length);
-  if (!read.refusal) {
-    read.refusal =
-        StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum", length);
-  }
-}
-
-// The record on a line whose first colon is at `colon`, npos when it has
-// none, or why the line is refused. A record that is right and fills its
-// line is all digits: the line holds no byte that the text cannot hold.
-[[gnu::always_inline]] inline LineRead ReadLine(std::string_view lines, Line line,
-                                                std::size_t colon) {
-  LineRead read;
-  if (colon == line.start) {
-    read.text = lines.substr(colon, line.end - colon);
-    const Result<HexRecord> record = ReadHexRecord(read.text);
-    if (record && colon + record->Length() == line.end) [[likely]] {
-      read.record = *record;
-      return read;
+// Where the first byte that ends the text (0x1A) or refuses its line (0x00,
+// 0x1E) stands in [data, data + size), or `size` when none does.
+std::size_t FirstStopByte(const char* data, std::size_t size) {
+  std::size_t first = size;
+  for (const char stop : {'\0', kEndMark, kEolChar}) {
+    if (const void* at = std::memchr(data, stop, first)) {
+      first = static_cast<std::size_t>(static_cast<const char*>(at) - data);
     }
-  } else if (colon != std::string_view::npos) {
-    read.text = lines.substr(colon, line.end - colon);
   }
-  ReadLineSlowly(lines, line, colon, read);
-  return read;
+  return first;
+}
+
+// Adds [first, last] to `runs` and returns nothing, or the lowest address
+// in it that was given already; then `runs` is left as it was.
+std::optional<std::uint32_t> AddCovered(std::map<std::uint64_t, std::uint64_t>& runs,
+                                        std::uint32_t first, std::uint32_t last) {
+  const std::uint64_t end = std::uint64_t{last} + 1;
+  auto next = runs.upper_bound(first);  // the first run that starts above `first`
+  if (next != runs.begin()) {
+    const auto before = std::prev(next);
+    if (before->second > first) return first;
+  }
+  if (next != runs.end() && next->first < end) return static_cast<std::uint32_t>(next->first);
+  std::uint64_t runFirst = first;
+  std::uint64_t runEnd = end;
+  if (next != runs.begin()) {
+    const auto before = std::prev(next);
+    if (before->second == first) {
+      runFirst = before->first;
+      runs.erase(before);
+    }
+  }
+  if (next != runs.end() && next->first == end) {
+    runEnd = next->second;
+    runs.erase(next);
+  }
+  runs.emplace(runFirst, runEnd);
+  return std::nullopt;
+}
+
+// Calls visit(line, first, last) for each data record with bytes in
+// `checked`, text that the check accepted, under the base in force at the
+// record; lines are counted from 1.
+template <typename Visit>
+void ForEachDataRecord(std::string_view checked, Visit&& visit) {
+  AddressBase base;
+  std::size_t lineNumber = 0;
+  ForEachLine(checked, [&](Line line, std::size_t colon) {
+    ++lineNumber;
+    if (colon == std::string_view::npos) return true;
+    const std::string_view recordText = checked.substr(colon, line.end - colon);
+    const ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
+    if (!read) return true;
+    switch (read->type) {
+      case kDataRecord: {
+        const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
+        if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
+        return true;
+      }
+      case kSegmentBaseRecord:
+      case kLinearBaseRecord:
+        base.Set(read->type, AddressRecordValue(recordText, *read));
+        return true;
+      default:
+        return read->type != kEndRecord;
+    }
+  });
 }
 
 // `address` moved by --offset's `offset`, when it stays in the 32-bit
@@ -158,581 +192,722 @@ std::string WidthType(AddressWidth width) {
 
 }  // namespace
 
-RecordChecker::AddressWindow RecordChecker::WindowFor(const OutputOptions& options) {
-  const std::int64_t highestOut =
-      options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
-  const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
-  const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
-  if (highest < lowest) return {1, 0};
-  return {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest)};
-}
+// What the check knows, and its steps.
+struct RecordChecker::Look {
+  explicit Look(const OutputOptions& options) : options_(options) {}
 
-std::size_t RecordChecker::MostDataRecordsFor(const OutputOptions& options) {
-  // Records written again in other lengths are counted where they are made.
-  if (!options.count || options.recordBytes != 0) return SIZE_MAX;
-  return kMostCountedRecords;
-}
+  // The first data record longer than a width allows; the width is known
+  // only once every record has been seen.
+  struct FirstTooLong {
+    std::size_t line = 0;
+    unsigned byteCount = 0;
+    void Note(std::size_t lineNumber, unsigned count, AddressWidth width) {
+      if (line == 0 && count > MaxDataBytes(width)) *this = {lineNumber, count};
+    }
+  };
+  // Whether the data records came in address order, for bytes given twice.
+  struct DataOrder {
+    // Past the data of the records that came in order: a record that
+    // starts there or above gives no byte twice. Above every address while
+    // each record is looked up in covered_ instead.
+    std::uint64_t inOrderEnd = 0;
+    std::uint32_t highestOther = 0;  // the highest data address of the others
+    bool outOfOrder = false;         // a record went back: covered_ holds the addresses
+    bool givenTwiceReported = false;
+  };
+  // Where a line stands in the text, for a message that quotes it.
+  struct TextSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+  // What one line leaves for the next. Examine works on a copy of it, which
+  // the compiler may keep in registers.
+  struct State {
+    std::size_t next = 0;        // where the next line to look at starts
+    std::size_t lineNumber = 0;  // of the line looked at last
+    AddressBase base;
+    std::uint32_t start = 0;
+    std::size_t startLine = 0;  // of the start record in force; 0 while none
+    FirstTooLong tooLongForS1;
+    FirstTooLong tooLongForS2;
+    FirstTooLong tooLongForS3;
+    DataOrder order;
+    std::size_t endLine = 0;      // of the first type 01 record; 0 while none
+    std::size_t dataRecords = 0;  // before the end record
+    std::size_t recordsAfterEnd = 0;
+    std::size_t firstAfterEnd = 0;  // the line of the first of them
+    // Lines before the end record that hold no record, which the records
+    // laid out again leave out, and the first of them; under
+    // --records-only every line that is not a record, after the end
+    // record too.
+    std::size_t linesLeftOut = 0;
+    std::size_t firstLeftOut = 0;
+    TextSpan firstLeftOutText;
+    // Lines before the end record that hold no record and are not blank,
+    // and the first of them.
+    std::size_t linesNotRecords = 0;
+    std::size_t firstNotRecord = 0;
+    TextSpan firstNotRecordText;
+    // Every line before the end record that holds no record: all of them
+    // when the text holds no record.
+    std::size_t linesWithoutRecord = 0;
+    bool finished = false;  // the text was looked at complete
+  };
+  // The data addresses that the options leave within reach: the first and
+  // last byte of every data record lie in [lowest, highest] before the
+  // offset moves them. Empty (lowest above highest) when none are.
+  struct AddressWindow {
+    std::uint32_t lowest = 0;
+    std::uint32_t highest = 0xFFFFFFFF;
+  };
 
-std::uint32_t RecordChecker::HighestInOrder(std::uint64_t inOrderEnd) {
-  if (inOrderEnd == 0 || inOrderEnd == kEveryRecord) return 0;
-  return static_cast<std::uint32_t>(inOrderEnd - 1);
-}
+  OutputOptions options_;
+  // Made from options_, which comes before them.
+  AddressWindow window_ = WindowFor(options_);
+  std::size_t mostDataRecords_ = MostDataRecordsFor(options_);
+  State state_;
+  std::vector<ResumePoint> resumePoints_{ResumePoint{}};
+  std::optional<Error> fault_;
+  // The addresses the data records gave, as disjoint runs first -> end
+  // that touch merged; built only once a record went back.
+  std::map<std::uint64_t, std::uint64_t> covered_;
+  // The text from state_.next up to here holds no line end: the line there
+  // is still coming in.
+  std::size_t unendedFrom_ = 0;
+  bool stillComing_ = false;  // the text looked at is not complete
+  std::size_t stopAt_ = std::string_view::npos;
+  // The line still coming in holds no stop byte up to here.
+  std::size_t clearTo_ = 0;
+  // Given by NoteEndMarkStop: whether the text ended at an end mark, and
+  // the bytes after it when known.
+  std::optional<std::optional<std::uint64_t>> endMarkStop_;
 
-std::optional<Error> RecordChecker::TooLong(AddressWidth width) const {
-  const FirstTooLong& first = width == AddressWidth::kS1   ? state_.tooLongForS1
-                              : width == AddressWidth::kS2 ? state_.tooLongForS2
-                                                           : state_.tooLongForS3;
-  if (first.line == 0) return std::nullopt;
-  return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
-                                     " bytes does not fit an " + WidthType(width) + " record (" +
-                                     std::to_string(MaxDataBytes(width)) + " at most)");
-}
+  static AddressWindow WindowFor(const OutputOptions& options) {
+    const std::int64_t highestOut =
+        options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
+    const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
+    const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
+    if (highest < lowest) return {1, 0};
+    return {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest)};
+  }
 
-RecordChecker::DataOrder RecordChecker::GoneBack(DataOrder order, std::string_view before,
-                                                 std::size_t lineNumber, std::uint32_t first,
-                                                 std::uint32_t last, unsigned byteCount,
-                                                 const std::function<void(const Warning&)>& warn) {
-  order.highestOther = std::max(order.highestOther, last);
-  if (order.givenTwiceReported || byteCount == 0) return order;
-  if (!order.outOfOrder) {
-    order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
-    // The records so far came in order, so none of them overlaps another.
-    ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
-      covered_.Add(from, to);
+  static std::size_t MostDataRecordsFor(const OutputOptions& options) {
+    // Records written again in other lengths are counted where they are made.
+    if (!options.count || options.recordBytes != 0) return SIZE_MAX;
+    return kMostCountedRecords;
+  }
+
+  static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd) {
+    if (inOrderEnd == 0 || inOrderEnd == kEveryRecord) return 0;
+    return static_cast<std::uint32_t>(inOrderEnd - 1);
+  }
+
+  // The first data record too long for `width`, which is known only once
+  // every record was seen.
+  std::optional<Error> TooLong(AddressWidth width) const {
+    const FirstTooLong& first = width == AddressWidth::kS1   ? state_.tooLongForS1
+                                : width == AddressWidth::kS2 ? state_.tooLongForS2
+                                                             : state_.tooLongForS3;
+    if (first.line == 0) return std::nullopt;
+    return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
+                                       " bytes does not fit an " + WidthType(width) + " record (" +
+                                       std::to_string(MaxDataBytes(width)) + " at most)");
+  }
+
+  // A data record that starts below the end of the data before it: whether
+  // its bytes were given already, warned about once. The set of addresses
+  // is built from `before`, the text before its line, for the first such
+  // record. By value, so that the state stays in registers.
+  [[gnu::noinline]] DataOrder GoneBack(DataOrder order, std::string_view before,
+                                       std::size_t lineNumber, std::uint32_t first,
+                                       std::uint32_t last, unsigned byteCount,
+                                       const std::function<void(const Warning&)>& warn) {
+    order.highestOther = std::max(order.highestOther, last);
+    if (order.givenTwiceReported || byteCount == 0) return order;
+    if (!order.outOfOrder) {
+      order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
+      // The records so far came in order, so none of them overlaps another.
+      ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
+        AddCovered(covered_, from, to);
+      });
+    }
+    // Every record goes to the set now; once the warning is given, none does.
+    order.outOfOrder = true;
+    order.inOrderEnd = kEveryRecord;
+    const auto again = AddCovered(covered_, first, last);
+    if (!again) return order;
+    order.givenTwiceReported = true;
+    order.inOrderEnd = 0;
+    covered_.clear();
+    std::size_t earlier = 0;
+    ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
+      if (earlier == 0 && from <= *again && *again <= to) earlier = line;
     });
+    warn(WarningAtLine(lineNumber, "data for " + AddressText(*again) +
+                                       " was given before, at line " + std::to_string(earlier) +
+                                       "; a loader keeps the later bytes"));
+    return order;
   }
-  // Every record goes to the set now; once the warning is given, none does.
-  order.outOfOrder = true;
-  order.inOrderEnd = kEveryRecord;
-  const auto again = covered_.Add(first, last);
-  if (!again) return order;
-  order.givenTwiceReported = true;
-  order.inOrderEnd = 0;
-  covered_.Clear();
-  std::size_t earlier = 0;
-  ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
-    if (earlier == 0 && from <= *again && *again <= to) earlier = line;
-  });
-  warn(WarningAtLine(lineNumber, "data for " + AddressText(*again) + " was given before, at line " +
-                                     std::to_string(earlier) + "; a loader keeps the later bytes"));
-  return order;
-}
 
-std::optional<Error> RecordChecker::StartRefusal(const OutputForm& form) const {
-  // Only a start address that an end record carries.
-  if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
-  const State& s = state_;
-  const std::string limit = " does not fit an " + EndRecordType(form.width) + " record (" +
-                            AddressText(HighestAddress(form.width)) + " at most)";
-  if (options_.start) {
-    if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
-    return FaultAtLine(0, "start address " + AddressText(*options_.start) + " of --start" + limit);
+  // What the start address of the output cannot be, at its line.
+  std::optional<Error> StartRefusal(const OutputForm& form) const {
+    // Only a start address that an end record carries.
+    if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
+    const State& s = state_;
+    const std::string limit = " does not fit an " + EndRecordType(form.width) + " record (" +
+                              AddressText(HighestAddress(form.width)) + " at most)";
+    if (options_.start) {
+      if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
+      return FaultAtLine(0,
+                         "start address " + AddressText(*options_.start) + " of --start" + limit);
+    }
+    if (s.startLine == 0) return std::nullopt;
+    if (!MovedAddress(s.start, options_.offset)) {
+      return FaultAtLine(s.startLine, "the offset moves start address " + AddressText(s.start) +
+                                          (options_.offset < 0 ? " below address 0"
+                                                               : " past the 32-bit address space"));
+    }
+    if (form.start <= HighestAddress(form.width)) return std::nullopt;
+    return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
   }
-  if (s.startLine == 0) return std::nullopt;
-  if (!MovedAddress(s.start, options_.offset)) {
-    return FaultAtLine(s.startLine, "the offset moves start address " + AddressText(s.start) +
-                                        (options_.offset < 0 ? " below address 0"
-                                                             : " past the 32-bit address space"));
+
+  [[gnu::noinline]] void WarnOfEndMark(std::size_t markLine,
+                                       const std::function<void(const Warning&)>& warn) const {
+    const std::optional<std::uint64_t>& after = *endMarkStop_;
+    warn(WarningAtLine(markLine,
+                       "a 0x1A (end of text) ends the input here; " +
+                           (after ? std::to_string(*after) + (*after == 1 ? " byte" : " bytes") +
+                                        " after it are not read"
+                                  : std::string("what comes after it is not read"))));
   }
-  if (form.start <= HighestAddress(form.width)) return std::nullopt;
-  return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
-}
 
-void RecordChecker::WarnOfEndMark(std::size_t markLine,
-                                  const std::function<void(const Warning&)>& warn) const {
-  const std::optional<std::uint64_t>& after = *endMarkStop_;
-  warn(WarningAtLine(markLine, "a 0x1A (end of text) ends the input here; " +
-                                   (after ? std::to_string(*after) +
-                                                (*after == 1 ? " byte" : " bytes") +
-                                                " after it are not read"
-                                          : std::string("what comes after it is not read"))));
-}
-
-void RecordChecker::WarnOfLinesNotRecords(std::string_view text,
-                                          const std::function<void(const Warning&)>& warn) const {
-  const State& s = state_;
-  if (options_.recordsOnly) {
-    if (s.linesLeftOut == 0) return;
+  void WarnOfLinesNotRecords(std::string_view text,
+                             const std::function<void(const Warning&)>& warn) const {
+    const State& s = state_;
+    if (options_.recordsOnly) {
+      if (s.linesLeftOut == 0) return;
+      const std::string first = QuotedLine(text, s.firstLeftOutText.start, s.firstLeftOutText.end);
+      warn(WarningAtLine(s.firstLeftOut,
+                         s.linesLeftOut == 1
+                             ? "a line is not a record (" + first + "); it is left out"
+                             : std::to_string(s.linesLeftOut) +
+                                   " lines are not records (the first: " + first +
+                                   "); they are left out"));
+      return;
+    }
+    if (options_.recordBytes != 0) {
+      if (s.linesLeftOut == 0) return;
+      const std::string why =
+          " left out, as the data is written again in " + RecordsOfText(options_.recordBytes);
+      const std::string what =
+          s.linesLeftOut == 1
+              ? "a line that holds no record is"
+              : std::to_string(s.linesLeftOut) + " lines that hold no record (the first here) are";
+      warn(WarningAtLine(s.firstLeftOut, what + why));
+      return;
+    }
+    if (s.linesNotRecords == 0) return;
     const std::string first =
-        QuotedLine(text, s.firstLeftOutText.start, s.firstLeftOutText.end);
-    warn(WarningAtLine(s.firstLeftOut,
-                       s.linesLeftOut == 1
-                           ? "a line is not a record (" + first + "); it is left out"
-                           : std::to_string(s.linesLeftOut) + " lines are not records (the first: " +
-                                 first + "); they are left out"));
-    return;
+        QuotedLine(text, s.firstNotRecordText.start, s.firstNotRecordText.end);
+    warn(WarningAtLine(s.firstNotRecord,
+                       s.linesNotRecords == 1
+                           ? "a line before the end record is not a record (" + first +
+                                 "); it is copied as it stands"
+                           : std::to_string(s.linesNotRecords) +
+                                 " lines before the end record are not records (the first: " +
+                                 first + "); they are copied as they stand"));
   }
-  if (options_.recordBytes != 0) {
-    if (s.linesLeftOut == 0) return;
-    const std::string why = " left out, as the data is written again in " +
-                            RecordsOfText(options_.recordBytes);
-    const std::string what = s.linesLeftOut == 1
-                                 ? "a line that holds no record is"
-                                 : std::to_string(s.linesLeftOut) +
-                                       " lines that hold no record (the first here) are";
-    warn(WarningAtLine(s.firstLeftOut, what + why));
-    return;
+
+  void RefuseWithoutRecords(std::string_view text) {
+    const State& s = state_;
+    // The first line that is not blank: a file converted already holds
+    // S-records, which say so.
+    const std::string_view first = text.substr(
+        s.firstNotRecordText.start, s.firstNotRecordText.end - s.firstNotRecordText.start);
+    fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
+                                (HoldsSRecord(first) ? "; it holds S-records already" : ""));
   }
-  if (s.linesNotRecords == 0) return;
-  const std::string first =
-      QuotedLine(text, s.firstNotRecordText.start, s.firstNotRecordText.end);
-  warn(WarningAtLine(s.firstNotRecord,
-                     s.linesNotRecords == 1
-                         ? "a line before the end record is not a record (" + first +
-                               "); it is copied as it stands"
-                         : std::to_string(s.linesNotRecords) +
-                               " lines before the end record are not records (the first: " +
-                               first + "); they are copied as they stand"));
-}
 
-void RecordChecker::RefuseWithoutRecords(std::string_view text) {
-  const State& s = state_;
-  // The first line that is not blank: a file converted already holds
-  // S-records, which say so.
-  const std::string_view first =
-      text.substr(s.firstNotRecordText.start, s.firstNotRecordText.end - s.firstNotRecordText.start);
-  fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
-                              (HoldsSRecord(first) ? "; it holds S-records already" : ""));
-}
-
-void RecordChecker::Finish(std::string_view text, std::size_t markLine,
-                           const std::function<void(const Warning&)>& warn) {
-  State& s = state_;
-  s.finished = true;
-  // Lines, none of them blank alone, and not one record: text that is no
-  // Intel HEX file, such as one converted already.
-  if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.linesNotRecords > 0) {
-    RefuseWithoutRecords(text);
-    return;
+  // The warnings about the whole text once it was looked at complete; an
+  // end mark stands on `markLine`.
+  void Finish(std::string_view text, std::size_t markLine,
+              const std::function<void(const Warning&)>& warn) {
+    State& s = state_;
+    s.finished = true;
+    // Lines, none of them blank alone, and not one record: text that is no
+    // Intel HEX file, such as one converted already.
+    if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.linesNotRecords > 0) {
+      RefuseWithoutRecords(text);
+      return;
+    }
+    WarnOfLinesNotRecords(text, warn);
+    // The records end at the end mark: what follows it may hold the rest.
+    if (s.endLine == 0 && endMarkStop_) WarnOfEndMark(markLine, warn);
+    if (s.endLine == 0 && options_.start) {
+      warn(WarningAtLine(s.lineNumber,
+                         "the input has no end record (type 01); the output ends "
+                         "with one for the start address of --start"));
+    } else if (s.endLine == 0 && s.startLine != 0) {
+      // --start takes the address the output is to carry: the offset moves it.
+      const std::optional<std::uint32_t> moved = MovedAddress(s.start, options_.offset);
+      warn(WarningAtLine(
+          s.lineNumber,
+          "the input has no end record (type 01), so the output has "
+          "none and cannot carry the start address " +
+              AddressText(s.start) + " of line " + std::to_string(s.startLine) +
+              (moved ? "; give --start=0x" + AddressText(*moved) + " to end the output with it"
+                     : std::string())));
+    } else if (s.endLine == 0) {
+      warn(WarningAtLine(s.lineNumber,
+                         "the input has no end record (type 01), so the output has none"));
+    } else if (s.recordsAfterEnd > 0) {
+      const bool one = s.recordsAfterEnd == 1;
+      const char* const what = options_.recordsOnly ? (one ? ") is left out" : ") are left out")
+                               : one                ? ") is left as it stands"
+                                                    : ") are left as they stand";
+      warn(WarningAtLine(s.firstAfterEnd,
+                         std::to_string(s.recordsAfterEnd) + (one ? " record" : " records") +
+                             " after the end record (line " + std::to_string(s.endLine) + what));
+    }
   }
-  WarnOfLinesNotRecords(text, warn);
-  // The records end at the end mark: what follows it may hold the rest.
-  if (s.endLine == 0 && endMarkStop_) WarnOfEndMark(markLine, warn);
-  if (s.endLine == 0 && options_.start) {
-    warn(WarningAtLine(s.lineNumber, "the input has no end record (type 01); the output ends "
-                                     "with one for the start address of --start"));
-  } else if (s.endLine == 0 && s.startLine != 0) {
-    // --start takes the address the output is to carry: the offset moves it.
-    const std::optional<std::uint32_t> moved = MovedAddress(s.start, options_.offset);
-    warn(WarningAtLine(s.lineNumber,
-                       "the input has no end record (type 01), so the output has "
-                       "none and cannot carry the start address " +
-                           AddressText(s.start) + " of line " + std::to_string(s.startLine) +
-                           (moved ? "; give --start=0x" + AddressText(*moved) +
-                                        " to end the output with it"
-                                  : std::string())));
-  } else if (s.endLine == 0) {
-    warn(WarningAtLine(s.lineNumber,
-                       "the input has no end record (type 01), so the output has none"));
-  } else if (s.recordsAfterEnd > 0) {
-    const bool one = s.recordsAfterEnd == 1;
-    const char* const what = options_.recordsOnly ? (one ? ") is left out" : ") are left out")
-                             : one               ? ") is left as it stands"
-                                                 : ") are left as they stand";
-    warn(WarningAtLine(s.firstAfterEnd,
-                       std::to_string(s.recordsAfterEnd) + (one ? " record" : " records") +
-                           " after the end record (line " + std::to_string(s.endLine) + what));
-  }
-}
 
-bool RecordChecker::Refuse(std::size_t lineNumber, std::string message) {
-  fault_ = FaultAtLine(lineNumber, std::move(message));
-  return false;
-}
-
-// A data record: where its bytes go, whether it is too long for an S2 or
-// S3 record, and whether it came in address order.
-[[gnu::always_inline]] inline bool RecordChecker::TakeDataRecord(
-    State& s, const HexRecord& record, std::uint16_t address, std::string_view before,
-    const std::function<void(const Warning&)>& warn) {
-  std::uint32_t last = 0;
-  if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
-    return RefusePlacing(s, address, record.byteCount);
-  }
-  // Where the record starts (a base and an address that LastAddress
-  // accepted do not wrap); an empty record moves the end past its
-  // address, which costs at most a look at the set later.
-  const std::uint32_t first = s.base.Base() + address;
-  if (first < window_.lowest || last > window_.highest) [[unlikely]] {
-    return RefuseOutOfWindow(s, first, last);
-  }
-  if (++s.dataRecords > mostDataRecords_) [[unlikely]] return RefuseCount(s);
-  if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
-    s.tooLongForS1.Note(s.lineNumber, record.byteCount, AddressWidth::kS1);
-    s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
-    s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
-  }
-  if (first >= s.order.inOrderEnd) [[likely]] {
-    s.order.inOrderEnd = std::uint64_t{last} + 1;
-  } else {
-    s.order = GoneBack(s.order, before, s.lineNumber, first, last, record.byteCount, warn);
-  }
-  return true;
-}
-
-// A type 01 record ends the records; the lines after it are looked at only
-// for the bytes the text cannot hold, and for records. Without a type 03 or
-// 05 record its own address, when not 0, is the start address, as old
-// tools wrote it; no base applies to it.
-[[gnu::always_inline]] inline void RecordChecker::TakeEndRecord(State& s, std::uint16_t address) {
-  s.endLine = s.lineNumber;
-  if (s.startLine == 0 && address != 0) {
-    s.start = address;
-    s.startLine = s.lineNumber;
-  }
-}
-
-// A type 02 or 04 record sets the base of the data records after it.
-[[gnu::always_inline]] inline void RecordChecker::TakeBaseRecord(State& s, const HexRecord& record,
-                                                                 std::string_view recordText) {
-  s.base.Set(record.type, AddressRecordValue(recordText, record));
-}
-
-// What a message is made of stays out of the loops over the lines.
-void RecordChecker::WarnOfStart(const State& s, std::uint32_t start,
-                                const std::function<void(const Warning&)>& warn) {
-  warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
-                                       AddressText(s.start) + " of line " +
-                                       std::to_string(s.startLine) + "; the last one counts"));
-}
-
-bool RecordChecker::RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
-  auto refused = s.base.LastAddress(address, byteCount);
-  return Refuse(s.lineNumber, std::move(refused.error().message));
-}
-
-bool RecordChecker::RefuseOutOfWindow(const State& s, std::uint32_t first, std::uint32_t last) {
-  if (std::int64_t{first} + options_.offset < 0) {
-    return Refuse(s.lineNumber, "the offset moves the data record below address 0");
-  }
-  const std::optional<std::uint32_t> movedLast = MovedAddress(last, options_.offset);
-  if (!movedLast) {
-    return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
-  }
-  const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
-  return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
-                                  " does not fit an " + WidthType(width) + " record (" +
-                                  AddressText(HighestAddress(width)) + " at most)");
-}
-
-bool RecordChecker::RefuseCount(const State& s) {
-  return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
-                                  " is more than an S6 record counts (" +
-                                  std::to_string(kMostCountedRecords) + " at most)");
-}
-
-// The last start record counts; one that gives another address is warned about.
-[[gnu::always_inline]] inline void RecordChecker::TakeStartRecord(
-    State& s, const HexRecord& record, std::string_view recordText,
-    const std::function<void(const Warning&)>& warn) {
-  const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
-  if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
-  s.start = start;
-  s.startLine = s.lineNumber;
-}
-
-// A line before the end record: its record, the checksum warned about
-// before what the record does.
-[[gnu::always_inline]] inline bool RecordChecker::LookAtLine(
-    State& s, std::string_view lines, Line line, std::size_t colon,
-    const std::function<void(const Warning&)>& warn) {
-  s.next = line.next;
-  ++s.lineNumber;
-  LineRead read = ReadLine(lines, line, colon);
-  if (read.refusal) [[unlikely]] return Refuse(s.lineNumber, std::move(*read.refusal));
-  if (colon == std::string_view::npos) {
-    NoteLineWithoutRecord(s, lines, line);
-    return true;
-  }
-  return TakeRecord(s, read.record, read.text, read.record.expectedChecksum,
-                    std::string_view(lines.data(), line.start), warn);
-}
-
-// The checksum a record carries, when it is not the one its bytes call for.
-void RecordChecker::WarnOfChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
-                                   const std::function<void(const Warning&)>& warn) {
-  warn(WarningAtLine(s.lineNumber, "checksum " + HexByteText(carried) +
-                                       " does not match the record (" + HexByteText(expected) +
-                                       " expected)"));
-}
-
-bool RecordChecker::TakeWrongChecksum(const State& s, std::uint8_t carried, std::uint8_t expected,
-                                      const std::function<void(const Warning&)>& warn) {
-  if (options_.recordBytes == 0) {
-    WarnOfChecksum(s, carried, expected, warn);
-    return true;
-  }
-  // The bytes go into records whose checksums are computed afresh, under
-  // bases that nothing checks again: the fault would not reach the loader.
-  return Refuse(s.lineNumber, "checksum " + HexByteText(carried) + " does not match the record (" +
-                                  HexByteText(expected) +
-                                  " expected); the data is written again in " +
-                                  RecordsOfText(options_.recordBytes) + ", which would hide it");
-}
-
-void RecordChecker::NoteLineWithoutRecord(State& s, std::string_view lines, Line line) const {
-  ++s.linesWithoutRecord;
-  const bool blank = std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
-                                 lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank);
-  if (!blank && s.linesNotRecords++ == 0) {
-    s.firstNotRecord = s.lineNumber;
-    s.firstNotRecordText = {line.start, line.end};
-  }
-  if (options_.recordBytes != 0 || options_.recordsOnly) NoteLineLeftOut(s, line);
-}
-
-void RecordChecker::NoteLineLeftOut(State& s, Line line) {
-  if (s.linesLeftOut++ == 0) {
-    s.firstLeftOut = s.lineNumber;
-    s.firstLeftOutText = {line.start, line.end};
-  }
-}
-
-// What a record that was read does, the checksum warned about first.
-[[gnu::always_inline]] inline bool RecordChecker::TakeRecord(
-    State& s, const HexRecord& record, std::string_view recordText, std::uint8_t expected,
-    std::string_view before, const std::function<void(const Warning&)>& warn) {
-  const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-  if (carried != expected && !TakeWrongChecksum(s, carried, expected, warn)) [[unlikely]] {
+  // The fault at a line, which stops the looking: always false. It and the
+  // other steps that make messages stay out of the loops over the lines.
+  [[gnu::noinline]] bool Refuse(std::size_t lineNumber, std::string message) {
+    fault_ = FaultAtLine(lineNumber, std::move(message));
     return false;
   }
-  return TakeKind(s, record, RecordAddress(recordText), recordText, before, warn);
-}
 
-[[gnu::always_inline]] inline bool RecordChecker::TakeKind(
-    State& s, const HexRecord& record, std::uint16_t address, std::string_view recordText,
-    std::string_view before, const std::function<void(const Warning&)>& warn) {
-  switch (record.type) {
-    case kDataRecord:
-      return TakeDataRecord(s, record, address, before, warn);
-    case kEndRecord:
-      TakeEndRecord(s, address);
-      return false;
-    case kSegmentBaseRecord:
-    case kLinearBaseRecord:
-      TakeBaseRecord(s, record, recordText);
-      break;
-    case kSegmentStartRecord:
-    case kLinearStartRecord:
-      TakeStartRecord(s, record, recordText, warn);
-      break;
-    default:
-      break;
+  // A data record: where its bytes go, whether it is too long for an S2 or
+  // S3 record, and whether it came in address order.
+  [[gnu::always_inline]] bool TakeDataRecord(State& s, const HexRecord& record,
+                                             std::uint16_t address, std::string_view before,
+                                             const std::function<void(const Warning&)>& warn) {
+    std::uint32_t last = 0;
+    if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
+      return RefusePlacing(s, address, record.byteCount);
+    }
+    // Where the record starts (a base and an address that LastAddress
+    // accepted do not wrap); an empty record moves the end past its
+    // address, which costs at most a look at the set later.
+    const std::uint32_t first = s.base.Base() + address;
+    if (first < window_.lowest || last > window_.highest) [[unlikely]] {
+      return RefuseOutOfWindow(s, first, last);
+    }
+    if (++s.dataRecords > mostDataRecords_) [[unlikely]]
+      return RefuseCount(s);
+    if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
+      s.tooLongForS1.Note(s.lineNumber, record.byteCount, AddressWidth::kS1);
+      s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
+      s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
+    }
+    if (first >= s.order.inOrderEnd) [[likely]] {
+      s.order.inOrderEnd = std::uint64_t{last} + 1;
+    } else {
+      s.order = GoneBack(s.order, before, s.lineNumber, first, last, record.byteCount, warn);
+    }
+    return true;
   }
-  return true;
-}
 
-// The lines before the end record, from s.next. A line that is its record
-// alone is read where its count puts its end; any other line is
-// found first, then read by its parts.
-template <bool (*Sum)(const char*, std::size_t, unsigned&)>
-[[gnu::always_inline]] inline void RecordChecker::LookAtLines(
-    State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
-  while (s.next < lines.size()) {
-    const std::size_t start = s.next;
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (AcceptRecordLine<Sum>(lines, start, record, address, sum, end)) [[likely]] {
-      s.next = AfterLineEnd(lines, end);
-      ++s.lineNumber;
-      const std::string_view recordText = lines.substr(start, end - start);
-      if (sum != 0) [[unlikely]] {
-        const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-        if (!TakeWrongChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn)) {
+  // What a message is made of stays out of the loops over the lines.
+  [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
+                                            const std::function<void(const Warning&)>& warn) {
+    warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
+                                         AddressText(s.start) + " of line " +
+                                         std::to_string(s.startLine) + "; the last one counts"));
+  }
+
+  [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
+    auto refused = s.base.LastAddress(address, byteCount);
+    return Refuse(s.lineNumber, std::move(refused.error().message));
+  }
+
+  [[gnu::noinline]] bool RefuseOutOfWindow(const State& s, std::uint32_t first,
+                                           std::uint32_t last) {
+    if (std::int64_t{first} + options_.offset < 0) {
+      return Refuse(s.lineNumber, "the offset moves the data record below address 0");
+    }
+    const std::optional<std::uint32_t> movedLast = MovedAddress(last, options_.offset);
+    if (!movedLast) {
+      return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
+    }
+    const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
+    return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
+                                    " does not fit an " + WidthType(width) + " record (" +
+                                    AddressText(HighestAddress(width)) + " at most)");
+  }
+
+  [[gnu::noinline]] bool RefuseCount(const State& s) {
+    return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
+                                    " is more than an S6 record counts (" +
+                                    std::to_string(kMostCountedRecords) + " at most)");
+  }
+
+  // The last start record counts; one that gives another address is warned about.
+  [[gnu::always_inline]] static void TakeStartRecord(
+      State& s, const HexRecord& record, std::string_view recordText,
+      const std::function<void(const Warning&)>& warn) {
+    const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
+    if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
+    s.start = start;
+    s.startLine = s.lineNumber;
+  }
+
+  // A line before the end record that the fast path did not take, from
+  // s.next: its record, the checksum warned about before what the record
+  // does, or why the line is refused.
+  [[gnu::noinline]] bool LookAtLine(State& s, std::string_view lines,
+                                    const std::function<void(const Warning&)>& warn) {
+    Line line{};
+    std::size_t colon = 0;
+    ForEachLine(
+        lines,
+        [&](Line found, std::size_t foundColon) {
+          line = found;
+          colon = foundColon;
+          return false;
+        },
+        s.next);
+    if (StopsAtMark(lines, Unsearched(line))) return false;
+    s.next = line.next;
+    ++s.lineNumber;
+    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
+      return Refuse(s.lineNumber, why);
+    }
+    if (colon == std::string_view::npos) {
+      NoteLineWithoutRecord(s, lines, line);
+      return true;
+    }
+    const std::string_view recordText = lines.substr(colon, line.end - colon);
+    ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
+    if (!read) return Refuse(s.lineNumber, std::move(read.error().message));
+    const std::size_t recordEnd = colon + read->Length();
+    const std::size_t length = line.end - line.start;
+    std::optional<std::string> stray =
+        StrayText(lines.substr(line.start, colon - line.start), "before the colon", length);
+    if (!stray) {
+      stray =
+          StrayText(lines.substr(recordEnd, line.end - recordEnd), "after the checksum", length);
+    }
+    if (stray) return Refuse(s.lineNumber, std::move(*stray));
+    const std::uint8_t carried = HexPairValue(recordText, read->ChecksumAt());
+    if (carried != read->expectedChecksum &&
+        !TakeWrongChecksum(s, carried, read->expectedChecksum, warn)) {
+      return false;
+    }
+    return TakeKind(s, *read, RecordAddress(recordText), recordText, lines.substr(0, line.start),
+                    warn);
+  }
+
+  // A 0x1A on a line ends a text still coming in there: the line is left
+  // to the look at the complete text, its first stop byte noted.
+  bool StopsAtMark(std::string_view lines, Line line) {
+    if (!stillComing_ || line.start == line.end) return false;
+    const char* const chars = lines.data() + line.start;
+    const std::size_t size = line.end - line.start;
+    if (std::memchr(chars, kEndMark, size) == nullptr) return false;
+    stopAt_ = line.start + FirstStopByte(chars, size);
+    return true;
+  }
+
+  // A checksum that is not the one the record's bytes call for: warned
+  // about, or refused when the data is written again, under checksums
+  // computed afresh and bases that nothing checks again: the fault would
+  // not reach the loader. False when refused.
+  [[gnu::noinline]] bool TakeWrongChecksum(const State& s, std::uint8_t carried,
+                                           std::uint8_t expected,
+                                           const std::function<void(const Warning&)>& warn) {
+    const std::string wrong = "checksum " + HexByteText(carried) + " does not match the record (" +
+                              HexByteText(expected) + " expected)";
+    if (options_.recordBytes == 0) {
+      warn(WarningAtLine(s.lineNumber, wrong));
+      return true;
+    }
+    return Refuse(s.lineNumber, wrong + "; the data is written again in " +
+                                    RecordsOfText(options_.recordBytes) + ", which would hide it");
+  }
+
+  [[gnu::noinline]] void NoteLineWithoutRecord(State& s, std::string_view lines, Line line) const {
+    ++s.linesWithoutRecord;
+    const bool blank = std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
+                                   lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank);
+    if (!blank && s.linesNotRecords++ == 0) {
+      s.firstNotRecord = s.lineNumber;
+      s.firstNotRecordText = {line.start, line.end};
+    }
+    if (options_.recordBytes != 0 || options_.recordsOnly) NoteLineLeftOut(s, line);
+  }
+
+  static void NoteLineLeftOut(State& s, Line line) {
+    if (s.linesLeftOut++ == 0) {
+      s.firstLeftOut = s.lineNumber;
+      s.firstLeftOutText = {line.start, line.end};
+    }
+  }
+
+  [[gnu::always_inline]] bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
+                                       std::string_view recordText, std::string_view before,
+                                       const std::function<void(const Warning&)>& warn) {
+    switch (record.type) {
+      case kDataRecord:
+        return TakeDataRecord(s, record, address, before, warn);
+      case kEndRecord:
+        // It ends the records. Without a type 03 or 05 record its own
+        // address, when not 0, is the start address, as old tools wrote it.
+        s.endLine = s.lineNumber;
+        if (s.startLine == 0 && address != 0) {
+          s.start = address;
+          s.startLine = s.lineNumber;
+        }
+        return false;
+      case kSegmentBaseRecord:
+      case kLinearBaseRecord:
+        s.base.Set(record.type, AddressRecordValue(recordText, record));
+        break;
+      case kSegmentStartRecord:
+      case kLinearStartRecord:
+        TakeStartRecord(s, record, recordText, warn);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  // The lines before the end record, from s.next. A line that is its record
+  // alone is read where its count puts its end; any other line is
+  // found first, then read by its parts.
+  template <bool (*Sum)(const char*, std::size_t, unsigned&)>
+  [[gnu::always_inline]] void LookAtLines(State& s, std::string_view lines,
+                                          const std::function<void(const Warning&)>& warn) {
+    while (s.next < lines.size()) {
+      const std::size_t start = s.next;
+      HexRecord record;
+      std::uint16_t address = 0;
+      std::uint8_t sum = 0;
+      std::size_t end = 0;
+      if (AcceptRecordLine<Sum>(lines, start, record, address, sum, end)) [[likely]] {
+        s.next = AfterLineEnd(lines, end);
+        ++s.lineNumber;
+        const std::string_view recordText = lines.substr(start, end - start);
+        if (sum != 0) [[unlikely]] {
+          const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
+          if (!TakeWrongChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn)) {
+            return;
+          }
+        }
+        if (!TakeKind(s, record, address, recordText, std::string_view(lines.data(), start),
+                      warn)) {
           return;
         }
+        continue;
       }
-      if (!TakeKind(s, record, address, recordText, std::string_view(lines.data(), start), warn)) {
-        return;
-      }
-      continue;
+      if (!LookAtLine(s, lines, warn)) return;
     }
-    if (!LookAtLineByParts(s, lines, warn)) return;
   }
-}
-
-// A line that AcceptRecordLine did not take.
-bool RecordChecker::LookAtLineByParts(State& s, std::string_view lines,
-                                      const std::function<void(const Warning&)>& warn) {
-  bool more = true;
-  ForEachLine(
-      lines,
-      [&](Line line, std::size_t colon) __attribute__((always_inline)) {
-        more = LookAtLine(s, lines, line, colon, warn);
-        return false;
-      },
-      s.next);
-  return more;
-}
 
 #if OSTREL_AVX2
-// The whole loop compiled for AVX2, the scan inlined into it, so that the
-// scan's constants are made once, not for every line.
-[[gnu::target("avx2"), gnu::flatten]] void RecordChecker::LookAtLinesAvx2(
-    State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
-  LookAtLines<SumDigitPairsAvx2>(s, lines, warn);
-}
+  // The whole loop compiled for AVX2, the scan inlined into it, so that the
+  // scan's constants are made once, not for every line.
+  [[gnu::target("avx2"), gnu::flatten]] void LookAtLinesAvx2(
+      State& s, std::string_view lines, const std::function<void(const Warning&)>& warn) {
+    LookAtLines<SumDigitPairsAvx2>(s, lines, warn);
+  }
 #endif
 
-// After the end record a line is only looked at for the bytes the text
-// cannot hold, and for whether it holds a record.
-[[gnu::always_inline]] inline bool RecordChecker::LookAfterEnd(State& s, std::string_view lines,
-                                                               Line line) {
-  s.next = line.next;
-  ++s.lineNumber;
-  if (const char* why = ForbiddenByteOn(lines, line)) return Refuse(s.lineNumber, why);
-  std::size_t at = line.start;
-  while (at < line.end && IsBlank(lines[at])) ++at;
-  if (at < line.end && lines[at] == ':') {
-    if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
-  } else if (options_.recordsOnly) {
-    NoteLineLeftOut(s, line);
+  // After the end record a line is only looked at for the bytes the text
+  // cannot hold, and for whether it holds a record.
+  [[gnu::always_inline]] bool LookAfterEnd(State& s, std::string_view lines, Line line) {
+    if (StopsAtMark(lines, Unsearched(line))) return false;
+    s.next = line.next;
+    ++s.lineNumber;
+    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
+      return Refuse(s.lineNumber, why);
+    }
+    std::size_t at = line.start;
+    while (at < line.end && IsBlank(lines[at])) ++at;
+    if (at < line.end && lines[at] == ':') {
+      if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
+    } else if (options_.recordsOnly) {
+      NoteLineLeftOut(s, line);
+    }
+    return true;
   }
-  return true;
-}
+
+  void Examine(std::string_view text, bool complete,
+               const std::function<void(const Warning&)>& warn) {
+    if (fault_ || state_.finished) return;
+    if (!complete && stopAt_ != std::string_view::npos) return;
+    State s = state_;
+    std::string_view lines = text;
+    stillComing_ = !complete;
+    std::size_t unended = text.size();  // where the line still coming in starts
+    if (!complete) {
+      // Only lines that are ended: the rest of the last one is still to come.
+      // Only what came since the last look is searched, so that a line that
+      // grows over many looks is searched once.
+      const std::size_t from = std::max(s.next, unendedFrom_);
+      if (from >= text.size()) return;
+      const std::size_t ended = EndedLinesEnd(text, from);
+      if (ended == 0) {
+        unendedFrom_ = text.size();
+        NoteStopByte(text, from);
+        return;
+      }
+      lines = text.substr(0, ended);
+      unended = ended;
+    }
+    // Inlined, so that the state stays in registers from line to line. The
+    // first loop stops after the end record.
+    if (s.endLine == 0) {
+#if OSTREL_AVX2
+      if (kHaveAvx2) {
+        LookAtLinesAvx2(s, lines, warn);
+      } else
+#endif
+      {
+        LookAtLines<SumDigitPairs>(s, lines, warn);
+      }
+    }
+    if (s.endLine != 0 && !fault_)
+      ForEachLine(
+          lines,
+          [&](Line line, std::size_t)
+              __attribute__((always_inline)) { return LookAfterEnd(s, lines, line); },
+          s.next);
+    state_ = s;
+    if (!complete && !fault_ && stopAt_ == std::string_view::npos) {
+      NoteStopByte(text, unended);
+    }
+    const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
+    if (fault_) {
+      // A record that the end mark cut short, on the unended last line: the
+      // warning says why.
+      if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
+          fault_->line == CountLineEnds(text) + 1) {
+        WarnOfEndMark(fault_->line, warn);
+      }
+      return;
+    }
+    NoteResumePoint();
+    // The end mark stands after the last line end, or on the unended last line.
+    if (complete) Finish(text, lastLineEnded ? s.lineNumber + 1 : s.lineNumber, warn);
+  }
+
+  bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
+    State& s = state_;
+    if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
+    // The run's records follow one another in order under each base, so
+    // only the first of each span is measured against the data before it,
+    // and its first and last hold its lowest and highest address.
+    std::uint64_t inOrderEnd = s.order.inOrderEnd;
+    std::uint64_t lowest = UINT64_MAX;
+    for (const auto& [span, base] : {std::pair{run.underBaseBefore, std::uint64_t{s.base.Base()}},
+                                     std::pair{run.underOwnBases, std::uint64_t{0}}}) {
+      if (span.end == 0) continue;
+      if (base + span.first < inOrderEnd) return false;
+      lowest = std::min(lowest, base + span.first);
+      inOrderEnd = base + span.end;
+    }
+    // A record out of reach, or one more than the count holds, is refused
+    // at its line.
+    if (lowest != UINT64_MAX && (lowest < window_.lowest || inOrderEnd - 1 > window_.highest)) {
+      return false;
+    }
+    if (run.dataRecords > mostDataRecords_ - s.dataRecords) return false;
+    s.dataRecords += run.dataRecords;
+    s.order.inOrderEnd = inOrderEnd;
+    if (run.lastBase) s.base = *run.lastBase;
+    s.lineNumber += run.lines;
+    s.next = to;
+    NoteResumePoint();
+    return true;
+  }
+
+  // The first stop byte on the line still coming in, from `from` on; none
+  // there, that line was searched up to the text's end.
+  void NoteStopByte(std::string_view text, std::size_t from) {
+    const std::size_t at = from + FirstStopByte(text.data() + from, text.size() - from);
+    if (at < text.size()) {
+      stopAt_ = at;
+    } else {
+      clearTo_ = text.size();
+    }
+  }
+
+  // What of a line is still to be searched for stop bytes: a line that came
+  // in piece by piece was searched as it came.
+  Line Unsearched(Line line) const {
+    line.start = std::clamp(clearTo_, line.start, line.end);
+    return line;
+  }
+
+  void NoteResumePoint() {
+    if (state_.next <= resumePoints_.back().at) return;
+    resumePoints_.push_back({state_.next, {state_.base, state_.endLine != 0}});
+  }
+
+  RecordsChecked Result() const {
+    RecordsChecked checked;
+    const State& s = state_;
+    OutputForm& form = checked.form;
+    form.offset = static_cast<std::uint32_t>(options_.offset);  // modulo 2^32
+    form.hasEndRecord = s.endLine != 0;
+    form.addEndRecord = s.endLine == 0 && options_.start.has_value();
+    form.recordsOnly = options_.recordsOnly;
+    if (options_.count) form.count = static_cast<std::uint32_t>(s.dataRecords);
+    // The offset moves the start the input gives, when it stays in reach;
+    // StartRefusal tells when it does not.
+    if (options_.start) {
+      form.start = *options_.start;
+    } else if (s.startLine != 0) {
+      form.start = MovedAddress(s.start, options_.offset).value_or(0);
+    }
+    std::uint32_t highest = std::max(s.order.highestOther, HighestInOrder(s.order.inOrderEnd));
+    if (s.dataRecords > 0) highest += form.offset;
+    form.width = options_.width.value_or(WidthFor(std::max(highest, form.start)));
+    // The fault at the earlier line counts; one at no line comes first.
+    // Records laid out again hold at most 250 bytes, which every width takes.
+    std::optional<Error> tooLong = options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
+    if (fault_) {
+      // A record too long for the width of the records before the fault.
+      const bool earlier = tooLong && tooLong->line < fault_->line;
+      checked.fault = earlier ? std::move(tooLong) : fault_;
+      return checked;
+    }
+    std::optional<Error> start = StartRefusal(form);
+    if (start && (!tooLong || start->line < tooLong->line)) {
+      checked.fault = std::move(start);
+    } else {
+      checked.fault = std::move(tooLong);
+    }
+    return checked;
+  }
+};
+
+RecordChecker::RecordChecker(const OutputOptions& options)
+    : look_(std::make_unique<Look>(options)) {}
+RecordChecker::~RecordChecker() = default;
 
 void RecordChecker::Examine(std::string_view text, bool complete,
                             const std::function<void(const Warning&)>& warn) {
-  if (fault_ || state_.finished) return;
-  State s = state_;
-  std::string_view lines = text;
-  if (!complete) {
-    // Only lines that are ended: the rest of the last one is still to come.
-    // Only what came since the last look is searched, so that a line that
-    // grows over many looks is searched once.
-    const std::size_t from = std::max(s.next, unendedFrom_);
-    if (from >= text.size()) return;
-    const std::size_t ended = EndedLinesEnd(text, from);
-    if (ended == 0) {
-      unendedFrom_ = text.size();
-      return;
-    }
-    lines = text.substr(0, ended);
-  }
-  // Inlined, so that the state stays in registers from line to line. The
-  // first loop stops after the end record.
-  if (s.endLine == 0) {
-#if OSTREL_AVX2
-    if (kHaveAvx2) {
-      LookAtLinesAvx2(s, lines, warn);
-    } else
-#endif
-    {
-      LookAtLines<SumDigitPairs>(s, lines, warn);
-    }
-  }
-  if (s.endLine != 0 && !fault_) ForEachLine(
-      lines,
-      [&](Line line, std::size_t) __attribute__((always_inline)) {
-        return LookAfterEnd(s, lines, line);
-      },
-      s.next);
-  state_ = s;
-  const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
-  if (fault_) {
-    // A record that the end mark cut short, on the unended last line: the
-    // warning says why.
-    if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
-        fault_->line == CountLineEnds(text) + 1) {
-      WarnOfEndMark(fault_->line, warn);
-    }
-    return;
-  }
-  NoteResumePoint();
-  // The end mark stands after the last line end, or on the unended last line.
-  if (complete) Finish(text, lastLineEnded ? s.lineNumber + 1 : s.lineNumber, warn);
+  look_->Examine(text, complete, warn);
 }
 
 bool RecordChecker::TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
-  State& s = state_;
-  if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
-  // The run's records follow one another in order, so only the first under
-  // each base is measured against the data before it, as Examine measures
-  // each record.
-  std::uint64_t inOrderEnd = s.order.inOrderEnd;
-  // In order, so its first record holds its lowest address and its last
-  // one its highest.
-  std::uint64_t lowest = 0;
-  if (run.dataUnderBaseBefore) {
-    lowest = std::uint64_t{s.base.Base()} + run.firstOffset;
-    if (lowest < inOrderEnd) return false;
-    inOrderEnd = std::uint64_t{s.base.Base()} + run.offsetsEnd;
-  }
-  if (run.dataUnderOwnBases) {
-    if (run.firstAddress < inOrderEnd) return false;
-    if (!run.dataUnderBaseBefore) lowest = run.firstAddress;
-    inOrderEnd = run.addressesEnd;
-  }
-  // A record out of reach, or one more than the count holds, is refused
-  // at its line.
-  if ((run.dataUnderBaseBefore || run.dataUnderOwnBases) &&
-      (lowest < window_.lowest || inOrderEnd - 1 > window_.highest)) {
-    return false;
-  }
-  if (run.dataRecords > mostDataRecords_ - s.dataRecords) return false;
-  s.dataRecords += run.dataRecords;
-  s.order.inOrderEnd = inOrderEnd;
-  if (run.lastBase) s.base = *run.lastBase;
-  s.lineNumber += run.lines;
-  s.next = to;
-  NoteResumePoint();
-  return true;
+  return look_->TakePlainRun(run, from, to);
 }
 
-void RecordChecker::NoteResumePoint() {
-  if (state_.next <= resumePoints_.back().at) return;
-  resumePoints_.push_back({state_.next, {state_.base, state_.endLine != 0}});
+void RecordChecker::NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter) {
+  look_->endMarkStop_ = bytesAfter;
 }
 
-RecordsChecked RecordChecker::Result() const {
-  RecordsChecked checked;
-  const State& s = state_;
-  OutputForm& form = checked.form;
-  form.offset = static_cast<std::uint32_t>(options_.offset);  // modulo 2^32
-  form.hasEndRecord = s.endLine != 0;
-  form.addEndRecord = s.endLine == 0 && options_.start.has_value();
-  form.recordsOnly = options_.recordsOnly;
-  if (options_.count) form.count = static_cast<std::uint32_t>(s.dataRecords);
-  // The offset moves the start the input gives, when it stays in reach;
-  // StartRefusal tells when it does not.
-  if (options_.start) {
-    form.start = *options_.start;
-  } else if (s.startLine != 0) {
-    form.start = MovedAddress(s.start, options_.offset).value_or(0);
-  }
-  std::uint32_t highest = std::max(s.order.highestOther, HighestInOrder(s.order.inOrderEnd));
-  if (s.dataRecords > 0) highest += form.offset;
-  form.width = options_.width.value_or(WidthFor(std::max(highest, form.start)));
-  // The fault at the earlier line counts; one at no line comes first.
-  // Records laid out again hold at most 250 bytes, which every width takes.
-  std::optional<Error> tooLong =
-      options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
-  if (fault_) {
-    // A record too long for the width of the records before the fault.
-    const bool earlier = tooLong && tooLong->line < fault_->line;
-    checked.fault = earlier ? std::move(tooLong) : fault_;
-    return checked;
-  }
-  std::optional<Error> start = StartRefusal(form);
-  if (start && (!tooLong || start->line < tooLong->line)) {
-    checked.fault = std::move(start);
-  } else {
-    checked.fault = std::move(tooLong);
-  }
-  return checked;
-}
+bool RecordChecker::Faulted() const { return look_->fault_.has_value(); }
+std::size_t RecordChecker::StopByteAt() const { return look_->stopAt_; }
+std::size_t RecordChecker::LookedAt() const { return look_->state_.next; }
 
-RecordsChecked ExamineRecords(std::string_view text,
-                              const std::function<void(const Warning&)>& warn) {
-  RecordChecker checker;
-  checker.Examine(text, true, warn);
-  return checker.Result();
-}
+const std::vector<ResumePoint>& RecordChecker::ResumePoints() const { return look_->resumePoints_; }
 
-bool HoldsRefusedByte(std::string_view text) {
-  return ForbiddenByteIn(text.data(), text.size()) != nullptr;
-}
+RecordsChecked RecordChecker::Result() const { return look_->Result(); }
 
 }  // namespace ostrel

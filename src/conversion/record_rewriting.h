@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,14 +18,13 @@
 #include <vector>
 
 #include "conversion/address_space.h"
-#include "conversion/data_coverage.h"
 #include "conversion/output_options.h"
-#include "conversion/record_survey.h"
 #include "interfaces/error.h"
 
 namespace ostrel {
 
-struct Line;  // conversion/text_lines.h
+struct Line;          // conversion/text_lines.h
+struct PlainDataRun;  // conversion/shared_check.h
 
 // Receives the converted text piece by piece, in order.
 class TextSink {
@@ -66,13 +66,14 @@ class RecordChecker {
  public:
   // `options` add their own refusals: an address that a forced width or
   // the offset puts out of reach, a count too large for its record.
-  explicit RecordChecker(const OutputOptions& options = {}) : options_(options) {}
+  explicit RecordChecker(const OutputOptions& options = {});
+  ~RecordChecker();
 
   void Examine(std::string_view text, bool complete,
                const std::function<void(const Warning&)>& warn);
 
-  // Takes a run that SurveyPlainDataRun found plain, the text [from, to),
-  // as Examine would take its lines, which it spares. False, taking
+  // Takes a run that the survey of a share found plain, the text [from,
+  // to), as Examine would take its lines, which it spares. False, taking
   // nothing, when the run is not the next text to look at, or when its
   // records do not follow the data before them in order: Examine must then
   // look at it.
@@ -81,200 +82,33 @@ class RecordChecker {
   // The text ended at an end mark (0x1A) with `bytesAfter` bytes after it
   // in the file, not known when empty: before the end record, the look at
   // the complete text warns of it.
-  void NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter) { endMarkStop_ = bytesAfter; }
+  void NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter);
 
-  bool Faulted() const { return fault_.has_value(); }
+  bool Faulted() const;
+  // The first 0x00, 0x1A or 0x1E that a look at text still coming in met
+  // on a line it left to the complete look, a line that holds a 0x1A or is
+  // still unended; npos while none.
+  std::size_t StopByteAt() const;
   // Where the next line to look at starts.
-  std::size_t LookedAt() const { return state_.next; }
+  std::size_t LookedAt() const;
 
   // Lines from which the rewriting may start with what it needs to know,
   // in order, the text's start first: one where each Examine or
   // TakePlainRun stopped. Lines past the text's end may be among them.
-  const std::vector<ResumePoint>& ResumePoints() const { return resumePoints_; }
+  const std::vector<ResumePoint>& ResumePoints() const;
 
   // The verdict on the lines looked at; for the whole text once it was
   // looked at complete.
   RecordsChecked Result() const;
 
  private:
-  // The first data record longer than a width allows; the width is known
-  // only once every record has been seen.
-  struct FirstTooLong {
-    std::size_t line = 0;
-    unsigned byteCount = 0;
-    void Note(std::size_t lineNumber, unsigned count, AddressWidth width) {
-      if (line == 0 && count > MaxDataBytes(width)) *this = {lineNumber, count};
-    }
-  };
-  // Whether the data records came in address order, for bytes given twice.
-  struct DataOrder {
-    // Past the data of the records that came in order: a record that
-    // starts there or above gives no byte twice. Above every address while
-    // each record is looked up in covered_ instead.
-    std::uint64_t inOrderEnd = 0;
-    std::uint32_t highestOther = 0;  // the highest data address of the others
-    bool outOfOrder = false;         // a record went back: covered_ holds the addresses
-    bool givenTwiceReported = false;
-  };
-  // Where a line stands in the text, for a message that quotes it.
-  struct TextSpan {
-    std::size_t start = 0;
-    std::size_t end = 0;
-  };
-  // What one line leaves for the next. Examine works on a copy of it, which
-  // the compiler may keep in registers.
-  struct State {
-    std::size_t next = 0;           // where the next line to look at starts
-    std::size_t lineNumber = 0;     // of the line looked at last
-    AddressBase base;
-    std::uint32_t start = 0;
-    std::size_t startLine = 0;      // of the start record in force; 0 while none
-    FirstTooLong tooLongForS1;
-    FirstTooLong tooLongForS2;
-    FirstTooLong tooLongForS3;
-    DataOrder order;
-    std::size_t endLine = 0;        // of the first type 01 record; 0 while none
-    std::size_t dataRecords = 0;    // before the end record
-    std::size_t recordsAfterEnd = 0;
-    std::size_t firstAfterEnd = 0;  // the line of the first of them
-    // Lines before the end record that hold no record, which the records
-    // laid out again leave out, and the first of them; under
-    // --records-only every line that is not a record, after the end
-    // record too.
-    std::size_t linesLeftOut = 0;
-    std::size_t firstLeftOut = 0;
-    TextSpan firstLeftOutText;
-    // Lines before the end record that hold no record and are not blank,
-    // and the first of them.
-    std::size_t linesNotRecords = 0;
-    std::size_t firstNotRecord = 0;
-    TextSpan firstNotRecordText;
-    // Every line before the end record that holds no record: all of them
-    // when the text holds no record.
-    std::size_t linesWithoutRecord = 0;
-    bool finished = false;          // the text was looked at complete
-  };
-  // The data addresses that the options leave within reach: the first and
-  // last byte of every data record lie in [lowest, highest] before the
-  // offset moves them. Empty (lowest above highest) when none are.
-  struct AddressWindow {
-    std::uint32_t lowest = 0;
-    std::uint32_t highest = 0xFFFFFFFF;
-  };
-  static AddressWindow WindowFor(const OutputOptions& options);
-  // The most data records the output may count, when it counts them.
-  static std::size_t MostDataRecordsFor(const OutputOptions& options);
-  std::optional<Error> TooLong(AddressWidth width) const;
-  // What the start address of the output cannot be, at its line.
-  std::optional<Error> StartRefusal(const OutputForm& form) const;
-  // The highest data address of the records that came in order.
-  static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd);
-  // For a data record that starts below the end of the data before it:
-  // whether its bytes were given already, warned about once. `before` is
-  // the text before its line; the set of addresses is built from it for the
-  // first such record. By value, so that the state stays in registers.
-  [[gnu::noinline]] DataOrder GoneBack(DataOrder order, std::string_view before, std::size_t lineNumber,
-                     std::uint32_t first, std::uint32_t last, unsigned byteCount,
-                     const std::function<void(const Warning&)>& warn);
-  // The warnings about the whole text, once it was looked at complete;
-  // an end mark stands on `markLine`.
-  void Finish(std::string_view text, std::size_t markLine,
-              const std::function<void(const Warning&)>& warn);
-  // The warning of the lines that are not records, which --record-bytes
-  // or --records-only left out, or which were copied as they stand.
-  void WarnOfLinesNotRecords(std::string_view text,
-                             const std::function<void(const Warning&)>& warn) const;
-  // The refusal of a text that holds lines, none of them a record.
-  void RefuseWithoutRecords(std::string_view text);
-  [[gnu::noinline]] void WarnOfEndMark(std::size_t markLine,
-                                       const std::function<void(const Warning&)>& warn) const;
-
-  // Examine's steps, inlined into its loops so that the state stays in
-  // registers. The two for a line of `lines` are false where the looking
-  // stops: at a fault, or after the end record.
-  bool LookAtLine(State& s, std::string_view lines, Line line, std::size_t colon,
-                  const std::function<void(const Warning&)>& warn);
-  bool LookAfterEnd(State& s, std::string_view lines, Line line);
-  // The lines before the end record, their digits summed by Sum, a SumDigitPairs.
-  template <bool (*Sum)(const char*, std::size_t, unsigned&)>
-  void LookAtLines(State& s, std::string_view lines,
-                   const std::function<void(const Warning&)>& warn);
-  void LookAtLinesAvx2(State& s, std::string_view lines,
-                       const std::function<void(const Warning&)>& warn);
-  bool TakeRecord(State& s, const HexRecord& record, std::string_view recordText,
-                  std::uint8_t expected, std::string_view before,
-                  const std::function<void(const Warning&)>& warn);
-  bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
-                std::string_view recordText, std::string_view before,
-                const std::function<void(const Warning&)>& warn);
-  [[gnu::noinline]] bool LookAtLineByParts(State& s, std::string_view lines,
-                         const std::function<void(const Warning&)>& warn);
-  // Out of line, and never inlined into the loops over the lines: they
-  // make messages.
-  [[gnu::noinline]] static void WarnOfChecksum(const State& s, std::uint8_t carried,
-                                               std::uint8_t expected,
-                                               const std::function<void(const Warning&)>& warn);
-  // A wrong checksum: warned about, or refused when the data is laid out
-  // again, which would hide it. False when refused.
-  [[gnu::noinline]] bool TakeWrongChecksum(const State& s, std::uint8_t carried,
-                                           std::uint8_t expected,
-                                           const std::function<void(const Warning&)>& warn);
-  // A line before the end record that holds no record.
-  [[gnu::noinline]] void NoteLineWithoutRecord(State& s, std::string_view lines, Line line) const;
-  // A line that --records-only leaves out.
-  static void NoteLineLeftOut(State& s, Line line);
-  [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
-                                            const std::function<void(const Warning&)>& warn);
-  [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount);
-  [[gnu::noinline]] bool RefuseOutOfWindow(const State& s, std::uint32_t first, std::uint32_t last);
-  [[gnu::noinline]] bool RefuseCount(const State& s);
-  // What a record does to the state; `recordText` runs from its colon to
-  // its line end, and `before` is the text before its line. A data record
-  // may be refused: false then.
-  bool TakeDataRecord(State& s, const HexRecord& record, std::uint16_t address,
-                      std::string_view before, const std::function<void(const Warning&)>& warn);
-  static void TakeEndRecord(State& s, std::uint16_t address);
-  static void TakeBaseRecord(State& s, const HexRecord& record, std::string_view recordText);
-  static void TakeStartRecord(State& s, const HexRecord& record, std::string_view recordText,
-                              const std::function<void(const Warning&)>& warn);
-  // The fault at a line, which stops the looking: always false.
-  [[gnu::noinline]] bool Refuse(std::size_t lineNumber, std::string message);
-  void NoteResumePoint();
-
-  OutputOptions options_;
-  // Made from options_, which comes before them.
-  AddressWindow window_ = WindowFor(options_);
-  std::size_t mostDataRecords_ = MostDataRecordsFor(options_);
-  State state_;
-  std::vector<ResumePoint> resumePoints_{ResumePoint{}};
-  std::optional<Error> fault_;
-  CoveredAddresses covered_;
-  // The text from state_.next up to here holds no line end: the line there
-  // is still coming in.
-  std::size_t unendedFrom_ = 0;
-  // Given by NoteEndMarkStop: whether the text ended at an end mark, and
-  // the bytes after it when known.
-  std::optional<std::optional<std::uint64_t>> endMarkStop_;
+  struct Look;  // the state and the steps, in record_check.cpp
+  std::unique_ptr<Look> look_;
 };
 
-// Looks at every record up to the first type 01 record before anything is
-// written: finds the first record that cannot be converted faithfully, a
-// record's line that holds more than the record, or a byte with code 0 or
-// 1E anywhere, which the text cannot hold as it stands, and chooses the
-// width that holds every data address and the start address. What is
-// converted but ambiguous goes to `warn`: a checksum that does not match
-// the record's bytes, a second start address, bytes given twice, records
-// after the end record, no end record.
-RecordsChecked ExamineRecords(std::string_view text,
-                              const std::function<void(const Warning&)>& warn);
-
-// Whether `text` holds a byte that refuses the line it stands on, whatever
-// else the line holds: code 0, or 0x1E.
-bool HoldsRefusedByte(std::string_view text);
-
-// Converts `text` into `out` in the form ExamineRecords chose, up to and
+// Converts `text` into `out` in the form the check chose, up to and
 // including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant
-// for text that ExamineRecords accepted, whose records it does not check
+// for text that the check accepted, whose records it does not check
 // again; on any other text it still stays inside its buffers, and a line
 // too short for the record its count claims passes through unchanged.
 //

@@ -2,21 +2,64 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <vector>
 
-#include "conversion/record_survey.h"
-#include "scans/byte_search.h"
+#include "conversion/hex_record.h"
+#include "scans/hex_digits.h"
 #include "text/line_end.h"
 
 namespace ostrel {
 namespace {
 
+// The lines of a share, read as the check's fast path reads them; nothing
+// when any of them would make the check say a word, or when there are none.
+template <bool (*Sum)(const char*, std::size_t, unsigned&)>
+[[gnu::always_inline]] inline std::optional<PlainDataRun> Survey(std::string_view lines) {
+  PlainDataRun run;
+  for (std::size_t start = 0; start < lines.size();) {
+    HexRecord record;
+    std::uint16_t offset = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (!AcceptRecordLine<Sum>(lines, start, record, offset, sum, end) || sum != 0) {
+      return std::nullopt;
+    }
+    const std::string_view line = lines.substr(start, end - start);
+    start = AfterLineEnd(lines, end);
+    ++run.lines;
+    if (record.type == kSegmentBaseRecord || record.type == kLinearBaseRecord) {
+      run.lastBase.emplace().Set(record.type, AddressRecordValue(line, record));
+      continue;
+    }
+    if (record.type != kDataRecord || record.byteCount > MaxDataBytes(AddressWidth::kS3)) {
+      return std::nullopt;
+    }
+    ++run.dataRecords;
+    const std::uint32_t offsetEnd = offset + (record.byteCount == 0 ? 1 : record.byteCount);
+    // Past its window: under a segment base the check refuses it, and under
+    // a linear one it is rare enough to be left to the check.
+    if (offsetEnd > 0x10000) return std::nullopt;
+    PlainDataRun::Span& span = run.lastBase ? run.underOwnBases : run.underBaseBefore;
+    const std::uint64_t base = run.lastBase ? run.lastBase->Base() : 0;
+    if (span.end != 0 && base + offset < span.end) return std::nullopt;
+    if (span.end == 0) span.first = base + offset;
+    span.end = base + offsetEnd;
+  }
+  if (run.lines == 0) return std::nullopt;
+  return run;
+}
+
+#if OSTREL_AVX2
+[[gnu::target("avx2"), gnu::flatten]] std::optional<PlainDataRun> SurveyAvx2(
+    std::string_view lines) {
+  return Survey<SumDigitPairsAvx2>(lines);
+}
+#endif
+
 struct Share {
   std::size_t from = 0;
   std::size_t to = 0;
   std::optional<PlainDataRun> plain;
-  std::size_t stop = std::string_view::npos;  // its first 0x00, 0x1A or 0x1E
 };
 
 // Shares surveyed for each thread before the checker takes them: enough to
@@ -51,30 +94,28 @@ std::size_t CheckInShares(std::string_view text, RecordChecker& checker, PartRun
       shares.push_back(Share{from, ShareEnd(text, from, shareSize), std::nullopt});
       from = shares.back().to;
     }
-    parts.RunParts(shares.size(), [&](std::size_t i) {
-      Share& share = shares[i];
-      const std::string_view lines = text.substr(share.from, share.to - share.from);
-      if (surveyed) share.plain = SurveyPlainDataRun(lines);
-      // A plain share is all records: it holds none of the bytes that end
-      // or refuse a text.
-      if (share.plain) return;
-      const std::size_t stop = FindStopByte(lines.data(), lines.size());
-      if (stop < lines.size()) share.stop = share.from + stop;
-    });
+    if (surveyed) {
+      parts.RunParts(shares.size(), [&](std::size_t i) {
+        const std::string_view lines = text.substr(shares[i].from, shares[i].to - shares[i].from);
+#if OSTREL_AVX2
+        if (kHaveAvx2) {
+          shares[i].plain = SurveyAvx2(lines);
+          return;
+        }
+#endif
+        shares[i].plain = Survey<SumDigitPairs>(lines);
+      });
+    }
     for (const Share& share : shares) {
       if (checker.Faulted()) return text.size();
-      std::size_t end = share.to;
-      if (share.stop != std::string_view::npos) {
-        // The end mark ends the text, here or after a refused byte.
-        const void* mark =
-            std::memchr(text.data() + share.stop, kEndMark, share.to - share.stop);
-        end = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - text.data())
-                   : share.to;
-        checker.Examine(text.substr(0, end), false, warn);
-        return end;
-      }
       if (share.plain && checker.TakePlainRun(*share.plain, share.from, share.to)) continue;
-      checker.Examine(text.substr(0, end), false, warn);
+      checker.Examine(text.substr(0, share.to), false, warn);
+      const std::size_t stop = checker.StopByteAt();
+      if (stop == std::string_view::npos) continue;
+      // The end mark ends the text, here or after a refused byte.
+      const void* mark = std::memchr(text.data() + stop, kEndMark, share.to - stop);
+      return mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - text.data())
+                  : share.to;
     }
   }
   return text.size();

@@ -3,28 +3,46 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
+#include "conversion/address_space.h"
 #include "conversion/record_rewriting.h"
 #include "interfaces/error.h"
 #include "interfaces/part_runner.h"
 
 namespace ostrel {
 
-// Cuts the lines of `text` from where `checker` stands into shares of
-// about `shareSize` bytes, has `parts` survey them side by side
-// (SurveyPlainDataRun), and hands them to `checker` in order: a plain
-// share it takes whole, any other it examines line by line, its warnings
-// going to `warn` as they are found. A few shares are surveyed at a time,
-// so that a text refused early is not surveyed to its end.
-//
+// A share of lines that are all data records and base records (types 02
+// and 04), each alone on its line and right, short enough for every width,
+// in address order and inside its 64 KiB window. The base before the share
+// is not known when it is surveyed: the data records before its first base
+// record are measured by their offsets, those after it by their addresses.
+struct PlainDataRun {
+  // Where the data of records that follow one another in order lies:
+  // [first, end), end past the last one's data (plus 1 when it has none);
+  // none while end is 0.
+  struct Span {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+  };
+  std::size_t lines = 0;
+  std::size_t dataRecords = 0;
+  Span underBaseBefore;  // offsets of the data records before a base record
+  Span underOwnBases;    // addresses of those after it
+  std::optional<AddressBase> lastBase;
+};
+
+// Hands the lines of `text` from where `checker` stands to it in shares of
+// about `shareSize` bytes, in order; with helpers, `parts` survey a few of
+// them at a time side by side first, and a plain share is taken whole.
 // `text` holds a file's bytes as they stand. Returns where its text ends:
-// at its first 0x1A, or after the share that holds its first 0x00 or 0x1E
-// (the check refuses the text at that line or before it, so nothing after
-// it need be looked at, and a file of zeros is not read on), or at its
-// end. What follows the last share taken is left to the caller's look at
-// the complete text, up to that end.
+// at its first 0x1A, or, for a 0x00 or 0x1E on a line still unended, at
+// the end of its share or a 0x1A after it there (the check refuses that
+// line, so a file of zeros is not read on), or at its end. The look at the
+// complete text does the rest.
 std::size_t CheckInShares(std::string_view text, RecordChecker& checker, PartRunner& parts,
                           std::size_t shareSize, const std::function<void(const Warning&)>& warn);
 

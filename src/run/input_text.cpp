@@ -48,7 +48,7 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     if (inputSize > 0) continue;
     // A refused byte refuses its line, which may be the one still coming.
     checker.Examine(view_, false, hold);
-    if (checker.Faulted() || HoldsRefusedByte(view_.substr(from))) return true;
+    if (checker.Faulted() || checker.StopByteAt() != std::string_view::npos) return true;
   }
 }
 

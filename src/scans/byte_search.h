@@ -32,32 +32,6 @@ inline std::size_t FindLineEnd(const char* data, std::size_t size) {
   return size;
 }
 
-// The position of the first byte with code 0, 0x1A or 0x1E in [data, data
-// + size), or `size` when there is none: what ends a file's text, and what
-// refuses it.
-inline std::size_t FindStopByte(const char* data, std::size_t size) {
-  std::size_t at = 0;
-#if OSTREL_SSE2
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i endMark = _mm_set1_epi8(0x1A);
-  const __m128i eol = _mm_set1_epi8(0x1E);
-  for (; at + 64 <= size; at += 64) {
-    __m128i any = zero;
-    for (std::size_t i = 0; i < 64; i += 16) {
-      const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + i));
-      any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(group, zero),
-                                           _mm_or_si128(_mm_cmpeq_epi8(group, endMark),
-                                                        _mm_cmpeq_epi8(group, eol))));
-    }
-    if (_mm_movemask_epi8(any) != 0) break;  // found within these 64
-  }
-#endif
-  for (; at < size; ++at) {
-    if (data[at] == 0 || data[at] == 0x1A || data[at] == 0x1E) return at;
-  }
-  return size;
-}
-
 // Copies the `size` bytes, at least 16, at `from` to `to`, in 16-byte
 // moves that may overlap; false when a CR or LF is among them. A record is
 // copied and searched for an early line end in one pass.

@@ -100,47 +100,7 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
                                    _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
-// Copies `size` checked digits, lower-case letters made upper case: a
-// letter's bit 6 is set, and its bit 5 marks the lower case. Sixteen at a
-// time, the last group loaded so that it ends with the digits.
-inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
-  if (size < 16) {
-    for (std::size_t at = 0; at < size; ++at) {
-      to[at] = static_cast<char>(from[at] & ~((from[at] >> 1) & 0x20));
-    }
-    return;
-  }
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  auto copy = [&](std::size_t at) __attribute__((always_inline)) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    const __m128i lower = _mm_and_si128(_mm_srli_epi16(chars, 1), caseBit);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_andnot_si128(lower, chars));
-  };
-  for (std::size_t at = 0; at + 16 < size; at += 16) copy(at);
-  copy(size - 16);
-}
-
 #if OSTREL_AVX2
-
-// Each byte of a 32-byte constant, loaded from memory where it is used:
-// built from scratch it costs more than a short scan.
-struct alignas(32) Avx2Bytes {
-  unsigned char bytes[32];
-  static constexpr Avx2Bytes All(unsigned char value) {
-    Avx2Bytes all{};
-    for (auto& byte : all.bytes) byte = value;
-    return all;
-  }
-};
-inline constexpr Avx2Bytes kAvx2Zeros = Avx2Bytes::All('0');
-inline constexpr Avx2Bytes kAvx2LowerCase = Avx2Bytes::All(0x20);
-inline constexpr Avx2Bytes kAvx2SmallA = Avx2Bytes::All('a');
-inline constexpr Avx2Bytes kAvx2Nines = Avx2Bytes::All(9);
-inline constexpr Avx2Bytes kAvx2Fives = Avx2Bytes::All(5);
-inline constexpr Avx2Bytes kAvx2LowNibbles = Avx2Bytes::All(0x0F);
-[[gnu::target("avx2")]] inline __m256i Avx2Load(const Avx2Bytes& constant) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(constant.bytes));
-}
 
 // The bytes from `n` on of a group at kAvx2LastBytes + n.
 alignas(32) inline constexpr unsigned char kAvx2LastBytes[64] = {
@@ -154,13 +114,13 @@ alignas(32) inline constexpr unsigned char kAvx2LastBytes[64] = {
 [[gnu::target("avx2"), gnu::always_inline]] inline void AddDigitGroupAvx2(__m256i chars, __m256i keep,
                                                                          __m256i& totals,
                                                                          __m256i& bad) {
-  const __m256i digit = _mm256_sub_epi8(chars, Avx2Load(kAvx2Zeros));
-  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, Avx2Load(kAvx2LowerCase)),
-                                         Avx2Load(kAvx2SmallA));
-  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, Avx2Load(kAvx2Nines)), digit);
-  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, Avx2Load(kAvx2Fives)), letter);
-  const __m256i values = _mm256_add_epi8(_mm256_and_si256(chars, Avx2Load(kAvx2LowNibbles)),
-                                         _mm256_and_si256(isLetter, Avx2Load(kAvx2Nines)));
+  const __m256i digit = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)),
+                                         _mm256_set1_epi8('a'));
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+  const __m256i values = _mm256_add_epi8(_mm256_and_si256(chars, _mm256_set1_epi8(0x0F)),
+                                         _mm256_and_si256(isLetter, _mm256_set1_epi8(9)));
   bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_or_si256(isDigit, isLetter), keep));
   totals = _mm256_add_epi8(totals, _mm256_and_si256(values, keep));
 }
@@ -202,12 +162,29 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   return SumDigitPairsOneByOne(digits, size, sum);
 }
 
+#endif
+
+// Copies `size` checked digits, lower-case letters made upper case: a
+// letter's bit 6 is set, and its bit 5 marks the lower case. Sixteen at a
+// time where the vector instructions are, the last group loaded so that it
+// ends with the digits.
 inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
+#if OSTREL_SSE2
+  if (size >= 16) {
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    auto copy = [&](std::size_t at) __attribute__((always_inline)) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      const __m128i lower = _mm_and_si128(_mm_srli_epi16(chars, 1), caseBit);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_andnot_si128(lower, chars));
+    };
+    for (std::size_t at = 0; at + 16 < size; at += 16) copy(at);
+    copy(size - 16);
+    return;
+  }
+#endif
   for (std::size_t at = 0; at < size; ++at) {
     to[at] = static_cast<char>(from[at] & ~((from[at] >> 1) & 0x20));
   }
 }
-
-#endif
 
 }  // namespace ostrel

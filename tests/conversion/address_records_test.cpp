@@ -11,6 +11,7 @@
 #include "support/hex_records.h"
 #include "support/string_sink.h"
 #include "support/text_helpers.h"
+#include "support/whole_check.h"
 
 namespace ostrel {
 namespace {
@@ -47,7 +48,7 @@ struct Converted {
 
 Converted Convert(const std::string& text) {
   Converted converted;
-  converted.checked = ExamineRecords(text, [&](const Warning& w) { converted.warnings.push_back(w); });
+  converted.checked = testing::CheckWhole(text, [&](const Warning& w) { converted.warnings.push_back(w); });
   if (!converted.checked.fault) {
     StringSink sink;
     RewriteRecords(text, sink, converted.checked.form);

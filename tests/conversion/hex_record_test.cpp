@@ -1,9 +1,10 @@
-// The quick look at a record agrees with the two layers of checks on
-// records that are right and on records damaged in every way.
+// The fast path over lines agrees with the reading of a record by its
+// fields, on records that are right and on records damaged in every way.
 #include "conversion/hex_record.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace ostrel {
 namespace {
 
-TEST(ReadHexRecord, ItsQuickLookAgreesWithTheReadingByFields) {
+TEST(ReadHexRecord, TheFastPathOverLinesAgreesWithIt) {
   static constexpr char kBytes[] = "0123456789abcdefABCDEFgG:x\x1e ";
   std::mt19937 random(17);
   int accepted = 0;
@@ -35,17 +36,26 @@ TEST(ReadHexRecord, ItsQuickLookAgreesWithTheReadingByFields) {
       case 4: line[line.size() - 1] = kBytes[random() % 16]; break;  // a checksum that may be wrong
       default: break;
     }
-    const Result<HexRecord> quick = ReadHexRecord(line);
-    const Result<HexRecord> layered = ReadHexRecordByFields(line);
-    ASSERT_EQ(bool(quick), bool(layered)) << line;
-    if (quick) {
-      ++accepted;
-      EXPECT_EQ(quick->byteCount, layered->byteCount) << line;
-      EXPECT_EQ(quick->type, layered->type) << line;
-      EXPECT_EQ(quick->expectedChecksum, layered->expectedChecksum) << line;
-    } else {
-      EXPECT_EQ(quick.error().message, layered.error().message) << line;
+    const std::string text = line + (round % 2 ? "\r\n" : "\n");
+    HexRecord fast;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    const Result<HexRecord> read = ReadHexRecord(line);
+    if (!AcceptRecordLine(text, 0, fast, address, sum, end)) {
+      // Only a line that is not its record alone is left to the reader.
+      EXPECT_TRUE(line[0] != ':' || !read || read->Length() != line.size()) << line;
+      continue;
     }
+    ++accepted;
+    ASSERT_TRUE(read) << line;
+    EXPECT_EQ(end, line.size()) << line;
+    EXPECT_EQ(fast.byteCount, read->byteCount) << line;
+    EXPECT_EQ(fast.type, read->type) << line;
+    EXPECT_EQ(address, RecordAddress(line)) << line;
+    EXPECT_EQ(static_cast<std::uint8_t>(HexPairValue(line, read->ChecksumAt()) - sum),
+              read->expectedChecksum)
+        << line;
   }
   // Both kinds were seen often.
   EXPECT_GT(accepted, 3000);

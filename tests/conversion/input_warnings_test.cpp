@@ -7,6 +7,7 @@
 
 #include "conversion/record_rewriting.h"
 #include "support/hex_records.h"
+#include "support/whole_check.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -40,7 +41,7 @@ struct Checked {
 
 Checked Check(const std::string& text) {
   Checked result;
-  result.checked = ExamineRecords(text, [&](const Warning& w) { result.warnings.push_back(w); });
+  result.checked = testing::CheckWhole(text, [&](const Warning& w) { result.warnings.push_back(w); });
   EXPECT_FALSE(result.checked.fault) << result.checked.fault->message;
   return result;
 }
@@ -162,7 +163,7 @@ TEST(InputWarnings, AStartAddressWithoutAnEndRecordIsNamedAsLost) {
   };
   for (const Case& c : cases) {
     Checked result;
-    result.checked = ExamineRecords(c.text, [&](const Warning& w) { result.warnings.push_back(w); });
+    result.checked = testing::CheckWhole(c.text, [&](const Warning& w) { result.warnings.push_back(w); });
     ASSERT_FALSE(result.checked.fault) << c.what;
     ASSERT_FALSE(result.warnings.empty()) << c.what;
     EXPECT_EQ(result.warnings.back().line, c.line) << c.what;

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/record_rewriting.h"
@@ -193,6 +194,34 @@ TEST(SharedCheck, SharesSurveyedSideBySideGiveTheWholeVerdict) {
   auto texts = Texts();
   texts.emplace_back("many warnings", manyWarnings);
   texts.emplace_back("plain stretches", stretches);
+  // Between plain records, what a survey of a share must leave to the
+  // checker, and what it may take whole.
+  auto data = [](unsigned address, std::size_t bytes) {
+    return HexRecord(0, address, std::vector<unsigned>(bytes, 0xA5)) + '\n';
+  };
+  const std::string linear = HexRecord(4, 0, {0x08, 0x00}) + '\n';
+  const std::string edges[] = {
+      data(0x20, 16) + data(0x10, 16),                               // going back
+      data(0x10, 16) + data(0x1F, 1),                                // overlapping
+      data(0x10, 0) + data(0x10, 1),                                 // an empty record's byte
+      data(0xFFF8, 9),                                               // past the window
+      data(0xFFF0, 16) + linear + data(0, 16),                       // the window's last byte
+      data(0, 251) + data(0x200, 250),                               // too long for S3
+      linear + data(0x20, 16) + data(0, 1),                          // back under a base
+      HexRecord(4, 0, {0, 2}) + '\n' + data(0, 16) + linear + data(0, 1),  // back across
+      HexRecord(2, 0, {0x12, 0x34}) + '\n' + data(0x10, 16),         // a segment base
+      HexRecord(5, 0, {0, 0, 1, 0}) + '\n',                          // a start record
+      ":0100100041ae\n",                                            // lower-case digits
+      " " + data(0x3000, 4),                                         // a blank before
+      data(0x3000, 4).substr(0, 12) + '\n',                          // a short record
+  };
+  for (const std::string& edge : edges) {
+    std::string text;
+    for (unsigned i = 0; i < 40; ++i) text += data(0x1000 + 16 * i, 16);
+    text += edge;
+    for (unsigned i = 0; i < 40; ++i) text += data(0x4000 + 16 * i, 16);
+    texts.emplace_back("edge " + edge, text + ":00000001FF\n");
+  }
   for (const OutputOptions& options : EachCheck()) {
     for (const int threads : {1, 4}) {
       for (const std::size_t shareSize : {std::size_t{1}, std::size_t{300}, kTextPieceSize}) {
@@ -215,6 +244,39 @@ TEST(SharedCheck, SharesSurveyedSideBySideGiveTheWholeVerdict) {
         }
       }
     }
+  }
+}
+
+// A text that holds no record but S-records was converted already, and
+// the refusal says so; text that only looks like them is not.
+TEST(RecordChecker, SaysWhenTheTextHoldsSRecordsAlready) {
+  struct Case {
+    std::string_view line;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"S00600004844521B", true},           // a header, "HDR"
+      {"S107000001020304EE", true},         // data, 16-bit address
+      {"S20801000001020304EC", true},       // data, 24-bit address
+      {"S30900010000010203047", false},     // an odd number of digits
+      {"S5030001FB", true},                 // a count
+      {"S9030000FC", true},                 // an end record
+      {" \tS9030000FC \t", true},           // blanks around it
+      {"s9030000fc", false},                // the type letter is upper case
+      {"S9030000FD", false},                // a wrong checksum
+      {"S9040000FC", false},                // a count that the digits do not fill
+      {"S9010000", false},                  // a count too small for the address
+      {"S1070000 notes", false},
+      {"SA030000FC", false},
+      {"S9", false},
+  };
+  for (const Case& c : cases) {
+    const Verdict verdict = Whole("\n" + std::string(c.line) + "\nS9030000FC\n");
+    ASSERT_TRUE(verdict.checked.fault) << c.line;
+    EXPECT_EQ(verdict.checked.fault->message,
+              std::string("no Intel HEX record in the file") +
+                  (c.holds ? "; it holds S-records already" : ""))
+        << c.line;
   }
 }
 

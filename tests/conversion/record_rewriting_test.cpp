@@ -11,6 +11,7 @@
 #include "support/hex_records.h"
 #include "support/string_sink.h"
 #include "support/text_helpers.h"
+#include "support/whole_check.h"
 #include "text/line_end.h"
 
 namespace ostrel {
@@ -44,7 +45,7 @@ struct Outcome {
 // What the run does with a text: check it, then convert it.
 Outcome Convert(std::string_view text) {
   Outcome outcome;
-  outcome.fault = ExamineRecords(text, [&](const Warning& w) { outcome.warnings.push_back(w); }).fault;
+  outcome.fault = testing::CheckWhole(text, [&](const Warning& w) { outcome.warnings.push_back(w); }).fault;
   if (!outcome.fault) {
     StringSink sink;
     RewriteRecords(text, sink);

@@ -13,6 +13,7 @@
 #include "conversion/record_rewriting.h"
 #include "support/hex_records.h"
 #include "support/text_helpers.h"
+#include "support/whole_check.h"
 
 namespace ostrel {
 namespace {
@@ -99,7 +100,7 @@ TEST(RelaidCheck, ARecordTooLongForTheWidthIsLaidOutInShorterOnes) {
   // 252 bytes above 64 KiB: an S2 record holds 251.
   const std::string text = Lines({HexRecord(4, 0, {0, 1}),
                                   HexRecord(0, 0, std::vector<unsigned>(252, 7)), ":00000001FF"});
-  EXPECT_TRUE(ExamineRecords(text, [](const Warning&) {}).fault);
+  EXPECT_TRUE(testing::CheckWhole(text, [](const Warning&) {}).fault);
   const Checked relaid = CheckRelaid(text, 250);
   EXPECT_FALSE(relaid.checked.fault);
   EXPECT_EQ(relaid.checked.form.width, AddressWidth::kS2);
@@ -164,7 +165,7 @@ TEST(RelaidCheck, WithoutTheOptionNothingChanges) {
       Lines({"", WithWrongChecksum(HexRecord(0, 0, {1})), "; notes", ":00000001FF"});
   std::vector<Warning> warnings;
   const RecordsChecked checked =
-      ExamineRecords(text, [&](const Warning& w) { warnings.push_back(w); });
+      testing::CheckWhole(text, [&](const Warning& w) { warnings.push_back(w); });
   EXPECT_FALSE(checked.fault);
   // The checksum is warned about, and the note is copied as it stands, not
   // left out; the blank line is not counted.

@@ -17,6 +17,7 @@
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
 #include "fuzz/fuzz_input.h"
+#include "support/whole_check.h"
 
 namespace ostrel::fuzz {
 namespace record_rewriting_model {
@@ -205,7 +206,7 @@ inline bool CheckRecordRewriting(const std::uint8_t* data, std::size_t size) {
   // Random records may give bytes twice and start addresses of their own:
   // those warnings are about the input, the others would be about the check.
   int warnings = 0;
-  const RecordsChecked checked = ExamineRecords(text, [&](const Warning& warning) {
+  const RecordsChecked checked = testing::CheckWhole(text, [&](const Warning& warning) {
     const std::string_view message = warning.message;
     if (message.find("was given before") == std::string_view::npos &&
         message.find("the last one counts") == std::string_view::npos) {
