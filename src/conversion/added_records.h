@@ -1,7 +1,6 @@
 // The records that the output options add to the converted ones: the S0
 // header before them, the S5 or S6 record that counts the data records,
-// and the end record written after a text that has none. Each is made
-// whole, its checksum computed, every digit upper case.
+// and the end record written after a text that has none.
 #pragma once
 
 #include <cstddef>
@@ -18,15 +17,12 @@ namespace ostrel {
 // The most data records an S6 record counts, in its three bytes.
 inline constexpr std::size_t kMostCountedRecords = 0xFFFFFF;
 
-// "S5030000FC" up to 65,535 records, and "S604000000FB" with a three-byte
-// count above.
-inline constexpr std::size_t kLongestCountRecord = 12;
+// The S5 or S6 record counting `count` records.
+std::string CountRecord(std::uint32_t count);
 
-// The S5 or S6 record counting `count` records at `out`, which has room
-// for kLongestCountRecord characters; no line end. Returns its length.
-std::size_t FormatCountRecord(std::uint32_t count, char* out);
+// The end record of the form's width, S9, S8 or S7, with its start address.
+std::string EndRecord(const OutputForm& form);
 
-// The line end that the rewriting writes in `lineEnds`.
 std::string_view LineEndText(LineEnds lineEnds);
 
 // The S0 record with `text` as its data, cut to kMostHeaderChars, at the

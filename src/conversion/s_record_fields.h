@@ -1,24 +1,21 @@
-// The fields of the S-records that the rewriting writes: a data record's
-// head, rewritten from the Intel HEX head with the bounded-text operations,
-// its derived checksum, and the end record.
+// The S-records of the output: each made whole from its fields, or
+// rewritten from a data record that it keeps the digits of.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
+#include <string>
 #include <string_view>
 
 #include "conversion/address_space.h"
 #include "conversion/hex_record.h"
 #include "scans/byte_search.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 
-// Each byte value's two upper-case digits, for the fields filled in record
-// by record.
+// Each byte value's two digits: computed digits are upper case.
 inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::array<std::array<char, 2>, 256> table{};
@@ -26,96 +23,102 @@ inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
   return table;
 }();
 
-// ":LLAAAATT"
-inline constexpr std::size_t kHexHeadLength = 9;
-// "S3NNXXXXAAAA", the longest S-record head, and a terminator.
-inline constexpr std::size_t kSHeadCapacity = 13;
-// An S-record head is at most this much longer than the Intel HEX head.
-inline constexpr std::size_t kHeadGrowth = kSHeadCapacity - 1 - kHexHeadLength;
+// The longest S-record: type, count, 255 bytes that it counts.
+inline constexpr std::size_t kLongestSRecord = 2 + 2 + 2 * 255;
 
-struct DataHead {
-  AddressWidth width;
-  std::uint32_t address;     // where the record's first byte goes
-  std::uint16_t ownAddress;  // the address the record carries
-};
+// An S-record is at most this much longer than the data record it
+// rewrites: S3's four address bytes for two, less the colon and the type.
+inline constexpr std::size_t kHeadGrowth = 3;
 
-// Turns a data record's head without its colon, "LLAAAATT", held as a bounded
-// text of capacity kSHeadCapacity, into the head of an S-record. The data
-// digits that follow move unchanged, so they never need to enter it. Returns
-// the head's length.
-std::size_t RewriteDataHead(std::span<char> head, const DataHead& form);
+// Where an S-record's data digits start: after its type, count and address.
+inline constexpr std::size_t DataDigitsAt(unsigned addressBytes) {
+  return 4 + 2 * std::size_t{addressBytes};
+}
 
-// Replaces the Intel checksum at `at` by the S-record one. It is derived from
-// the old one and the address bytes alone, so a wrong checksum stays wrong.
-void AdjustChecksum(std::span<char> text, std::size_t at, const DataHead& form);
+// Fills in the S-record of type `type` ('0' to '9') at `record` around its
+// data digits, which stand at DataDigitsAt already, `dataBytes` bytes that
+// sum to `dataSum`: the count, `address` in `addressBytes` bytes, and the
+// checksum. No line end. Returns its length.
+inline std::size_t CompleteSRecord(char* record, char type, std::uint32_t address,
+                                   unsigned addressBytes, unsigned dataBytes, unsigned dataSum) {
+  const unsigned count = addressBytes + dataBytes + 1;
+  record[0] = 'S';
+  record[1] = type;
+  std::memcpy(record + 2, kByteDigits[count].data(), 2);
+  unsigned sum = count + dataSum;
+  for (unsigned i = 0; i < addressBytes; ++i) {
+    const unsigned byte = (address >> (8 * (addressBytes - 1 - i))) & 0xFF;
+    std::memcpy(record + 4 + 2 * i, kByteDigits[byte].data(), 2);
+    sum += byte;
+  }
+  const std::size_t checksumAt = DataDigitsAt(addressBytes) + 2 * std::size_t{dataBytes};
+  std::memcpy(record + checksumAt, kByteDigits[~sum & 0xFF].data(), 2);
+  return checksumAt + 2;
+}
 
-// Writes the S-record of each data record, under the base set last. Under
-// a base whose low 16 bits are 0, which every type 04 base is, the heads of
-// all records differ only in their count and their own address digits, and
-// every checksum moves by the same amount: the head is made once per base
-// with RewriteDataHead, and each record only fills it in. Under any other
-// base each record's head goes through RewriteDataHead and AdjustChecksum.
+// The S-record holding the bytes of `data`, at most 255 - addressBytes - 1.
+std::string SRecord(char type, std::uint32_t address, unsigned addressBytes,
+                    std::string_view data);
+
+// Rewrites data records under the base set last. The count and the
+// checksum are derived from the record's own, so that a wrong checksum
+// stays wrong; every other digit moves as it stands. Under a base whose low
+// 16 bits are 0, which every type 04 base is, the records' heads differ
+// only in their count and their own address digits, and are made once.
 class DataRecordWriter {
  public:
   explicit DataRecordWriter(AddressWidth width) : width_(width) { SetBase(0); }
 
   void SetBase(std::uint32_t base);
 
-  // `record` runs from its colon to the end of its checksum and was checked
-  // already. Writes its S-record at `out`, which has room for
-  // record.size() + kHeadGrowth + 1 characters, and returns its length.
-  std::size_t Write(std::string_view record, char* out) const;
-
-  // Write for a data record, from its colon, whose line end is not known
-  // yet: false, with `out` left to be written over, when a CR or LF ends
-  // its line early, when it holds fewer than 16 characters after its colon,
-  // or when its head is not shared. Inline: it runs for every record.
-  bool WriteWhole(const char* record, unsigned byteCount, char* out, std::size_t& written) const {
+  // Writes the S-record of the data record at `record`, from its colon, at
+  // `out`, which has room for the record's length and kHeadGrowth more.
+  // Returns its length, or 0 when a CR or LF stands in the record, which
+  // `record` then does not hold whole. Inline: it runs for every record.
+  std::size_t Write(const char* record, unsigned byteCount, char* out) const {
     const std::size_t size = 11 + 2 * std::size_t{byteCount};
-    if (!sharedHead_ || size < 17) return false;
     // The record from its count on lands so that its data digits are where
     // they go; the head is written over what comes before them.
-    if (!CopyWithoutLineEnd(record + 1, size - 1, out + ownAddressAt_ - 4)) return false;
-    std::memcpy(out, head_.data(), 8);
-    std::memcpy(out + 2, kByteDigits[(byteCount + countAdded_) & 0xFF].data(), 2);
-    std::memcpy(out + ownAddressAt_, record + 3, 4);
+    char* const moved = out + ownAddressAt_ - 4;
+    if (size > 16) {
+      if (!CopyWithoutLineEnd(record + 1, size - 1, moved)) return 0;
+    } else {
+      std::memcpy(moved, record + 1, size - 1);
+      if (FindLineEnd(record + 1, size - 1) != size - 1) return 0;
+    }
+    const Head* head = &head_;
+    Head placed;
+    if (!sharedHead_) [[unlikely]] {
+      placed = HeadAt(base_ + RecordAddress({record, 7}), record);
+      head = &placed;
+    }
+    std::memcpy(out, head->chars.data(), 8);
+    std::memcpy(out + 2, kByteDigits[(byteCount + AddressBytes(width_) + 1) & 0xFF].data(), 2);
+    // Under a shared head the record's own address digits stand, lower
+    // case included.
+    std::memcpy(out + ownAddressAt_, sharedHead_ ? record + 3 : head->chars.data() + ownAddressAt_, 4);
     const std::size_t checksumAt = ownAddressAt_ + size - 7;
-    const unsigned checksum = Nibble(record[size - 2]) << 4 | Nibble(record[size - 1]);
-    std::memcpy(out + checksumAt, kByteDigits[(checksum + checksumDelta_) & 0xFF].data(), 2);
-    written = checksumAt + 2;
-    return true;
+    const unsigned checksum = HexPairValue({record, size}, size - 2);
+    std::memcpy(out + checksumAt, kByteDigits[(checksum + head->checksumDelta) & 0xFF].data(), 2);
+    return checksumAt + 2;
   }
 
  private:
+  // The S-record of no data at an address, and what turns the Intel
+  // checksum of a record placed there into its S-record checksum.
+  struct Head {
+    std::array<char, 16> chars{};
+    unsigned checksumDelta = 0;
+  };
+  // For the record at `record`; without one, for any record under the base
+  // `address` shares.
+  Head HeadAt(std::uint32_t address, const char* record = nullptr) const;
+
   AddressWidth width_;
   std::uint32_t base_ = 0;
   bool sharedHead_ = true;
-  std::array<char, kSHeadCapacity> head_{};  // "S3", the count, the upper digits
-  std::size_t ownAddressAt_ = 0;             // where the record's own digits go
-  unsigned checksumDelta_ = 0;
-  unsigned countAdded_ = 0;
+  Head head_;
+  std::size_t ownAddressAt_ = 0;  // where the record's own four digits go
 };
-
-// The longest S-record: type, count, 255 bytes that it counts.
-inline constexpr std::size_t kLongestSRecord = 2 + 2 + 2 * 255;
-
-// Writes a whole S-record of type `type` ('0' to '9') at `out`, which has
-// room for 4 + 2 * (addressBytes + data.size() + 1) characters, at most
-// kLongestSRecord: the count, `address` in `addressBytes` bytes, the data
-// and the checksum, computed, every digit upper case. No line end. Returns
-// its length. At most 255 - addressBytes - 1 data bytes.
-std::size_t FormatSRecord(char type, std::uint32_t address, unsigned addressBytes,
-                          std::span<const std::uint8_t> data, char* out);
-
-// "S9030000FC" and its wider kin, S8 and S7, with the start address.
-struct EndRecordText {
-  std::array<char, 14> chars{};
-  std::size_t length = 0;
-  std::size_t size() const { return length; }
-};
-EndRecordText MakeEndRecord(const OutputForm& form);
-
-// The end record, held as a bounded text with room for `end`, becomes `end`.
-std::size_t RewriteEndRecord(std::span<char> record, const EndRecordText& end);
 
 }  // namespace ostrel

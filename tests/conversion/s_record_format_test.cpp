@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@ namespace {
 
 std::string Format(char type, std::uint32_t address, unsigned addressBytes,
                    std::span<const std::uint8_t> data) {
-  std::array<char, kLongestSRecord> out{};
-  return std::string(out.data(), FormatSRecord(type, address, addressBytes, data, out.data()));
+  return SRecord(type, address, addressBytes,
+                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 // Records that objcopy reads without a checksum complaint.
