@@ -190,10 +190,8 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
                               pool, rewriters, kRewriteShareSize);
     return std::nullopt;
   }
-  PartThreads planning(pool, rewriters);
-  RecordLayout& layout = rewriting.layout.emplace(text, options.recordBytes, options.offset,
-                                                  kRewriteShareSize, checker.ResumePoints(),
-                                                  &planning);
+  RecordLayout& layout =
+      rewriting.layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize);
   if (options.count) {
     if (layout.RecordCount() > kMostCountedRecords) {
       return FaultAtLine(0, "the data makes " + std::to_string(layout.RecordCount()) +
