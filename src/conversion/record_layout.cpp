@@ -195,7 +195,8 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
     // A share may start at a record that starts a record of the output:
     // after a gap, or at a multiple of the length.
     const std::size_t colon = bytes.digitsAt - 9;
-    if (colon - shares_.back().at >= shareSize && (first != outputEnd || first % recordBytes_ == 0)) {
+    const bool startsRecord = first != outputEnd || first % recordBytes_ == 0;
+    if (startsRecord && colon - shares_.back().at >= shareSize) {
       shares_.push_back({colon, base});
     }
     counter.Add(first, first + bytes.length);

@@ -81,6 +81,8 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     out.Flush();
     return;
   }
+  const std::string endRecord = EndRecord(form);
+  const std::string countRecord = form.count ? CountRecord(*form.count) : std::string();
   AddressBase base = from.base;
   DataRecordWriter dataRecords(form.width);
   // The offset moves each record's address, and so is part of its base.
@@ -90,6 +92,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   // A record's line ends after the record: what stood before its colon,
   // and what followed its checksum, are blanks at most and are dropped.
   auto rewriteLine = [&](Line line, std::size_t colon) {
+    if (out.Stopped()) return false;
     if (colon == std::string_view::npos) return true;
     const std::string_view recordText = text.substr(colon, line.end - colon);
     const Result<HexRecord> read = ReadHexRecord(recordText);
@@ -104,8 +107,8 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
       }
       case kEndRecord:
         // The count comes after the last data record, on a line of its own.
-        if (form.count) out.Line(CountRecord(*form.count));
-        out.Line(EndRecord(form));
+        if (form.count) out.Line(countRecord);
+        out.Line(endRecord);
         // The end record ends the records: the rest passes through.
         return false;
       case kSegmentBaseRecord:
@@ -120,7 +123,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   const char* const chars = text.data();
   std::size_t start = 0;
   bool more = true;
-  while (more && start < text.size() && !out.Stopped()) {
+  while (more && start < text.size()) {
     // The text was checked long before and has left the caches; asked for
     // ahead, it is there when its records are rewritten.
     __builtin_prefetch(chars + std::min(start + kRewritePrefetchDistance, text.size() - 1));
@@ -131,14 +134,16 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     std::uint16_t address = 0;
     std::uint8_t sum = 0;
     std::size_t end = 0;
-    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end) &&
+    if (!out.Stopped() && AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end) &&
         record.type == kDataRecord) {
       if (pending < start) {
         out.Append(text.substr(pending, start - pending));
         pending = start;
       }
       const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 2);
-      if (const std::size_t length = dataRecords.Write(chars + start, record.byteCount, room.data())) {
+      const std::size_t length =
+          dataRecords.WriteWhole(chars + start, record.byteCount, room.data());
+      if (length > 0) {
         out.CommitLine(room, length);
         start = pending = AfterLineEnd(text, end);
         continue;

@@ -23,6 +23,14 @@ void DataRecordWriter::SetBase(std::uint32_t base) {
   sharedHead_ = (base & 0xFFFF) == 0;
   head_ = HeadAt(base);
   ownAddressAt_ = DataDigitsAt(AddressBytes(width_)) - 4;
+  countAdded_ = AddressBytes(width_) + 1;
+}
+
+std::size_t DataRecordWriter::Write(const char* record, unsigned byteCount, char* out) const {
+  std::memcpy(MovedTo(out), record + 1, 10 + 2 * std::size_t{byteCount});
+  if (sharedHead_) return PutFields(head_, record + 3, record, byteCount, out);
+  const Head head = HeadAt(base_ + RecordAddress({record, 7}), record);
+  return PutFields(head, head.chars.data() + ownAddressAt_, record, byteCount, out);
 }
 
 DataRecordWriter::Head DataRecordWriter::HeadAt(std::uint32_t address, const char* record) const {

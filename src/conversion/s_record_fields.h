@@ -73,34 +73,19 @@ class DataRecordWriter {
 
   // Writes the S-record of the data record at `record`, from its colon, at
   // `out`, which has room for the record's length and kHeadGrowth more.
-  // Returns its length, or 0 when a CR or LF stands in the record, which
-  // `record` then does not hold whole. Inline: it runs for every record.
-  std::size_t Write(const char* record, unsigned byteCount, char* out) const {
-    const std::size_t size = 11 + 2 * std::size_t{byteCount};
-    // The record from its count on lands so that its data digits are where
-    // they go; the head is written over what comes before them.
-    char* const moved = out + ownAddressAt_ - 4;
-    if (size > 16) {
-      if (!CopyWithoutLineEnd(record + 1, size - 1, moved)) return 0;
-    } else {
-      std::memcpy(moved, record + 1, size - 1);
-      if (FindLineEnd(record + 1, size - 1) != size - 1) return 0;
-    }
-    const Head* head = &head_;
-    Head placed;
-    if (!sharedHead_) [[unlikely]] {
-      placed = HeadAt(base_ + RecordAddress({record, 7}), record);
-      head = &placed;
-    }
-    std::memcpy(out, head->chars.data(), 8);
-    std::memcpy(out + 2, kByteDigits[(byteCount + AddressBytes(width_) + 1) & 0xFF].data(), 2);
-    // Under a shared head the record's own address digits stand, lower
-    // case included.
-    std::memcpy(out + ownAddressAt_, sharedHead_ ? record + 3 : head->chars.data() + ownAddressAt_, 4);
-    const std::size_t checksumAt = ownAddressAt_ + size - 7;
-    const unsigned checksum = HexPairValue({record, size}, size - 2);
-    std::memcpy(out + checksumAt, kByteDigits[(checksum + head->checksumDelta) & 0xFF].data(), 2);
-    return checksumAt + 2;
+  // Returns its length.
+  std::size_t Write(const char* record, unsigned byteCount, char* out) const;
+
+  // Write for a record whose line end is not known yet: 0, with `out` left
+  // to be written over, when a CR or LF ends its line early, when it holds
+  // fewer than 16 characters after its colon, or when its base shares no
+  // head. Inline: it runs for every record.
+  [[gnu::always_inline]] std::size_t WriteWhole(const char* record, unsigned byteCount,
+                                                char* out) const {
+    if (!sharedHead_ || byteCount < 3) return 0;
+    if (!CopyWithoutLineEnd(record + 1, 10 + 2 * std::size_t{byteCount}, MovedTo(out))) return 0;
+    // The record's own address digits stand, lower case included.
+    return PutFields(head_, record + 3, record, byteCount, out);
   }
 
  private:
@@ -114,11 +99,29 @@ class DataRecordWriter {
   // `address` shares.
   Head HeadAt(std::uint32_t address, const char* record = nullptr) const;
 
+  // Where the record from its count on is moved to, so that its data digits
+  // are where they go; the head is then written over what comes before them.
+  char* MovedTo(char* out) const { return out + ownAddressAt_ - 4; }
+
+  [[gnu::always_inline]] std::size_t PutFields(const Head& head, const char* addressDigits,
+                                               const char* record, unsigned byteCount,
+                                               char* out) const {
+    const std::size_t size = 11 + 2 * std::size_t{byteCount};
+    std::memcpy(out, head.chars.data(), 8);
+    std::memcpy(out + 2, kByteDigits[(byteCount + countAdded_) & 0xFF].data(), 2);
+    std::memcpy(out + ownAddressAt_, addressDigits, 4);
+    const std::size_t checksumAt = ownAddressAt_ + size - 7;
+    const unsigned checksum = Nibble(record[size - 2]) << 4 | Nibble(record[size - 1]);
+    std::memcpy(out + checksumAt, kByteDigits[(checksum + head.checksumDelta) & 0xFF].data(), 2);
+    return checksumAt + 2;
+  }
+
   AddressWidth width_;
   std::uint32_t base_ = 0;
   bool sharedHead_ = true;
   Head head_;
   std::size_t ownAddressAt_ = 0;  // where the record's own four digits go
+  unsigned countAdded_ = 0;       // the address bytes and the checksum
 };
 
 }  // namespace ostrel
