@@ -63,10 +63,7 @@ void PieceWriter::Flush() {
   piece_ = {};
 }
 
-// A piece to fill: the sink's, or else the writer's own.
 void PieceWriter::Hold() {
-  if (!piece_.empty()) return;
-  piece_ = sink_.LendPiece();
   if (!piece_.empty()) return;
   // Left uninitialised: a short text touches little of it.
   if (!own_) own_.reset(new char[kTextPieceSize]);

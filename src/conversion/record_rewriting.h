@@ -35,9 +35,6 @@ class TextSink {
   virtual void Write(std::string_view chars) = 0;
   // Whether the sink wants no more text, as when its stream failed.
   virtual bool Stopped() const { return false; }
-  // Memory of kTextPieceSize characters for the next Write, which then
-  // takes it without a copy; empty when the sink lends none.
-  virtual std::span<char> LendPiece() { return {}; }
 };
 
 // The output's line ends: CR LF as a disk text file stores them, or LF.

@@ -34,22 +34,15 @@ std::vector<Share> CutShares(std::size_t size, std::span<const ResumePoint> poin
 }
 
 // A share's converted text, kept in memory that is reused from share to
-// share: filled in place through LendPiece, copied only when the rewriter
-// writes text of its own.
+// share.
 class ShareText final : public TextSink {
  public:
   void Write(std::string_view chars) override {
     // Nothing to copy, and maybe no memory to copy it to yet.
     if (chars.empty()) return;
-    if (chars.data() != chars_ + length_) {
-      MakeRoom(chars.size());
-      std::memcpy(chars_ + length_, chars.data(), chars.size());
-    }
+    MakeRoom(chars.size());
+    std::memcpy(chars_ + length_, chars.data(), chars.size());
     length_ += chars.size();
-  }
-  std::span<char> LendPiece() override {
-    MakeRoom(kTextPieceSize);
-    return {chars_ + length_, kTextPieceSize};
   }
   std::string_view View() const { return {chars_, length_}; }
   void Clear() { length_ = 0; }
