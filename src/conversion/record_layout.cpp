@@ -73,33 +73,14 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
   return more ? text.size() : start;
 }
 
-// The records that runs of contiguous output addresses make, one record
-// for each multiple of the length that a run touches.
-class RecordCounter {
- public:
-  explicit RecordCounter(unsigned recordBytes) : recordBytes_(recordBytes) {}
-  void Add(std::uint64_t first, std::uint64_t end) {
-    if (first != runEnd_) {
-      Close();
-      runFirst_ = first;
-    }
-    runEnd_ = end;
-  }
-  std::uint64_t Count() {
-    Close();
-    return count_;
-  }
-
- private:
-  void Close() {
-    if (runEnd_ > runFirst_) count_ += (runEnd_ - 1) / recordBytes_ - runFirst_ / recordBytes_ + 1;
-    runFirst_ = runEnd_ = 0;
-  }
-  const unsigned recordBytes_;
-  std::uint64_t runFirst_ = 0;
-  std::uint64_t runEnd_ = 0;
-  std::uint64_t count_ = 0;
-};
+// The records of the output that bytes [first, end) add after bytes that
+// ended at `before`: one for each multiple of the length that they touch,
+// less the one they continue.
+std::uint64_t RecordsAdded(std::uint64_t first, std::uint64_t end, std::uint64_t before,
+                           unsigned recordBytes) {
+  const std::uint64_t touched = (end - 1) / recordBytes - first / recordBytes + 1;
+  return first == before && first % recordBytes != 0 ? touched - 1 : touched;
+}
 
 // Makes each record where it is written: the data digits as they come,
 // copied in upper case, and its other fields once it is complete.
@@ -184,7 +165,6 @@ struct Covering {
 RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
                            std::size_t shareSize)
     : text_(text), recordBytes_(std::clamp(recordBytes, 1u, kMostRecordBytes)), offset_(offset) {
-  RecordCounter counter(recordBytes_);
   std::size_t records = 0;
   std::uint64_t addressesEnd = 0;  // past the data of the record before
   std::uint64_t outputEnd = 0;     // the same as an output address
@@ -199,14 +179,11 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
     if (startsRecord && colon - shares_.back().at >= shareSize) {
       shares_.push_back({colon, base});
     }
-    counter.Add(first, first + bytes.length);
+    recordCount_ += RecordsAdded(first, first + bytes.length, outputEnd, recordBytes_);
     addressesEnd = std::uint64_t{bytes.address} + bytes.length;
     outputEnd = first + bytes.length;
   });
-  if (inAddressOrder) {
-    recordCount_ = counter.Count();
-    return;
-  }
+  if (inAddressOrder) return;
   shares_.assign(1, Share{0, 0});
   sorted_.reserve(records);
   WalkDataRecords(text.substr(0, dataEnd_),
@@ -214,12 +191,13 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
   std::sort(sorted_.begin(), sorted_.end(), [](const DataBytes& a, const DataBytes& b) {
     return a.address != b.address ? a.address < b.address : a.digitsAt < b.digitsAt;
   });
-  RecordCounter sortedCounter(recordBytes_);
+  recordCount_ = 0;
+  outputEnd = 0;
   ForEachDataBytes(0, [&](const DataBytes& bytes) {
     const std::uint64_t first = OutputAddress(bytes.address);
-    sortedCounter.Add(first, first + bytes.length);
+    recordCount_ += RecordsAdded(first, first + bytes.length, outputEnd, recordBytes_);
+    outputEnd = first + bytes.length;
   });
-  recordCount_ = sortedCounter.Count();
 }
 
 template <typename Visit>
