@@ -73,15 +73,6 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
   return more ? text.size() : start;
 }
 
-// The records of the output that bytes [first, end) add after bytes that
-// ended at `before`: one for each multiple of the length that they touch,
-// less the one they continue.
-std::uint64_t RecordsAdded(std::uint64_t first, std::uint64_t end, std::uint64_t before,
-                           unsigned recordBytes) {
-  const std::uint64_t touched = (end - 1) / recordBytes - first / recordBytes + 1;
-  return first == before && first % recordBytes != 0 ? touched - 1 : touched;
-}
-
 // Makes each record where it is written: the data digits as they come,
 // copied in upper case, and its other fields once it is complete.
 class RecordWriter {
@@ -93,9 +84,8 @@ class RecordWriter {
         recordBytes_(recordBytes) {}
 
   // `length` bytes from the output address `first`, their digits at
-  // `digits`. `wholeSum` is the sum of those bytes when a whole record's
-  // checksum gives it, negative when they must be summed.
-  void Add(std::uint64_t first, const char* digits, std::uint32_t length, int wholeSum) {
+  // `digits`.
+  void Add(std::uint64_t first, const char* digits, std::uint32_t length) {
     if (held_ > 0 && first != next_) WriteHeld();
     while (length > 0) {
       if (held_ == 0) Start(first);
@@ -104,12 +94,7 @@ class RecordWriter {
       const std::size_t size = 2 * std::size_t{take};
       char* const to = record_.data() + DataDigitsAt(addressBytes_) + 2 * std::size_t{held_};
       CopyDigitsUpperCase(to, digits, size);
-      if (take == length && wholeSum >= 0) {
-        sum_ += static_cast<unsigned>(wholeSum);
-      } else {
-        SumDigitPairs(digits, size, sum_);
-        wholeSum = -1;  // the rest is a part too
-      }
+      SumDigitPairs(digits, size, sum_);
       held_ += take;
       first += take;
       digits += size;
@@ -165,24 +150,40 @@ struct Covering {
 RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
                            std::size_t shareSize)
     : text_(text), recordBytes_(std::clamp(recordBytes, 1u, kMostRecordBytes)), offset_(offset) {
+  // The output's records: one for each multiple of the length that a run
+  // of contiguous addresses touches, counted as the run ends.
+  std::uint64_t runFirst = 0;
+  std::uint64_t outputEnd = 0;  // past the run so far
+  auto endRun = [&] {
+    if (outputEnd <= runFirst) return;
+    recordCount_ += (outputEnd - 1) / recordBytes_ - runFirst / recordBytes_ + 1;
+  };
+  auto count = [&](std::uint64_t first, std::uint64_t end) {
+    if (first != outputEnd) {
+      endRun();
+      runFirst = first;
+    }
+    outputEnd = end;
+  };
   std::size_t records = 0;
   std::uint64_t addressesEnd = 0;  // past the data of the record before
-  std::uint64_t outputEnd = 0;     // the same as an output address
   bool inAddressOrder = true;
-  dataEnd_ = WalkDataRecords(text, [&](const DataBytes& bytes, std::uint32_t base) {
+  std::size_t shareAt = 0;  // where the last share starts
+  auto plan = [&](const DataBytes& bytes, std::uint32_t base) __attribute__((always_inline)) {
     const std::uint64_t first = OutputAddress(bytes.address);
     if (records++ > 0 && bytes.address < addressesEnd) inAddressOrder = false;
     // A share may start at a record that starts a record of the output:
     // after a gap, or at a multiple of the length.
     const std::size_t colon = bytes.digitsAt - 9;
-    const bool startsRecord = first != outputEnd || first % recordBytes_ == 0;
-    if (startsRecord && colon - shares_.back().at >= shareSize) {
+    if (colon - shareAt >= shareSize && (first != outputEnd || first % recordBytes_ == 0)) {
       shares_.push_back({colon, base});
+      shareAt = colon;
     }
-    recordCount_ += RecordsAdded(first, first + bytes.length, outputEnd, recordBytes_);
+    count(first, first + bytes.length);
     addressesEnd = std::uint64_t{bytes.address} + bytes.length;
-    outputEnd = first + bytes.length;
-  });
+  };
+  dataEnd_ = WalkDataRecords(text, plan);
+  endRun();
   if (inAddressOrder) return;
   shares_.assign(1, Share{0, 0});
   sorted_.reserve(records);
@@ -191,13 +192,12 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
   std::sort(sorted_.begin(), sorted_.end(), [](const DataBytes& a, const DataBytes& b) {
     return a.address != b.address ? a.address < b.address : a.digitsAt < b.digitsAt;
   });
-  recordCount_ = 0;
-  outputEnd = 0;
+  recordCount_ = runFirst = outputEnd = 0;
   ForEachDataBytes(0, [&](const DataBytes& bytes) {
     const std::uint64_t first = OutputAddress(bytes.address);
-    recordCount_ += RecordsAdded(first, first + bytes.length, outputEnd, recordBytes_);
-    outputEnd = first + bytes.length;
+    count(first, first + bytes.length);
   });
+  endRun();
 }
 
 template <typename Visit>
@@ -240,19 +240,7 @@ void RecordLayout::WriteShare(std::size_t share, TextSink& sink, AddressWidth wi
   const char* const chars = text_.data();
   ForEachDataBytes(share, [&](const DataBytes& bytes) __attribute__((always_inline)) {
     if (out.Stopped()) return;
-    const char* const digits = chars + bytes.digitsAt;
-    // A whole record, which the check found right, carries the sum of its
-    // bytes in its checksum: the count, the address, the type 00 and the
-    // data sum to 0 with it.
-    int wholeSum = -1;
-    const std::string_view head(digits - 9, 9);
-    if (head[0] == ':' && HexPairValue(head, 1) == bytes.length) {
-      const std::size_t checksumAt = 2 * std::size_t{bytes.length};
-      const unsigned carried = HexPairValue(std::string_view(digits, checksumAt + 2), checksumAt);
-      wholeSum = static_cast<int>(
-          (0x400 - bytes.length - HexPairValue(head, 3) - HexPairValue(head, 5) - carried) & 0xFF);
-    }
-    writer.Add(OutputAddress(bytes.address), digits, bytes.length, wholeSum);
+    writer.Add(OutputAddress(bytes.address), chars + bytes.digitsAt, bytes.length);
   });
   writer.Finish();
   out.Flush();

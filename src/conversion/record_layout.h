@@ -36,9 +36,7 @@ class RecordLayout {
 
   // The shares, at least one, whose texts in order are the data records:
   // in `width`, each digit upper case, each line ended by `lineEnds`.
-  // WriteShare stops once the sink stops. A new record that holds the
-  // whole of an input record takes the sum of its bytes from that record's
-  // checksum: under the option the check refuses a wrong checksum.
+  // WriteShare stops once the sink stops.
   std::size_t Shares() const { return shares_.size(); }
   void WriteShare(std::size_t share, TextSink& sink, AddressWidth width, LineEnds lineEnds) const;
 
