@@ -73,11 +73,6 @@ void PieceWriter::Hold() {
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
                     LineEnds lineEnds, const RewriteState& from) {
   PieceWriter out(sink, lineEnds, form.recordsOnly);
-  if (from.afterEnd) {
-    out.Append(text);
-    out.Flush();
-    return;
-  }
   const std::string endRecord = EndRecord(form);
   const std::string countRecord = form.count ? CountRecord(*form.count) : std::string();
   AddressBase base = from.base;
@@ -119,7 +114,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   };
   const char* const chars = text.data();
   std::size_t start = 0;
-  bool more = true;
+  bool more = !from.afterEnd;  // past the end record all passes through
   while (more && start < text.size()) {
     // The text was checked long before and has left the caches; asked for
     // ahead, it is there when its records are rewritten.
