@@ -86,7 +86,7 @@ class RecordWriter {
   // `length` bytes from the output address `first`, their digits at
   // `digits`.
   void Add(std::uint64_t first, const char* digits, std::uint32_t length) {
-    if (held_ > 0 && first != next_) WriteHeld();
+    if (held_ > 0 && first != std::uint64_t{address_} + held_) WriteHeld();
     while (length > 0) {
       if (held_ == 0) Start(first);
       const std::uint32_t take =
@@ -99,7 +99,6 @@ class RecordWriter {
       first += take;
       digits += size;
       length -= take;
-      next_ = first;
       if (first == blockEnd_) WriteHeld();
     }
   }
@@ -132,7 +131,6 @@ class RecordWriter {
   std::uint32_t address_ = 0;   // its output address
   std::uint32_t held_ = 0;      // its data bytes so far
   unsigned sum_ = 0;            // of them
-  std::uint64_t next_ = 0;      // the output address after them
   std::uint64_t blockEnd_ = 0;  // the multiple of the length it ends before
 };
 
