@@ -5,7 +5,7 @@
 #include <queue>
 
 #include "conversion/hex_record.h"
-#include "conversion/s_record_fields.h"
+#include "conversion/s_records.h"
 #include "conversion/text_lines.h"
 #include "scans/hex_digits.h"
 #include "text/line_end.h"
@@ -78,10 +78,7 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
 class RecordWriter {
  public:
   RecordWriter(PieceWriter& out, AddressWidth width, unsigned recordBytes)
-      : out_(out),
-        type_(static_cast<char>('0' + AddressBytes(width) - 1)),
-        addressBytes_(AddressBytes(width)),
-        recordBytes_(recordBytes) {}
+      : out_(out), addressBytes_(AddressBytes(width)), recordBytes_(recordBytes) {}
 
   // `length` bytes from the output address `first`, their digits at
   // `digits`.
@@ -118,13 +115,13 @@ class RecordWriter {
   }
 
   void WriteHeld() {
+    const auto type = static_cast<char>('0' + addressBytes_ - 1);  // S1, S2 or S3
     out_.CommitLine(record_,
-                    CompleteSRecord(record_.data(), type_, address_, addressBytes_, held_, sum_));
+                    CompleteSRecord(record_.data(), type, address_, addressBytes_, held_, sum_));
     held_ = 0;
   }
 
   PieceWriter& out_;
-  const char type_;
   const unsigned addressBytes_;
   const unsigned recordBytes_;
   std::span<char> record_;      // the record being made
