@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "conversion/added_records.h"
 #include "conversion/hex_record.h"
-#include "conversion/s_record_fields.h"
+#include "conversion/s_records.h"
 #include "conversion/text_lines.h"
 #include "scans/byte_search.h"
 #include "text/line_end.h"

@@ -1,5 +1,8 @@
 // The S-records of the output: each made whole from its fields, or
-// rewritten from a data record that it keeps the digits of.
+// rewritten from a data record that it keeps the digits of. Besides the
+// converted records, the options add the S0 header before them, the S5 or
+// S6 record that counts the data records, and the end record after a text
+// that has none.
 #pragma once
 
 #include <array>
@@ -11,6 +14,7 @@
 
 #include "conversion/address_space.h"
 #include "conversion/hex_record.h"
+#include "conversion/record_rewriting.h"
 #include "scans/byte_search.h"
 
 namespace ostrel {
@@ -59,6 +63,27 @@ inline std::size_t CompleteSRecord(char* record, char type, std::uint32_t addres
 // The S-record holding the bytes of `data`, at most 255 - addressBytes - 1.
 std::string SRecord(char type, std::uint32_t address, unsigned addressBytes,
                     std::string_view data);
+
+// The most data records an S6 record counts, in its three bytes.
+inline constexpr std::size_t kMostCountedRecords = 0xFFFFFF;
+
+// The S5 or S6 record counting `count` records.
+std::string CountRecord(std::uint32_t count);
+
+// The end record of the form's width, S9, S8 or S7, with its start address.
+std::string EndRecord(const OutputForm& form);
+
+std::string_view LineEndText(LineEnds lineEnds);
+
+// The S0 record with `text` as its data, cut to kMostHeaderChars, at the
+// address 0000 in every width, and its line end.
+std::string HeaderLine(std::string_view text, LineEnds lineEnds);
+
+// The lines that end an output whose text has no end record: the count
+// record when `form` wants one, then the end record when it adds one.
+// `lineEnded`: the output so far is empty or ends with a line end; if not,
+// one comes first. Empty when nothing is added.
+std::string ClosingLines(const OutputForm& form, LineEnds lineEnds, bool lineEnded);
 
 // Rewrites data records under the base set last. The count and the
 // checksum are derived from the record's own, so that a wrong checksum

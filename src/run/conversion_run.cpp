@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/added_records.h"
+#include "conversion/s_records.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/shared_check.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/added_records.h"
+#include "conversion/s_records.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/shared_check.h"
 #include "run/part_threads.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/s_record_fields.h"
+#include "conversion/s_records.h"
 
 namespace ostrel {
 namespace {
