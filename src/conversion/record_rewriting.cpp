@@ -11,13 +11,10 @@
 #include "text/line_end.h"
 
 namespace ostrel {
-namespace {
 
 // How far ahead of the record being rewritten the text is asked for: some
 // fifty lines, which a record's rewriting takes long enough to fetch.
 constexpr std::size_t kRewritePrefetchDistance = 2048;
-
-}  // namespace
 
 void PieceWriter::Append(std::string_view chars) {
   // Most records have nothing before their colon.

@@ -72,7 +72,6 @@ class PieceWriter {
   }
   void Line(std::string_view record);
 
-  // Hands what the piece holds to the sink.
   void Flush();
 
  private:
@@ -318,16 +317,11 @@ RecordsChecked ExamineRecords(std::string_view text,
 // else the line holds: code 0, or 0x1E.
 bool HoldsRefusedByte(std::string_view text);
 
-// Converts `text` into `sink` in the form ExamineRecords chose, up to and
-// including the first type 01 record, each record on its own. Meant for
-// text that ExamineRecords accepted, whose records it does not check
-// again; on any other text it still stays inside its buffers, and a line
-// too short for the record its count claims passes through unchanged. The
-// form's count record goes right before the end record's line.
-//
-// A text cut at a ResumePoint converts in parts: the part from it, given
-// the point's state, converts to what the whole text converts to from
-// there.
+// Converts `text`, which ExamineRecords accepted, into `sink` in the form
+// it chose; on any other text it stays inside its buffers, and a line too
+// short for the record its count claims passes through unchanged. The
+// form's count record goes right before the end record's line. From a
+// ResumePoint with its state, a part converts as the whole text does there.
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form = {},
                     LineEnds lineEnds = LineEnds::kLf, const RewriteState& from = {});
 

@@ -13,8 +13,8 @@ std::string SRecord(char type, std::uint32_t address, unsigned addressBytes,
     digits += 2;
     sum += byte;
   }
-  const auto dataBytes = static_cast<unsigned>(data.size());
-  CompleteSRecord(record.data(), type, address, addressBytes, dataBytes, sum);
+  CompleteSRecord(record.data(), type, address, addressBytes, static_cast<unsigned>(data.size()),
+                  sum);
   return record;
 }
 

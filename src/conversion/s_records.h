@@ -30,8 +30,7 @@ inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
 // The longest S-record: type, count, 255 bytes that it counts.
 inline constexpr std::size_t kLongestSRecord = 2 + 2 + 2 * 255;
 
-// An S-record is at most this much longer than the data record it
-// rewrites: S3's four address bytes for two, less the colon and the type.
+// How much longer an S-record is than the data record it rewrites, at most.
 inline constexpr std::size_t kHeadGrowth = 3;
 
 // Where an S-record's data digits start: after its type, count and address.
