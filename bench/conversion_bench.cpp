@@ -157,7 +157,7 @@ void BM_RecordLayout(benchmark::State& state) {
   for (auto _ : state) {
     sink.Clear();
     const ostrel::RecordLayout layout(text, 16, 0);
-    layout.Write(sink, ostrel::AddressWidth::kS3, ostrel::LineEnds::kLf);
+    layout.WriteShare(0, sink, ostrel::AddressWidth::kS3, ostrel::LineEnds::kLf);
     benchmark::DoNotOptimize(sink.Text().data());
     benchmark::ClobberMemory();
   }

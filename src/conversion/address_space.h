@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "conversion/hex_record.h"
 #include "interfaces/error.h"
@@ -19,7 +18,10 @@ enum class AddressWidth : unsigned { kS1 = 2, kS2 = 3, kS3 = 4 };
 inline unsigned AddressBytes(AddressWidth width) { return static_cast<unsigned>(width); }
 
 // The narrowest width that holds `highest`.
-AddressWidth WidthFor(std::uint32_t highest);
+inline AddressWidth WidthFor(std::uint32_t highest) {
+  if (highest <= 0xFFFF) return AddressWidth::kS1;
+  return highest <= 0xFFFFFF ? AddressWidth::kS2 : AddressWidth::kS3;
+}
 
 // A record's count, LL plus the address bytes and the checksum, is two digits.
 inline std::size_t MaxDataBytes(AddressWidth width) { return 254 - AddressBytes(width); }
@@ -69,17 +71,15 @@ class AddressBase {
   // The address of a data record's last byte (its first when it has none),
   // or the reason it cannot be placed, for the record's line.
   Result<std::uint32_t> LastAddress(std::uint16_t address, unsigned byteCount) const {
-    const std::uint32_t span = byteCount == 0 ? 0 : byteCount - 1;
-    // Under a segment base some readers wrap the offset at 64 KiB and others
-    // run on past it; a record that needs either answer is refused.
-    if (segmented_ && address + span > 0xFFFF) [[unlikely]] {
+    std::uint32_t last = 0;
+    if (Places(address, byteCount, last)) return last;
+    // Under a segment base, which leaves every record below 4 GiB, the
+    // record crosses 64 KiB: some readers wrap the offset there and others
+    // run on past it, and a record that needs either answer is refused.
+    if (segmented_) {
       return FaultAtLine(0, "data record crosses a 64 KiB boundary under a type 02 segment base");
     }
-    const std::uint64_t last = std::uint64_t{base_} + address + span;
-    if (last > 0xFFFFFFFF) [[unlikely]] {
-      return FaultAtLine(0, "data record runs past the 32-bit address space");
-    }
-    return static_cast<std::uint32_t>(last);
+    return FaultAtLine(0, "data record runs past the 32-bit address space");
   }
 
  private:
@@ -88,6 +88,9 @@ class AddressBase {
 };
 
 // The start address that a type 03 or 05 record gives.
-std::uint32_t StartAddress(unsigned type, std::uint32_t value);
+inline std::uint32_t StartAddress(unsigned type, std::uint32_t value) {
+  if (type == kLinearStartRecord) return value;
+  return (value >> 16) * 16 + (value & 0xFFFF);  // CS x 16 + IP
+}
 
 }  // namespace ostrel

@@ -1,7 +1,5 @@
-// What the user may ask of the output beyond the program's own form: the
-// options given on the command line before the answers, and the limits of
-// their values. The defaults are the output every run wrote before there
-// were options.
+// The options given on the command line before the answers, and the
+// limits of their values; the defaults write the program's own form.
 #pragma once
 
 #include <cstddef>

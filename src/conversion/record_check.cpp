@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "conversion/added_records.h"
+#include "conversion/s_records.h"
 #include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/shared_check.h"

@@ -20,6 +20,7 @@
 #include "conversion/address_space.h"
 #include "conversion/output_options.h"
 #include "interfaces/error.h"
+#include "interfaces/text_piece.h"
 
 namespace ostrel {
 
@@ -31,14 +32,57 @@ class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void Write(std::string_view chars) = 0;
-  // Whether the sink wants no more text, as when its stream failed: the
-  // rewriting then stops after the Write that stopped it.
+  // Whether the sink wants no more text, as when its stream failed.
   virtual bool Stopped() const { return false; }
-  // Memory of kTextPieceSize characters that the caller may fill with the
-  // next text and give to Write from its start, which then takes it as it
-  // stands, without a copy. Empty when the sink lends none: the caller then
-  // fills memory of its own.
-  virtual std::span<char> LendPiece() { return {}; }
+};
+
+// The output's line ends: CR LF as a disk text file stores them, or LF.
+enum class LineEnds : std::uint8_t { kDisk, kLf };
+
+// Gathers the converted text into pieces for a sink, so that the sink is
+// called rarely and each record is made where it is written.
+class PieceWriter {
+ public:
+  // `dropped`: the text that would pass through is left out (--records-only).
+  PieceWriter(TextSink& sink, LineEnds lineEnds, bool dropped = false)
+      : sink_(sink), lineEnds_(lineEnds), dropped_(dropped) {}
+
+  bool Stopped() const { return stopped_; }
+
+  // Text that passes through, whole lines with the file's line ends (CR
+  // LF, a lone CR or a lone LF); each becomes the output's line end.
+  void Append(std::string_view chars);
+
+  // Room for a record's line of at most `size` characters, its line end
+  // included, to be kept by CommitLine.
+  std::span<char> Room(std::size_t size) {
+    if (size > piece_.size() - used_) {
+      Flush();
+      Hold();
+    }
+    return {piece_.data() + used_, size};
+  }
+  // Keeps the record of `length` characters that was made in `room`, and
+  // ends its line.
+  void CommitLine(std::span<char> room, std::size_t length) {
+    if (lineEnds_ == LineEnds::kDisk) room[length++] = '\r';
+    room[length++] = '\n';
+    used_ += length;
+  }
+  void Line(std::string_view record);
+
+  void Flush();
+
+ private:
+  void Hold();
+
+  TextSink& sink_;
+  const LineEnds lineEnds_;
+  const bool dropped_;
+  std::span<char> piece_;  // empty until text comes, and after each Flush
+  std::unique_ptr<char[]> own_;
+  std::size_t used_ = 0;
+  bool stopped_ = false;
 };
 
 // What the rewriting carries from line to line: where it may start afresh
@@ -106,23 +150,12 @@ class RecordChecker {
   std::unique_ptr<Look> look_;
 };
 
-// Converts `text` into `out` in the form the check chose, up to and
-// including the first type 01 record. Each record is rewritten on its own, so the time is linear in the text's length. Meant
-// for text that the check accepted, whose records it does not check
-// again; on any other text it still stays inside its buffers, and a line
-// too short for the record its count claims passes through unchanged.
-//
-// The form moves every data address by its offset, and puts its count
-// record right before the end record's line. `text` ends its lines as the
-// file does: CR LF, a lone CR or a lone LF. The line ends it writes are
-// with kDisk CR LF, the form a disk text file stores, or with kLf a LF
-// alone, those of the lines that pass through included.
-//
-// A text cut at a ResumePoint converts in parts: the part from it, given
-// the point's state, converts to what the whole text converts to from
-// there.
-enum class LineEnds : std::uint8_t { kDisk, kLf };
-void RewriteRecords(std::string_view text, TextSink& out, const OutputForm& form = {},
+// Converts `text`, which the check accepted, into `sink` in the form it
+// chose; on any other text it stays inside its buffers, and a line too
+// short for the record its count claims passes through unchanged. The
+// form's count record goes right before the end record's line. From a
+// ResumePoint with its state, a part converts as the whole text does there.
+void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form = {},
                     LineEnds lineEnds = LineEnds::kLf, const RewriteState& from = {});
 
 }  // namespace ostrel

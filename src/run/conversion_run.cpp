@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "conversion/added_records.h"
 #include "conversion/record_layout.h"
 #include "conversion/record_rewriting.h"
+#include "conversion/s_records.h"
 #include "conversion/shared_check.h"
 #include "interfaces/text_piece.h"
 #include "platform/signals.h"
@@ -147,10 +147,8 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
         rewriters);
     return std::nullopt;
   }
-  PartThreads planning(pool, rewriters);
   RecordLayout& layout =
-      rewriting.layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize,
-                               checker.ResumePoints(), &planning);
+      rewriting.layout.emplace(text, options.recordBytes, options.offset, kRewriteShareSize);
   if (options.count) {
     if (layout.RecordCount() > kMostCountedRecords) {
       return FaultAtLine(0, "the data makes " + std::to_string(layout.RecordCount()) +

@@ -6,22 +6,18 @@
 #include <new>
 #include <utility>
 
-#include "interfaces/text_piece.h"
 
 namespace ostrel {
 
-// A share's text, filled in place through LendPiece; copied only when the
-// rewriter writes text of its own.
+// A share's converted text, kept in memory that is reused from share to
+// share.
 class RewritingThreads::ShareText final : public TextSink {
  public:
   void Write(std::string_view chars) override {
     if (chars.empty()) return;
-    if (chars.data() != chars_.get() + length_) {
-      std::memcpy(Room(chars.size()), chars.data(), chars.size());
-    }
+    std::memcpy(Room(chars.size()), chars.data(), chars.size());
     length_ += chars.size();
   }
-  std::span<char> LendPiece() override { return {Room(kTextPieceSize), kTextPieceSize}; }
   std::string_view View() const { return {chars_.get(), length_}; }
   void Clear() { length_ = 0; }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/added_records.h"
+#include "conversion/s_records.h"
 #include "conversion/record_rewriting.h"
 #include "conversion/shared_check.h"
 #include "run/worker_pool.h"
@@ -161,9 +161,8 @@ TEST(OutputOptions, ACountAbove65535GoesIntoAnS6Record) {
   ASSERT_FALSE(converted.fault);
   EXPECT_TRUE(converted.text.ends_with("\nS604010000FA\nS9030000FC\n"))
       << converted.text.substr(converted.text.size() - 40);
-  char record[kLongestCountRecord];
-  EXPECT_EQ(std::string(record, FormatCountRecord(65535, record)), "S503FFFFFE");
-  EXPECT_EQ(std::string(record, FormatCountRecord(0xFFFFFF, record)), "S604FFFFFFFE");
+  EXPECT_EQ(CountRecord(65535), "S503FFFFFE");
+  EXPECT_EQ(CountRecord(0xFFFFFF), "S604FFFFFFFE");
 }
 
 TEST(OutputOptions, WhatTheOptionsCannotWriteIsRefusedAtItsLine) {

@@ -24,12 +24,21 @@ using testing::HexRecord;
 using testing::Lines;
 using testing::Visible;
 
+// Every share of `layout` written one by one, as the rewriting threads write them.
+std::string SharesOf(const RecordLayout& layout, AddressWidth width = AddressWidth::kS3,
+                     LineEnds lineEnds = LineEnds::kLf) {
+  std::string shares;
+  for (std::size_t share = 0; share < layout.Shares(); ++share) {
+    testing::StringSink one;
+    layout.WriteShare(share, one, width, lineEnds);
+    shares += one.text;
+  }
+  return shares;
+}
+
 std::string Laid(std::string_view text, unsigned recordBytes, AddressWidth width,
                  std::int64_t offset = 0, LineEnds lineEnds = LineEnds::kLf) {
-  const RecordLayout layout(text, recordBytes, offset);
-  testing::StringSink sink;
-  layout.Write(sink, width, lineEnds);
-  return sink.text;
+  return SharesOf(RecordLayout(text, recordBytes, offset), width, lineEnds);
 }
 
 std::vector<unsigned> Bytes(unsigned first, unsigned count) {
@@ -110,10 +119,9 @@ TEST(RecordLayout, FarApartAddressesNeedNoMemoryBetweenThem) {
              HexRecord(4, 0, {0x00, 0x00}), HexRecord(0, 0x0000, {0x5A}), ":00000001FF"});
   const RecordLayout layout(text, 250, 0);
   EXPECT_EQ(layout.RecordCount(), 3u);
-  testing::StringSink sink;
-  layout.Write(sink, AddressWidth::kS3, LineEnds::kLf);
-  EXPECT_EQ(std::count(sink.text.begin(), sink.text.end(), '\n'), 3);
-  EXPECT_EQ(sink.text.substr(0, 16), "S306000000005A9F");
+  const std::string written = SharesOf(layout);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
+  EXPECT_EQ(written.substr(0, 16), "S306000000005A9F");
 }
 
 // The image of Intel HEX text as a loader builds it: every address's last value.
@@ -185,17 +193,6 @@ bool CutShort(const std::string& text, const std::map<std::uint32_t, std::uint8_
 enum class Shape { kInOrder, kShuffled, kOverlapping };
 
 // Random data records under random type 02 and 04 bases.
-// Every share of `layout` written one by one, as the rewriting threads write them.
-std::string SharesOf(const RecordLayout& layout) {
-  std::string shares;
-  for (std::size_t share = 0; share < layout.Shares(); ++share) {
-    testing::StringSink one;
-    layout.WriteShare(share, one, AddressWidth::kS3, LineEnds::kLf);
-    shares += one.text;
-  }
-  return shares;
-}
-
 std::vector<std::string> RandomRecords(std::mt19937& random, Shape shape) {
   std::vector<std::string> records;
   std::uniform_int_distribution<unsigned> byte(0, 255);
@@ -246,21 +243,9 @@ std::vector<std::string> RandomRecords(std::mt19937& random, Shape shape) {
   return records;
 }
 
-// Parts done one after the other, as if by four threads.
-class InOrderParts final : public PartRunner {
- public:
-  std::size_t Width() const override { return 4; }
-  void RunParts(std::size_t count, const std::function<void(std::size_t)>& part) override {
-    calls = count;
-    for (std::size_t i = count; i-- > 0;) part(i);
-  }
-  std::size_t calls = 0;
-};
-
 TEST(RecordLayout, RandomInputsLoadTheSameImage) {
   std::mt19937 random(22);
   int inShares = 0;
-  int inStretches = 0;
   for (int round = 0; round < 300; ++round) {
     const Shape shape = static_cast<Shape>(round % 3);
     const std::vector<std::string> records = RandomRecords(random, shape);
@@ -274,38 +259,21 @@ TEST(RecordLayout, RandomInputsLoadTheSameImage) {
     lines.push_back(":00000001FF");
     const std::string text = Lines(lines);
     const RecordLayout layout(text, recordBytes, offset);
-    testing::StringSink sink;
-    layout.Write(sink, AddressWidth::kS3, LineEnds::kLf);
-    std::size_t written = 0;
-    EXPECT_EQ(ReadBack(sink.text, recordBytes, AddressWidth::kS3, written), expected);
-    EXPECT_EQ(written, layout.RecordCount());
-    EXPECT_FALSE(CutShort(sink.text, expected, recordBytes, AddressWidth::kS3));
+    const std::string written = SharesOf(layout);
+    std::size_t count = 0;
+    EXPECT_EQ(ReadBack(written, recordBytes, AddressWidth::kS3, count), expected);
+    EXPECT_EQ(count, layout.RecordCount());
+    EXPECT_FALSE(CutShort(written, expected, recordBytes, AddressWidth::kS3));
 
     // In shares written one by one, the same text.
     const RecordLayout shared(text, recordBytes, offset, 1 + random() % 300);
     if (shared.Shares() > 1) ++inShares;
-    EXPECT_EQ(SharesOf(shared), sink.text);
+    EXPECT_EQ(SharesOf(shared), written);
     EXPECT_EQ(shared.RecordCount(), layout.RecordCount());
-
-    // Planned in stretches from the check's points, the same again.
-    RecordChecker checker;
-    for (std::size_t at = 0; at < text.size();) {
-      at = std::min(text.size(), at + 1 + random() % 400);
-      checker.Examine(std::string_view(text).substr(0, at), false, [](const Warning&) {});
-    }
-    InOrderParts parts;
-    const std::size_t shareSize = 1 + random() % 300;
-    const RecordLayout stretched(text, recordBytes, offset, shareSize, checker.ResumePoints(),
-                                 &parts);
-    EXPECT_EQ(stretched.RecordCount(), layout.RecordCount());
-    EXPECT_EQ(stretched.DataEnd(), layout.DataEnd());
-    EXPECT_EQ(SharesOf(stretched), sink.text);
-    if (parts.calls > 1) ++inStretches;
+    EXPECT_EQ(shared.DataEnd(), layout.DataEnd());
   }
-  // The inputs that came in address order were cut into shares, and the
-  // plans went in stretches.
+  // The inputs that came in address order were cut into shares.
   EXPECT_GT(inShares, 20);
-  EXPECT_GT(inStretches, 20);
 }
 
 }  // namespace

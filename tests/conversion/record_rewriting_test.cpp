@@ -24,18 +24,6 @@ using namespace std::string_view_literals;
 
 using testing::StringSink;
 
-// Lends the rewriter its one piece, as a share's memory does, so that the
-// records are written where they lie.
-class LendingSink final : public TextSink {
- public:
-  void Write(std::string_view chars) override { text.append(chars); }
-  std::span<char> LendPiece() override { return piece; }
-  std::string text;
-
- private:
-  std::vector<char> piece = std::vector<char>(kTextPieceSize);
-};
-
 struct Outcome {
   std::optional<Error> fault;
   std::vector<Warning> warnings;
@@ -51,7 +39,7 @@ Outcome Convert(std::string_view text) {
     RewriteRecords(text, sink);
     outcome.converted = sink.text;
     // Written for the disk, the same text with CR LF line ends.
-    LendingSink disk;
+    StringSink disk;
     RewriteRecords(text, disk, {}, LineEnds::kDisk);
     EXPECT_EQ(disk.text, WithDiskLineEnds(sink.text));
   }

@@ -1,18 +1,19 @@
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "conversion/s_record_fields.h"
+#include "conversion/s_records.h"
 
 namespace ostrel {
 namespace {
 
 std::string Format(char type, std::uint32_t address, unsigned addressBytes,
                    std::span<const std::uint8_t> data) {
-  std::array<char, kLongestSRecord> out{};
-  return std::string(out.data(), FormatSRecord(type, address, addressBytes, data, out.data()));
+  return SRecord(type, address, addressBytes,
+                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 // Records that objcopy reads without a checksum complaint.

@@ -411,7 +411,7 @@ TEST(ConversionRun, RecordBytesOnALargeInputGivesWhatTheLayoutWrites) {
 
     const RecordLayout layout(input, 24, 0);
     testing::StringSink records;
-    layout.Write(records, AddressWidth::kS2, LineEnds::kLf);
+    layout.WriteShare(0, records, AddressWidth::kS2, LineEnds::kLf);
     EXPECT_EQ(streams.written.size(), records.text.size() + 13);
     EXPECT_TRUE(Visible(streams.written) == records.text + std::string("S8040000CD2E\n"));
   }
