@@ -55,21 +55,22 @@ int AwaitReady(FileHandle handle, short events) {
 // All `size` bytes, or for a read those up to the end: a short transfer
 // is not yet the end on every kind of file, only 0 bytes is. A FIFO or a
 // device that is not ready is waited for.
-int Transfer(FileHandle handle, char* bytes, std::size_t size, bool reading, std::size_t& done) {
-  done = 0;
+Result<std::size_t> Transfer(FileHandle handle, char* bytes, std::size_t size, bool reading) {
+  std::size_t done = 0;
   while (done < size) {
     const ssize_t n = reading ? ::read(handle, bytes + done, size - done)
                               : ::write(handle, bytes + done, size - done);
     if (n < 0 && RetryAfter(errno)) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (const int error = AwaitReady(handle, reading ? POLLIN : POLLOUT)) return error;
+      if (const int error = AwaitReady(handle, reading ? POLLIN : POLLOUT)) return HostFailure(error);
       continue;
     }
-    if (n < 0) return errno;
-    if (n == 0) return reading ? 0 : ENOSPC;
+    if (n < 0) return HostFailure(errno);
+    if (n == 0 && !reading) return HostFailure(ENOSPC);
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return done;
 }
 
 bool IsRegular(FileHandle handle) {
@@ -139,17 +140,16 @@ Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
 }
 
 Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
-  std::size_t got = 0;
-  if (const int error = Transfer(handle, buffer, size, true, got)) return HostFailure(error);
-  return got;
+  return Transfer(handle, buffer, size, true);
 }
 
 std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
   const auto [found, added] = written_.try_emplace(handle);
   if (added) found->second.regular = IsRegular(handle);
   if (found->second.regular) Preallocate(handle, found->second.preallocation, size);
-  std::size_t put = 0;
-  return HostOutcome(Transfer(handle, const_cast<char*>(bytes), size, false, put));
+  Result<std::size_t> put = Transfer(handle, const_cast<char*>(bytes), size, false);
+  if (!put) return put.error();
+  return std::nullopt;
 }
 
 std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
@@ -243,8 +243,6 @@ std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle from, FileHandl
   if (::fstat(from, &info) != 0) return HostFailure(errno);
   return HostOutcome(::fchmod(to, info.st_mode & 07777) == 0 ? 0 : errno);
 }
-
-bool SystemHostFiles::IgnoresCase() const { return false; }
 
 Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, std::strerror(error), error}; }
 

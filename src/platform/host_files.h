@@ -133,7 +133,6 @@ class Preallocation {
 // handle is the HANDLE itself, which Windows keeps within 32 bits.
 class SystemHostFiles final : public HostFiles {
  public:
-  FileKind KindOf(const std::string& name) override;
   Result<FileHandle> Open(const std::string& name, Access access) override;
   Result<FileHandle> Create(const std::string& name) override;
   Result<std::size_t> Read(FileHandle handle, char* buffer, std::size_t size) override;
@@ -147,11 +146,13 @@ class SystemHostFiles final : public HostFiles {
   Result<FileIdentity> Identify(FileHandle handle) override;
   std::optional<Error> Rename(const std::string& from, const std::string& to) override;
   std::optional<Error> Remove(const std::string& name) override;
+#ifdef _WIN32
+  bool IgnoresCase() const override { return true; }
+#else
+  FileKind KindOf(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;
-  bool IgnoresCase() const override;
 
-#ifndef _WIN32
  private:
   struct Written {
     bool regular = false;

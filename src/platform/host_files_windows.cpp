@@ -80,20 +80,22 @@ Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
 
 // All `size` bytes, or for a read those up to the end: a pipe hands over
 // what its writer wrote so far, and only 0 bytes, or a writer gone, ends it.
-int Transfer(HANDLE system, char* bytes, std::size_t size, bool reading, std::size_t& done) {
-  for (done = 0; done < size;) {
+Result<std::size_t> Transfer(HANDLE system, char* bytes, std::size_t size, bool reading) {
+  std::size_t done = 0;
+  while (done < size) {
     DWORD n = 0;
     const DWORD ask = static_cast<DWORD>(std::min(size - done, kLargestCall));
     if (!(reading ? ::ReadFile(system, bytes + done, ask, &n, nullptr)
                   : ::WriteFile(system, bytes + done, ask, &n, nullptr))) {
       const unsigned long code = ::GetLastError();
-      if (reading && (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)) return 0;
-      return ErrorFromSystem(code);
+      if (reading && (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)) break;
+      return HostFailure(ErrorFromSystem(code));
     }
-    if (n == 0) return reading ? 0 : ENOSPC;
+    if (n == 0 && !reading) return HostFailure(ENOSPC);
+    if (n == 0) break;
     done += n;
   }
-  return 0;
+  return done;
 }
 
 // The system's text for an errno value ("No space left on device") or a
@@ -206,18 +208,6 @@ std::string NarrowName(const std::wstring& name) {
   return result;
 }
 
-// What the host does not tell or do.
-FileKind SystemHostFiles::KindOf(const std::string&) { return FileKind::kUnknown; }
-
-Result<std::string> SystemHostFiles::FollowLinks(const std::string& name) { return name; }
-
-std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle, FileHandle) {
-  return std::nullopt;
-}
-
-// The system matches names with case ignored itself.
-bool SystemHostFiles::IgnoresCase() const { return true; }
-
 Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
   const unsigned long rights = access == Access::kReadWrite  ? GENERIC_READ | GENERIC_WRITE
                                : access == Access::kReadOnly ? GENERIC_READ
@@ -231,17 +221,14 @@ Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
 }
 
 Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
-  std::size_t got = 0;
-  if (const int error = Transfer(SystemHandle(handle), buffer, size, true, got)) {
-    return HostFailure(error);
-  }
-  return got;
+  return Transfer(SystemHandle(handle), buffer, size, true);
 }
 
 std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes,
                                              std::size_t size) {
-  std::size_t put = 0;
-  return HostOutcome(Transfer(SystemHandle(handle), const_cast<char*>(bytes), size, false, put));
+  Result<std::size_t> put = Transfer(SystemHandle(handle), const_cast<char*>(bytes), size, false);
+  if (!put) return put.error();
+  return std::nullopt;
 }
 
 Result<std::uint64_t> SystemHostFiles::Size(FileHandle handle) {
