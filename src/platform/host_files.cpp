@@ -78,31 +78,22 @@ bool IsRegular(FileHandle handle) {
   return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void Preallocate([[maybe_unused]] FileHandle handle,
-                 [[maybe_unused]] Preallocation& preallocation,
-                 [[maybe_unused]] std::size_t size) {
+bool Preallocate([[maybe_unused]] FileHandle handle, [[maybe_unused]] const PreallocatedRange& range) {
 #if defined(__linux__)
-  if (preallocation.Refused()) return;
-  const off_t at = ::lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return;
-  const PreallocatedRange range = preallocation.Before(static_cast<std::uint64_t>(at), size);
-  if (range.length == 0) return;
-  if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
-                  static_cast<off_t>(range.length)) != 0) {
-    preallocation.Refuse();
-    return;
-  }
-  preallocation.Granted(range);
+  return ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
+                     static_cast<off_t>(range.length)) == 0;
+#else
+  return false;
 #endif
 }
 
 }  // namespace
 
-PreallocatedRange Preallocation::Before(std::uint64_t position, std::size_t size) const {
+PreallocatedRange PreallocationBefore(std::uint64_t preallocatedEnd, std::uint64_t position,
+                                      std::size_t size) {
   const std::uint64_t end = position + size;
-  if (refused_ || end <= end_ || end < kLeastFileToPreallocate) return {};
-  const std::uint64_t ahead = std::min(end, kMostPreallocatedAhead);
-  return {position, size + ahead};
+  if (end <= preallocatedEnd || end < kLeastFileToPreallocate) return {};
+  return {position, size + std::min(end, kMostPreallocatedAhead)};
 }
 
 FileKind SystemHostFiles::KindOf(const std::string& name) {
@@ -145,8 +136,14 @@ Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::
 
 std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
   const auto [found, added] = written_.try_emplace(handle);
-  if (added) found->second.regular = IsRegular(handle);
-  if (found->second.regular) Preallocate(handle, found->second.preallocation, size);
+  Written& file = found->second;
+  if (added) file.regular = IsRegular(handle);
+  const off_t at = file.regular ? ::lseek(handle, 0, SEEK_CUR) : -1;
+  const PreallocatedRange range =
+      at < 0 ? PreallocatedRange{} : PreallocationBefore(file.preallocatedEnd, at, size);
+  if (range.length > 0) {
+    file.preallocatedEnd = Preallocate(handle, range) ? range.offset + range.length : UINT64_MAX;
+  }
   Result<std::size_t> put = Transfer(handle, const_cast<char*>(bytes), size, false);
   if (!put) return put.error();
   return std::nullopt;
@@ -175,7 +172,7 @@ std::optional<Error> SystemHostFiles::Truncate(FileHandle handle, std::uint64_t 
 
 std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
   const auto found = written_.find(handle);
-  if (found != written_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
+  if (found != written_.end() && found->second.preallocatedEnd > 0) {
     // The bytes are all in the file by now: a failure here loses none.
     struct stat info {};
     if (::fstat(handle, &info) == 0) {

@@ -109,23 +109,10 @@ struct PreallocatedRange {
   std::uint64_t length = 0;  // 0: nothing to preallocate
 };
 
-class Preallocation {
- public:
-  // Once the system refused, it is not asked again.
-  bool Refused() const { return refused_; }
-  // Nothing while the file stays small or the bytes fit in what was
-  // preallocated before.
-  PreallocatedRange Before(std::uint64_t position, std::size_t size) const;
-  void Granted(const PreallocatedRange& range) { end_ = range.offset + range.length; }
-  void Refuse() { refused_ = true; }
-  // The close then gives back the blocks past the last byte (a refusal may
-  // have preallocated some).
-  bool MayHoldBlocksPastEnd() const { return end_ > 0 || refused_; }
-
- private:
-  std::uint64_t end_ = 0;
-  bool refused_ = false;
-};
+// Before a write of `size` bytes at `position` into a file preallocated up
+// to `preallocatedEnd`: nothing while the file stays small or the bytes fit.
+PreallocatedRange PreallocationBefore(std::uint64_t preallocatedEnd, std::uint64_t position,
+                                      std::size_t size);
 #endif
 
 // The system's calls. On POSIX a regular file is preallocated ahead of its
@@ -154,9 +141,11 @@ class SystemHostFiles final : public HostFiles {
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;
 
  private:
+  // Once the system refused, the end is the largest there is: it is not
+  // asked again, and the close gives back what the refusal may have taken.
   struct Written {
     bool regular = false;
-    Preallocation preallocation;
+    std::uint64_t preallocatedEnd = 0;
   };
   std::map<FileHandle, Written> written_;
 #endif
