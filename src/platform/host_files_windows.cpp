@@ -16,17 +16,8 @@ namespace {
 // What one ReadFile or WriteFile is asked for at most (a DWORD's worth).
 constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
-std::wstring_view LastPart(std::wstring_view name) {
-  const std::size_t separator = name.find_last_of(L"\\/:");
-  return separator == std::wstring_view::npos ? name : name.substr(separator + 1);
-}
-
 HANDLE SystemHandle(FileHandle handle) {
   return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
-}
-
-FileHandle HandleOf(HANDLE system) {
-  return static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(system));
 }
 
 // A device (NUL, CON, COM1...) is no file to read or write. Its name is
@@ -75,7 +66,7 @@ Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
     ::CloseHandle(opened);
     return HostFailure(ErrorFromSystem(kDeviceRefused));
   }
-  return HandleOf(opened);
+  return static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(opened));
 }
 
 // All `size` bytes, or for a read those up to the end: a pipe hands over
@@ -113,10 +104,7 @@ std::string ErrorText(int error) {
   if (text != nullptr) ::LocalFree(text);
   // The system's text ends with a full stop and a line end; a message here
   // has neither.
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
-                             result.back() == '.' || result.back() == ' ')) {
-    result.pop_back();
-  }
+  result.erase(result.find_last_not_of("\r\n. ") + 1);
   if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
   return result;
 }
@@ -162,7 +150,8 @@ int ErrorFromSystem(unsigned long code) {
 }
 
 bool IsDeviceName(const std::wstring& name) {
-  std::wstring_view stem = LastPart(name);
+  // The last part of the name (npos + 1 is 0), up to its first dot.
+  std::wstring_view stem = std::wstring_view(name).substr(name.find_last_of(L"\\/:") + 1);
   stem = stem.substr(0, stem.find(L'.'));
   // The system ignores blanks at the end of the stem: "NUL .MOT" is NUL too.
   while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
