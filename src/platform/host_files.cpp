@@ -96,10 +96,9 @@ PreallocatedRange PreallocationBefore(std::uint64_t preallocatedEnd, std::uint64
   return {position, size + std::min(end, kMostPreallocatedAhead)};
 }
 
-FileKind SystemHostFiles::KindOf(const std::string& name) {
+bool SystemHostFiles::IsSpecial(const std::string& name) {
   struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) return FileKind::kUnknown;
-  return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
+  return ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {

@@ -24,8 +24,6 @@ inline constexpr FileHandle kNoHandle = -1;
 // the program never holds the other end of a FIFO itself.
 enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 
-enum class FileKind { kUnknown, kRegular, kOther };
-
 // Which file on the disk a handle reaches, whatever name or link opened it.
 struct FileIdentity {
   std::uint64_t volume = 0;
@@ -45,9 +43,9 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // kOther (a FIFO, a device) may do something at its open alone, such as
-  // end its reader's wait.
-  virtual FileKind KindOf(const std::string&) { return FileKind::kUnknown; }
+  // An existing file that is not a regular one (a FIFO, a device), which may
+  // do something at its open alone, such as end its reader's wait.
+  virtual bool IsSpecial(const std::string&) { return false; }
 
   // An existing file, at its first byte; a directory is EISDIR.
   virtual Result<FileHandle> Open(const std::string& name, Access access) = 0;
@@ -136,7 +134,7 @@ class SystemHostFiles final : public HostFiles {
 #ifdef _WIN32
   bool IgnoresCase() const override { return true; }
 #else
-  FileKind KindOf(const std::string& name) override;
+  bool IsSpecial(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;
 
