@@ -39,14 +39,14 @@ Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
   const std::wstring wide = WideName(name);
   if (HasStrayColon(wide)) return HostFailure(kColonRefused);
   if (IsDeviceName(wide)) return HostFailure(ErrorFromSystem(kDeviceRefused));
+  const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
+  const bool found = attributes != INVALID_FILE_ATTRIBUTES;
+  const bool directory = found && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // Wine leaves the read-only attribute to permission bits, which root
   // ignores: it is looked at here, so that the refusal is Windows' own.
-  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING) {
-    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return HostFailure(EACCES);
-    }
+  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING && found && !directory &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return HostFailure(EACCES);
   }
   // Others may read and write the file meanwhile, as on POSIX.
   HANDLE opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -54,11 +54,7 @@ Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
   if (opened == INVALID_HANDLE_VALUE) {
     const unsigned long code = ::GetLastError();
     // A directory is refused as access denied; it is told apart as on POSIX.
-    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
-    if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return HostFailure(EISDIR);
-    }
+    if (code == ERROR_ACCESS_DENIED && directory) return HostFailure(EISDIR);
     return HostFailure(ErrorFromSystem(code));
   }
   const unsigned long type = ::GetFileType(opened);
