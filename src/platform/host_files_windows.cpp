@@ -85,26 +85,6 @@ Result<std::size_t> Transfer(HANDLE system, char* bytes, std::size_t size, bool 
   return done;
 }
 
-// The system's text for an errno value ("No space left on device") or a
-// system error code.
-std::string ErrorText(int error) {
-  if (error < kWindowsErrorBase) return std::strerror(error);
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&text),
-      0, nullptr);
-  // In UTF-8, as every text of the program's.
-  std::string result =
-      length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
-  if (text != nullptr) ::LocalFree(text);
-  // The system's text ends with a full stop and a line end; a message here
-  // has neither.
-  result.erase(result.find_last_not_of("\r\n. ") + 1);
-  if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
-  return result;
-}
-
 }  // namespace
 
 int ErrorFromSystem(unsigned long code) {
@@ -288,7 +268,23 @@ std::optional<Error> SystemHostFiles::Remove(const std::string& name) {
   return HostOutcome(::DeleteFileW(WideName(name).c_str()) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
-Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, ErrorText(error), error}; }
+// The system's text in UTF-8, as every text of the program's.
+Error HostFailure(int error) {
+  if (error < kWindowsErrorBase) return {ErrorKind::kFailed, {}, 0, std::strerror(error), error};
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  std::string result =
+      length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  // The system's text ends with a full stop and a line end; a message here
+  // has neither.
+  result.erase(result.find_last_not_of("\r\n. ") + 1);
+  if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
+  return {ErrorKind::kFailed, {}, 0, result, error};
+}
 
 std::string RefusalText(const Error& refusal) {
   const int error = refusal.code;
