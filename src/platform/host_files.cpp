@@ -43,8 +43,7 @@ Result<FileHandle> OpenRetrying(const std::string& name, int flags) {
   return fd;
 }
 
-// Waits until `handle` is ready for `events` or a slice has passed; 0, or
-// EINTR once a signal that ends the run has come.
+// 0 once ready or a slice has passed, EINTR once a signal ends the run.
 int AwaitReady(FileHandle handle, short events) {
   if (PendingSignal() != 0) return EINTR;
   pollfd ready{handle, events, 0};
