@@ -76,8 +76,6 @@ void HoldWindowUntilAKey() {
 StandardConsole::StandardConsole() {
   input_ = ::GetStdHandle(STD_INPUT_HANDLE);
   output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  // Keys without a character come decoded, never as escape sequences.
-  isTerminal_ = false;
   DWORD mode = 0;
   isConsole_ = IsConsole(input_, mode);
   if (!isConsole_) {
@@ -170,8 +168,8 @@ ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
   return isConsole_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
 }
 
-// Only a terminal's escape sequences are waited for, and no Windows input
-// is a terminal.
+// Keys without a character come decoded, never as a terminal's escape
+// sequences, whose rest alone is waited for.
 bool StandardConsole::ReadByteWithin(int, unsigned char&) { return false; }
 
 }  // namespace ostrel::platform
