@@ -101,7 +101,6 @@ std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view
   while (!cgroups.empty()) {
     // hierarchy:controllers:path, and the path may hold a colon.
     std::string_view group = Take(cgroups, '\n');
-    if (std::count(group.begin(), group.end(), ':') < 2) continue;
     const std::string_view hierarchy = Take(group, ':');
     const std::string_view controllers = Take(group, ':');
     if (group.empty() || group.front() != '/') continue;
