@@ -139,7 +139,7 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
     std::string hostName;
     const bool special = lastKey_ != kEscapeKey && ResolveMedium(name_) &&
                          HostNameOf(name_, hostName, nameSource_) == resOk &&
-                         HostFilesInUse().KindOf(hostName) == platform::FileKind::kOther;
+                         HostFilesInUse().IsSpecial(hostName);
     if (special) {
       const Result<bool> answer = AskOverwrite();
       if (!answer) return answer.error();

@@ -66,8 +66,7 @@ class StandardConsole final : public ConsoleDevice {
  private:
   bool isTerminal_ = false;
 #ifdef _WIN32
-  // Waits at most `milliseconds`, or with -1 for as long as it takes.
-  ReadOutcome ReadConsoleKey(int milliseconds, unsigned char& byte);
+  ReadOutcome ReadConsoleKey(unsigned char& byte);
   ReadOutcome ReadPipeOrFile(unsigned char& byte);
 
   void* input_ = nullptr;  // standard input's HANDLE

@@ -76,8 +76,6 @@ void HoldWindowUntilAKey() {
 StandardConsole::StandardConsole() {
   input_ = ::GetStdHandle(STD_INPUT_HANDLE);
   output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  // Keys without a character come decoded, never as escape sequences.
-  isTerminal_ = false;
   DWORD mode = 0;
   isConsole_ = IsConsole(input_, mode);
   if (!isConsole_) {
@@ -122,8 +120,7 @@ void StandardConsole::ResumeKeys() {
   keysPaused_ = false;
 }
 
-ReadOutcome StandardConsole::ReadConsoleKey(int milliseconds, unsigned char& byte) {
-  const DWORD started = ::GetTickCount();
+ReadOutcome StandardConsole::ReadConsoleKey(unsigned char& byte) {
   for (;;) {
     if (!queued_.empty()) {
       byte = static_cast<unsigned char>(queued_.front());
@@ -131,15 +128,9 @@ ReadOutcome StandardConsole::ReadConsoleKey(int milliseconds, unsigned char& byt
       return ReadOutcome::kByte;
     }
     if (PendingSignal() != 0) return ReadOutcome::kInterrupted;
-    DWORD wait = INFINITE;
-    if (milliseconds >= 0) {
-      const DWORD passed = ::GetTickCount() - started;
-      if (passed >= static_cast<DWORD>(milliseconds)) return ReadOutcome::kEnd;
-      wait = static_cast<DWORD>(milliseconds) - passed;
-    }
     HANDLE waits[2] = {input_, EndingEvent()};
-    const DWORD ready = ::WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, wait);
-    if (ready == WAIT_TIMEOUT) return ReadOutcome::kEnd;
+    const DWORD ready =
+        ::WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, INFINITE);
     if (ready == WAIT_OBJECT_0 + 1) return ReadOutcome::kInterrupted;
     if (ready != WAIT_OBJECT_0) return ReadOutcome::kEnd;
     INPUT_RECORD record;
@@ -174,13 +165,11 @@ ReadOutcome StandardConsole::ReadPipeOrFile(unsigned char& byte) {
 ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
   ResumeKeys();
   if (input_ == INVALID_HANDLE_VALUE || input_ == nullptr) return ReadOutcome::kEnd;
-  return isConsole_ ? ReadConsoleKey(-1, byte) : ReadPipeOrFile(byte);
+  return isConsole_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
 }
 
-bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
-  ResumeKeys();
-  if (!isConsole_) return false;
-  return ReadConsoleKey(milliseconds, byte) == ReadOutcome::kByte;
-}
+// Keys without a character come decoded, never as a terminal's escape
+// sequences, whose rest alone is waited for.
+bool StandardConsole::ReadByteWithin(int, unsigned char&) { return false; }
 
 }  // namespace ostrel::platform

@@ -101,7 +101,6 @@ std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view
   while (!cgroups.empty()) {
     // hierarchy:controllers:path, and the path may hold a colon.
     std::string_view group = Take(cgroups, '\n');
-    if (std::count(group.begin(), group.end(), ':') < 2) continue;
     const std::string_view hierarchy = Take(group, ':');
     const std::string_view controllers = Take(group, ':');
     if (group.empty() || group.front() != '/') continue;
@@ -114,16 +113,9 @@ std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view
 
 int ProcessorsOfCpuMax(std::string_view cpuMax) {
   while (!cpuMax.empty() && cpuMax.back() == '\n') cpuMax.remove_suffix(1);
-  const std::string_view quota = Take(cpuMax, ' ');
-  const std::string_view period = Take(cpuMax, ' ');
-  if (quota.empty() || period.empty() || !cpuMax.empty()) return 0;
-  return ProcessorsOfCfsQuota(quota, period);
-}
-
-int ProcessorsOfCfsQuota(std::string_view quotaText, std::string_view periodText) {
-  const std::optional<std::uint64_t> quota = Number(quotaText);
-  const std::optional<std::uint64_t> period = Number(periodText);
-  if (!quota || !period || *period == 0) return 0;
+  const std::optional<std::uint64_t> quota = Number(Take(cpuMax, ' '));
+  const std::optional<std::uint64_t> period = Number(Take(cpuMax, ' '));
+  if (!quota || !period || *period == 0 || !cpuMax.empty()) return 0;
   const std::uint64_t whole = *quota / *period + (*quota % *period != 0 ? 1 : 0);
   return static_cast<int>(std::clamp<std::uint64_t>(whole, 1, std::numeric_limits<int>::max()));
 }
@@ -133,9 +125,9 @@ int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo, con
   for (const QuotaFolder& folder : QuotaFolders(cgroups, mountinfo)) {
     // A file not read is an empty text, which sets no limit.
     const auto text = [&](const char* file) { return read(folder.path + file).value_or(""); };
-    const int processors = folder.v2 ? ProcessorsOfCpuMax(text("/cpu.max"))
-                                     : ProcessorsOfCfsQuota(text("/cpu.cfs_quota_us"),
-                                                            text("/cpu.cfs_period_us"));
+    const int processors =
+        ProcessorsOfCpuMax(folder.v2 ? text("/cpu.max")
+                                     : text("/cpu.cfs_quota_us") + " " + text("/cpu.cfs_period_us"));
     if (processors > 0 && (fewest == 0 || processors < fewest)) fewest = processors;
   }
   return fewest;

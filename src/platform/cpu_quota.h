@@ -23,10 +23,10 @@ struct QuotaFolder {
 // limits its children too. A v1 hierarchy counts when it holds cpu.
 std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view mountinfo);
 
-// The quota over the period, rounded up, at least 1; 0 for no limit ("max",
-// v1's -1) or a text not understood.
+// "QUOTA PERIOD" (v1's two files joined by a blank): the quota over the
+// period, rounded up, at least 1; 0 for no limit ("max", v1's -1) or a text
+// not understood.
 int ProcessorsOfCpuMax(std::string_view cpuMax);
-int ProcessorsOfCfsQuota(std::string_view quota, std::string_view period);
 
 // A file's text, or nothing when it cannot be read.
 using TextOfFile = std::function<std::optional<std::string>(const std::string& path)>;

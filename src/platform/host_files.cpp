@@ -43,8 +43,7 @@ Result<FileHandle> OpenRetrying(const std::string& name, int flags) {
   return fd;
 }
 
-// Waits until `handle` is ready for `events` or a slice has passed; 0, or
-// EINTR once a signal that ends the run has come.
+// 0 once ready or a slice has passed, EINTR once a signal ends the run.
 int AwaitReady(FileHandle handle, short events) {
   if (PendingSignal() != 0) return EINTR;
   pollfd ready{handle, events, 0};
@@ -55,21 +54,22 @@ int AwaitReady(FileHandle handle, short events) {
 // All `size` bytes, or for a read those up to the end: a short transfer
 // is not yet the end on every kind of file, only 0 bytes is. A FIFO or a
 // device that is not ready is waited for.
-int Transfer(FileHandle handle, char* bytes, std::size_t size, bool reading, std::size_t& done) {
-  done = 0;
+Result<std::size_t> Transfer(FileHandle handle, char* bytes, std::size_t size, bool reading) {
+  std::size_t done = 0;
   while (done < size) {
     const ssize_t n = reading ? ::read(handle, bytes + done, size - done)
                               : ::write(handle, bytes + done, size - done);
     if (n < 0 && RetryAfter(errno)) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (const int error = AwaitReady(handle, reading ? POLLIN : POLLOUT)) return error;
+      if (const int error = AwaitReady(handle, reading ? POLLIN : POLLOUT)) return HostFailure(error);
       continue;
     }
-    if (n < 0) return errno;
-    if (n == 0) return reading ? 0 : ENOSPC;
+    if (n < 0) return HostFailure(errno);
+    if (n == 0 && !reading) return HostFailure(ENOSPC);
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return done;
 }
 
 bool IsRegular(FileHandle handle) {
@@ -77,37 +77,27 @@ bool IsRegular(FileHandle handle) {
   return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void Preallocate([[maybe_unused]] FileHandle handle,
-                 [[maybe_unused]] Preallocation& preallocation,
-                 [[maybe_unused]] std::size_t size) {
+bool Preallocate([[maybe_unused]] FileHandle handle, [[maybe_unused]] const PreallocatedRange& range) {
 #if defined(__linux__)
-  if (preallocation.Refused()) return;
-  const off_t at = ::lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return;
-  const PreallocatedRange range = preallocation.Before(static_cast<std::uint64_t>(at), size);
-  if (range.length == 0) return;
-  if (::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
-                  static_cast<off_t>(range.length)) != 0) {
-    preallocation.Refuse();
-    return;
-  }
-  preallocation.Granted(range);
+  return ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
+                     static_cast<off_t>(range.length)) == 0;
+#else
+  return false;
 #endif
 }
 
 }  // namespace
 
-PreallocatedRange Preallocation::Before(std::uint64_t position, std::size_t size) const {
+PreallocatedRange PreallocationBefore(std::uint64_t preallocatedEnd, std::uint64_t position,
+                                      std::size_t size) {
   const std::uint64_t end = position + size;
-  if (refused_ || end <= end_ || end < kLeastFileToPreallocate) return {};
-  const std::uint64_t ahead = std::min(end, kMostPreallocatedAhead);
-  return {position, size + ahead};
+  if (end <= preallocatedEnd || end < kLeastFileToPreallocate) return {};
+  return {position, size + std::min(end, kMostPreallocatedAhead)};
 }
 
-FileKind SystemHostFiles::KindOf(const std::string& name) {
+bool SystemHostFiles::IsSpecial(const std::string& name) {
   struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) return FileKind::kUnknown;
-  return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
+  return ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
@@ -139,17 +129,22 @@ Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
 }
 
 Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
-  std::size_t got = 0;
-  if (const int error = Transfer(handle, buffer, size, true, got)) return HostFailure(error);
-  return got;
+  return Transfer(handle, buffer, size, true);
 }
 
 std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
   const auto [found, added] = written_.try_emplace(handle);
-  if (added) found->second.regular = IsRegular(handle);
-  if (found->second.regular) Preallocate(handle, found->second.preallocation, size);
-  std::size_t put = 0;
-  return HostOutcome(Transfer(handle, const_cast<char*>(bytes), size, false, put));
+  Written& file = found->second;
+  if (added) file.regular = IsRegular(handle);
+  const off_t at = file.regular ? ::lseek(handle, 0, SEEK_CUR) : -1;
+  const PreallocatedRange range =
+      at < 0 ? PreallocatedRange{} : PreallocationBefore(file.preallocatedEnd, at, size);
+  if (range.length > 0) {
+    file.preallocatedEnd = Preallocate(handle, range) ? range.offset + range.length : UINT64_MAX;
+  }
+  Result<std::size_t> put = Transfer(handle, const_cast<char*>(bytes), size, false);
+  if (!put) return put.error();
+  return std::nullopt;
 }
 
 std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
@@ -175,7 +170,7 @@ std::optional<Error> SystemHostFiles::Truncate(FileHandle handle, std::uint64_t 
 
 std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
   const auto found = written_.find(handle);
-  if (found != written_.end() && found->second.preallocation.MayHoldBlocksPastEnd()) {
+  if (found != written_.end() && found->second.preallocatedEnd > 0) {
     // The bytes are all in the file by now: a failure here loses none.
     struct stat info {};
     if (::fstat(handle, &info) == 0) {
@@ -243,8 +238,6 @@ std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle from, FileHandl
   if (::fstat(from, &info) != 0) return HostFailure(errno);
   return HostOutcome(::fchmod(to, info.st_mode & 07777) == 0 ? 0 : errno);
 }
-
-bool SystemHostFiles::IgnoresCase() const { return false; }
 
 Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, std::strerror(error), error}; }
 

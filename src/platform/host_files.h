@@ -24,8 +24,6 @@ inline constexpr FileHandle kNoHandle = -1;
 // the program never holds the other end of a FIFO itself.
 enum class Access { kReadWrite, kReadOnly, kWriteOnly };
 
-enum class FileKind { kUnknown, kRegular, kOther };
-
 // Which file on the disk a handle reaches, whatever name or link opened it.
 struct FileIdentity {
   std::uint64_t volume = 0;
@@ -45,9 +43,9 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // kOther (a FIFO, a device) may do something at its open alone, such as
-  // end its reader's wait.
-  virtual FileKind KindOf(const std::string&) { return FileKind::kUnknown; }
+  // An existing file that is not a regular one (a FIFO, a device), which may
+  // do something at its open alone, such as end its reader's wait.
+  virtual bool IsSpecial(const std::string&) { return false; }
 
   // An existing file, at its first byte; a directory is EISDIR.
   virtual Result<FileHandle> Open(const std::string& name, Access access) = 0;
@@ -109,23 +107,10 @@ struct PreallocatedRange {
   std::uint64_t length = 0;  // 0: nothing to preallocate
 };
 
-class Preallocation {
- public:
-  // Once the system refused, it is not asked again.
-  bool Refused() const { return refused_; }
-  // Nothing while the file stays small or the bytes fit in what was
-  // preallocated before.
-  PreallocatedRange Before(std::uint64_t position, std::size_t size) const;
-  void Granted(const PreallocatedRange& range) { end_ = range.offset + range.length; }
-  void Refuse() { refused_ = true; }
-  // The close then gives back the blocks past the last byte (a refusal may
-  // have preallocated some).
-  bool MayHoldBlocksPastEnd() const { return end_ > 0 || refused_; }
-
- private:
-  std::uint64_t end_ = 0;
-  bool refused_ = false;
-};
+// Before a write of `size` bytes at `position` into a file preallocated up
+// to `preallocatedEnd`: nothing while the file stays small or the bytes fit.
+PreallocatedRange PreallocationBefore(std::uint64_t preallocatedEnd, std::uint64_t position,
+                                      std::size_t size);
 #endif
 
 // The system's calls. On POSIX a regular file is preallocated ahead of its
@@ -133,7 +118,6 @@ class Preallocation {
 // handle is the HANDLE itself, which Windows keeps within 32 bits.
 class SystemHostFiles final : public HostFiles {
  public:
-  FileKind KindOf(const std::string& name) override;
   Result<FileHandle> Open(const std::string& name, Access access) override;
   Result<FileHandle> Create(const std::string& name) override;
   Result<std::size_t> Read(FileHandle handle, char* buffer, std::size_t size) override;
@@ -147,15 +131,19 @@ class SystemHostFiles final : public HostFiles {
   Result<FileIdentity> Identify(FileHandle handle) override;
   std::optional<Error> Rename(const std::string& from, const std::string& to) override;
   std::optional<Error> Remove(const std::string& name) override;
+#ifdef _WIN32
+  bool IgnoresCase() const override { return true; }
+#else
+  bool IsSpecial(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;
-  bool IgnoresCase() const override;
 
-#ifndef _WIN32
  private:
+  // Once the system refused, the end is the largest there is: it is not
+  // asked again, and the close gives back what the refusal may have taken.
   struct Written {
     bool regular = false;
-    Preallocation preallocation;
+    std::uint64_t preallocatedEnd = 0;
   };
   std::map<FileHandle, Written> written_;
 #endif

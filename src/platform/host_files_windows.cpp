@@ -16,17 +16,8 @@ namespace {
 // What one ReadFile or WriteFile is asked for at most (a DWORD's worth).
 constexpr std::size_t kLargestCall = std::size_t{1} << 30;
 
-std::wstring_view LastPart(std::wstring_view name) {
-  const std::size_t separator = name.find_last_of(L"\\/:");
-  return separator == std::wstring_view::npos ? name : name.substr(separator + 1);
-}
-
 HANDLE SystemHandle(FileHandle handle) {
   return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
-}
-
-FileHandle HandleOf(HANDLE system) {
-  return static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(system));
 }
 
 // A device (NUL, CON, COM1...) is no file to read or write. Its name is
@@ -48,14 +39,14 @@ Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
   const std::wstring wide = WideName(name);
   if (HasStrayColon(wide)) return HostFailure(kColonRefused);
   if (IsDeviceName(wide)) return HostFailure(ErrorFromSystem(kDeviceRefused));
+  const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
+  const bool found = attributes != INVALID_FILE_ATTRIBUTES;
+  const bool directory = found && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // Wine leaves the read-only attribute to permission bits, which root
   // ignores: it is looked at here, so that the refusal is Windows' own.
-  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING) {
-    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return HostFailure(EACCES);
-    }
+  if ((access & GENERIC_WRITE) != 0 && disposition == OPEN_EXISTING && found && !directory &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return HostFailure(EACCES);
   }
   // Others may read and write the file meanwhile, as on POSIX.
   HANDLE opened = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -63,11 +54,7 @@ Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
   if (opened == INVALID_HANDLE_VALUE) {
     const unsigned long code = ::GetLastError();
     // A directory is refused as access denied; it is told apart as on POSIX.
-    const unsigned long attributes = ::GetFileAttributesW(wide.c_str());
-    if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return HostFailure(EISDIR);
-    }
+    if (code == ERROR_ACCESS_DENIED && directory) return HostFailure(EISDIR);
     return HostFailure(ErrorFromSystem(code));
   }
   const unsigned long type = ::GetFileType(opened);
@@ -75,48 +62,27 @@ Result<FileHandle> OpenSystem(const std::string& name, unsigned long access,
     ::CloseHandle(opened);
     return HostFailure(ErrorFromSystem(kDeviceRefused));
   }
-  return HandleOf(opened);
+  return static_cast<FileHandle>(reinterpret_cast<std::intptr_t>(opened));
 }
 
 // All `size` bytes, or for a read those up to the end: a pipe hands over
 // what its writer wrote so far, and only 0 bytes, or a writer gone, ends it.
-int Transfer(HANDLE system, char* bytes, std::size_t size, bool reading, std::size_t& done) {
-  for (done = 0; done < size;) {
+Result<std::size_t> Transfer(HANDLE system, char* bytes, std::size_t size, bool reading) {
+  std::size_t done = 0;
+  while (done < size) {
     DWORD n = 0;
     const DWORD ask = static_cast<DWORD>(std::min(size - done, kLargestCall));
     if (!(reading ? ::ReadFile(system, bytes + done, ask, &n, nullptr)
                   : ::WriteFile(system, bytes + done, ask, &n, nullptr))) {
       const unsigned long code = ::GetLastError();
-      if (reading && (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)) return 0;
-      return ErrorFromSystem(code);
+      if (reading && (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)) break;
+      return HostFailure(ErrorFromSystem(code));
     }
-    if (n == 0) return reading ? 0 : ENOSPC;
+    if (n == 0 && !reading) return HostFailure(ENOSPC);
+    if (n == 0) break;
     done += n;
   }
-  return 0;
-}
-
-// The system's text for an errno value ("No space left on device") or a
-// system error code.
-std::string ErrorText(int error) {
-  if (error < kWindowsErrorBase) return std::strerror(error);
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&text),
-      0, nullptr);
-  // In UTF-8, as every text of the program's.
-  std::string result =
-      length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
-  if (text != nullptr) ::LocalFree(text);
-  // The system's text ends with a full stop and a line end; a message here
-  // has neither.
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
-                             result.back() == '.' || result.back() == ' ')) {
-    result.pop_back();
-  }
-  if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
-  return result;
+  return done;
 }
 
 }  // namespace
@@ -160,7 +126,8 @@ int ErrorFromSystem(unsigned long code) {
 }
 
 bool IsDeviceName(const std::wstring& name) {
-  std::wstring_view stem = LastPart(name);
+  // The last part of the name (npos + 1 is 0), up to its first dot.
+  std::wstring_view stem = std::wstring_view(name).substr(name.find_last_of(L"\\/:") + 1);
   stem = stem.substr(0, stem.find(L'.'));
   // The system ignores blanks at the end of the stem: "NUL .MOT" is NUL too.
   while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
@@ -206,18 +173,6 @@ std::string NarrowName(const std::wstring& name) {
   return result;
 }
 
-// What the host does not tell or do.
-FileKind SystemHostFiles::KindOf(const std::string&) { return FileKind::kUnknown; }
-
-Result<std::string> SystemHostFiles::FollowLinks(const std::string& name) { return name; }
-
-std::optional<Error> SystemHostFiles::CopyPermissions(FileHandle, FileHandle) {
-  return std::nullopt;
-}
-
-// The system matches names with case ignored itself.
-bool SystemHostFiles::IgnoresCase() const { return true; }
-
 Result<FileHandle> SystemHostFiles::Open(const std::string& name, Access access) {
   const unsigned long rights = access == Access::kReadWrite  ? GENERIC_READ | GENERIC_WRITE
                                : access == Access::kReadOnly ? GENERIC_READ
@@ -231,17 +186,14 @@ Result<FileHandle> SystemHostFiles::Create(const std::string& name) {
 }
 
 Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::size_t size) {
-  std::size_t got = 0;
-  if (const int error = Transfer(SystemHandle(handle), buffer, size, true, got)) {
-    return HostFailure(error);
-  }
-  return got;
+  return Transfer(SystemHandle(handle), buffer, size, true);
 }
 
 std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes,
                                              std::size_t size) {
-  std::size_t put = 0;
-  return HostOutcome(Transfer(SystemHandle(handle), const_cast<char*>(bytes), size, false, put));
+  Result<std::size_t> put = Transfer(SystemHandle(handle), const_cast<char*>(bytes), size, false);
+  if (!put) return put.error();
+  return std::nullopt;
 }
 
 Result<std::uint64_t> SystemHostFiles::Size(FileHandle handle) {
@@ -316,7 +268,23 @@ std::optional<Error> SystemHostFiles::Remove(const std::string& name) {
   return HostOutcome(::DeleteFileW(WideName(name).c_str()) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
-Error HostFailure(int error) { return {ErrorKind::kFailed, {}, 0, ErrorText(error), error}; }
+// The system's text in UTF-8, as every text of the program's.
+Error HostFailure(int error) {
+  if (error < kWindowsErrorBase) return {ErrorKind::kFailed, {}, 0, std::strerror(error), error};
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error - kWindowsErrorBase), 0, reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  std::string result =
+      length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
+  if (text != nullptr) ::LocalFree(text);
+  // The system's text ends with a full stop and a line end; a message here
+  // has neither.
+  result.erase(result.find_last_not_of("\r\n. ") + 1);
+  if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
+  return {ErrorKind::kFailed, {}, 0, result, error};
+}
 
 std::string RefusalText(const Error& refusal) {
   const int error = refusal.code;

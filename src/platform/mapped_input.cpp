@@ -53,8 +53,6 @@ extern "C" void MendShortenedMapping(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
-MappedInput::~MappedInput() { Unmap(); }
-
 std::optional<Error> MappedInput::Map(std::intptr_t file, std::uint64_t size) {
   Unmap();
   if (size == 0) return std::nullopt;

@@ -16,7 +16,7 @@ class MappedInput {
   MappedInput() = default;
   MappedInput(const MappedInput&) = delete;
   MappedInput& operator=(const MappedInput&) = delete;
-  ~MappedInput();
+  ~MappedInput() { Unmap(); }
 
   // The first `size` bytes of the open file (a descriptor, or a Windows
   // HANDLE); why not, and the caller reads the file instead. An empty file

@@ -46,8 +46,6 @@ LONG CALLBACK MendUnreadableView(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-MappedInput::~MappedInput() { Unmap(); }
-
 std::optional<Error> MappedInput::Map(std::intptr_t file, std::uint64_t size) {
   Unmap();
   if (size == 0) return std::nullopt;

@@ -18,21 +18,14 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-// Whether `fd` is a terminal that turns an LF into CR LF by itself.
-enum class Screen { kNone, kAddsCarriageReturn, kAsWritten };
-
-Screen ScreenOf(int fd) {
-  termios settings{};
-  if (::tcgetattr(fd, &settings) != 0) return Screen::kNone;
-  const bool addsCr = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
-  return addsCr ? Screen::kAddsCarriageReturn : Screen::kAsWritten;
-}
-
+// On a terminal, the LF alone where the terminal adds the CR itself.
 void WriteLines(int fd, std::string_view text) {
-  if (text.find('\n') == std::string_view::npos) return WriteAll(fd, text);
-  const Screen screen = ScreenOf(fd);
-  if (screen == Screen::kNone) return WriteAll(fd, text);
-  const std::string_view lineEnd = screen == Screen::kAsWritten ? "\r\n" : "\n";
+  termios settings{};
+  if (text.find('\n') == std::string_view::npos || ::tcgetattr(fd, &settings) != 0) {
+    return WriteAll(fd, text);
+  }
+  const bool addsCr = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+  const std::string_view lineEnd = addsCr ? "\n" : "\r\n";
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
     if (lf == std::string_view::npos) return WriteAll(fd, text);

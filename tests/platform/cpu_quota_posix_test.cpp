@@ -92,7 +92,8 @@ TEST(CpuQuota, AQuotaIsRoundedUpToWholeProcessorsAndMaxSetsNoLimit) {
       {"1000\n", "100000\n", 1}, {"200000\n", "0\n", 0},    {"", "100000\n", 0},
   };
   for (const V1Case& c : v1Cases) {
-    EXPECT_EQ(ProcessorsOfCfsQuota(c.quota, c.period), c.processors) << c.quota << " per " << c.period;
+    const std::string joined = std::string(c.quota) + " " + std::string(c.period);
+    EXPECT_EQ(ProcessorsOfCpuMax(joined), c.processors) << c.quota << " per " << c.period;
   }
 }
 

@@ -34,29 +34,22 @@ TEST(Preallocation, ASmallFileIsNotPreallocatedALargeOneAheadOfItsWrites) {
       {100 * kMiB, kMiB, {100 * kMiB, kMiB + 64 * kMiB}},
       {164 * kMiB, 2 * kMiB, {164 * kMiB, 2 * kMiB + 64 * kMiB}},
   };
-  Preallocation preallocation;
-  EXPECT_FALSE(preallocation.MayHoldBlocksPastEnd());
+  std::uint64_t preallocatedEnd = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "write of " << step.size << " at " << step.position);
-    const PreallocatedRange range = preallocation.Before(step.position, step.size);
+    const PreallocatedRange range = PreallocationBefore(preallocatedEnd, step.position, step.size);
     EXPECT_EQ(range.offset, step.range.offset);
     EXPECT_EQ(range.length, step.range.length);
-    if (range.length != 0) preallocation.Granted(range);
+    if (range.length != 0) preallocatedEnd = range.offset + range.length;
   }
-  EXPECT_TRUE(preallocation.MayHoldBlocksPastEnd());
 }
 
-// Once the system refused, it is not asked again; the close still gives
-// back whatever it may have preallocated.
+// A refusal leaves the end at the largest there is: the system is not
+// asked again.
 TEST(Preallocation, ARefusalIsFinal) {
-  Preallocation preallocation;
-  EXPECT_FALSE(preallocation.Refused());
-  ASSERT_NE(preallocation.Before(0, 2 * kMiB).length, 0u);
-  preallocation.Refuse();
-  EXPECT_TRUE(preallocation.Refused());
-  EXPECT_EQ(preallocation.Before(0, 2 * kMiB).length, 0u);
-  EXPECT_EQ(preallocation.Before(10 * kMiB, 100 * kMiB).length, 0u);
-  EXPECT_TRUE(preallocation.MayHoldBlocksPastEnd());
+  ASSERT_NE(PreallocationBefore(0, 0, 2 * kMiB).length, 0u);
+  EXPECT_EQ(PreallocationBefore(UINT64_MAX, 0, 2 * kMiB).length, 0u);
+  EXPECT_EQ(PreallocationBefore(UINT64_MAX, 10 * kMiB, 100 * kMiB).length, 0u);
 }
 
 }  // namespace
