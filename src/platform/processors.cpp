@@ -4,8 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,10 +14,17 @@
 namespace ostrel::platform {
 namespace {
 
+// A small file of /proc or /sys, whole. Through stdio, not a stream: the
+// streams' locale machinery would add half a MiB to the program and to
+// every run's start.
 std::optional<std::string> TextOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, got);
+  std::fclose(file);
+  return text;
 }
 
 int ProcessorsBound() {
