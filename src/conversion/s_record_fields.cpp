@@ -153,7 +153,7 @@ EndRecordText MakeEndRecord(const OutputForm& form) {
 }
 
 std::size_t RewriteEndRecord(std::span<char> record, const EndRecordText& end) {
-  SetTextLength(record, 0);
+  record[0] = '\0';
   InsertText(std::span<const char>(end.chars.data(), end.length), record, 0);
   return TextLength(record);
 }

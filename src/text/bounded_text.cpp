@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <string>
 
 namespace ostrel {
 
@@ -14,23 +12,13 @@ void InsertText(std::span<const char> source, std::span<char> text, std::size_t 
   const std::size_t length = TextLength(text);
   index = std::min(index, length);
 
-  // The source may be part of the target; then it is taken as it was before
-  // anything moves.
-  const char* from = source.data();
-  std::string copy;
-  const std::less<const char*> before;
-  if (!before(from + n - 1, text.data()) && before(from, text.data() + capacity)) {
-    copy.assign(from, n);
-    from = copy.data();
-  }
-
   if (length + n <= capacity - 1) text[length + n] = '\0';
   n = std::min(n, capacity - index);
   // Only the characters that still fit behind the inserted ones move.
   std::size_t moved = length - index;
   if (length > capacity - n) moved = capacity - index - n;
   std::memmove(text.data() + index + n, text.data() + index, moved);
-  std::memcpy(text.data() + index, from, n);
+  std::memcpy(text.data() + index, source.data(), n);
 }
 
 void DeleteText(std::span<char> text, std::size_t index, std::size_t count) {
@@ -42,20 +30,6 @@ void DeleteText(std::span<char> text, std::size_t index, std::size_t count) {
   }
   std::memmove(text.data() + index, text.data() + index + count, length - index - count);
   text[length - count] = '\0';
-}
-
-void SetTextLength(std::span<char> text, std::size_t length) {
-  const std::size_t capacity = text.size();
-  const std::size_t old = TextLength(text);
-  if (length == old) return;
-  if (old < capacity) {
-    if (old > 0) {
-      text[old] = text[old - 1];
-    } else {
-      text[old] = capacity > 1 ? text[1] : ' ';
-    }
-  }
-  if (length < capacity) text[length] = '\0';
 }
 
 }  // namespace ostrel

@@ -22,16 +22,12 @@ inline std::size_t TextLength(std::span<const char> text) {
              : text.size();
 }
 
-// Inserts the text of `source`, which may lie inside `text`, at `index`.
+// Inserts the text of `source`, which lies outside `text`, at `index`.
 // What is pushed past the array's end is lost, the text's own first.
 void InsertText(std::span<const char> source, std::span<char> text, std::size_t index);
 
 // Deletes `count` characters at `index`; what follows the new terminator
 // stays as it was.
 void DeleteText(std::span<char> text, std::size_t index, std::size_t count);
-
-// Moves the terminator to `length`; the old one's place gets a copy of the
-// character before it, so a lengthened text runs over what follows.
-void SetTextLength(std::span<char> text, std::size_t length);
 
 }  // namespace ostrel

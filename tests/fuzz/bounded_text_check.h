@@ -50,19 +50,6 @@ inline void Delete(Array& a, std::size_t index, std::size_t count) {
   a[result.size()] = '\0';
 }
 
-inline void SetLength(Array& a, std::size_t k) {
-  const std::size_t length = Length(a);
-  if (k == length) return;
-  if (length < a.size()) {
-    if (length > 0) {
-      a[length] = a[length - 1];
-    } else {
-      a[length] = a.size() > 1 ? a[1] : ' ';
-    }
-  }
-  if (k < a.size()) a[k] = '\0';
-}
-
 }  // namespace bounded_text_model
 
 namespace bounded_text_detail {
@@ -115,7 +102,7 @@ inline bool CheckBoundedText(const std::uint8_t* data, std::size_t size) {
     return Mismatch("TextLength of [" + Picture(text) + "]");
   }
   for (int step = 0; step < 64 && !in.Empty(); ++step) {
-    switch (in.Byte() % 4) {
+    switch (in.Byte() % 2) {
       case 0: {  // a source of its own, perhaps without a terminator
         const std::vector<char> source = Array(in, 12);
         const std::size_t index = Position(in);
@@ -126,21 +113,7 @@ inline bool CheckBoundedText(const std::uint8_t* data, std::size_t size) {
         }
         break;
       }
-      case 1: {  // a source that is part of the target itself
-        const std::size_t from = in.Below(text.size());
-        const std::size_t count = 1 + in.Below(text.size() - from);
-        const std::size_t index = Position(in);
-        const std::vector<char> before(want.begin() + static_cast<long>(from),
-                                       want.begin() + static_cast<long>(from + count));
-        InsertText(std::span<const char>(text).subspan(from, count), std::span<char>(text), index);
-        model::Insert(before, want, index);
-        if (!Same(text, want, ("insert own [" + std::to_string(from) + ", +" + std::to_string(count) +
-                               ") at " + std::to_string(index)).c_str())) {
-          return false;
-        }
-        break;
-      }
-      case 2: {
+      default: {
         const std::size_t index = Position(in);
         const std::size_t count = Position(in);
         DeleteText(std::span<char>(text), index, count);
@@ -148,13 +121,6 @@ inline bool CheckBoundedText(const std::uint8_t* data, std::size_t size) {
         if (!Same(text, want, ("delete " + std::to_string(count) + " at " + std::to_string(index)).c_str())) {
           return false;
         }
-        break;
-      }
-      default: {
-        const std::size_t length = Position(in);
-        SetTextLength(std::span<char>(text), length);
-        model::SetLength(want, length);
-        if (!Same(text, want, ("set length " + std::to_string(length)).c_str())) return false;
         break;
       }
     }
