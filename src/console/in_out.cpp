@@ -136,10 +136,9 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
     terminal_.TermWriteText("out> ");
     if (auto end = ReadFileName(defaultExt)) return *std::move(end);
     // Opening a FIFO or a device may act on it: asked about first.
-    std::string hostName;
-    const bool special = lastKey_ != kEscapeKey && ResolveMedium(name_) &&
-                         HostNameOf(name_, hostName, nameSource_) == resOk &&
-                         HostFilesInUse().KindOf(hostName) == platform::FileKind::kOther;
+    const std::optional<std::string> hostName = HostNameOf(name_, nameSource_);
+    const bool special = lastKey_ != kEscapeKey && hostName &&
+                         HostFilesInUse().KindOf(*hostName) == platform::FileKind::kOther;
     if (special) {
       const Result<bool> answer = AskOverwrite();
       if (!answer) return answer.error();
