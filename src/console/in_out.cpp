@@ -207,7 +207,6 @@ bool InOut::SignalArrived() {
 }
 
 std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
-  ioOk_ = false;
   // A signal is looked for once a piece, which is soon enough for a person.
   if (!input_.isOpen || failure_ || SignalArrived()) return 0;
   const Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
@@ -218,7 +217,6 @@ std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
     }
     return 0;
   }
-  ioOk_ = *got == size;
   return *got;
 }
 

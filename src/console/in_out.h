@@ -25,7 +25,6 @@ class InOut final : public FileChoosing, public CharStreams {
   Result<bool> ChooseInputFile(std::string_view defaultExt) override;
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
 
-  bool ioOk() const override { return ioOk_; }
   bool MapInput(platform::MappedInput& mapped) override {
     return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
   }
@@ -79,7 +78,6 @@ class InOut final : public FileChoosing, public CharStreams {
   FileRec output_;
   std::size_t inputSize_ = 0;
   std::optional<platform::FileIdentity> inputIdentity_;  // of a regular file
-  bool ioOk_ = false;
   std::string outputName_;
   std::optional<Error> failure_;
 };

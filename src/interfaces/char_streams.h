@@ -25,11 +25,9 @@ class CharStreams {
  public:
   virtual ~CharStreams() = default;
 
-  // False once a read delivered less than it was asked for.
-  virtual bool ioOk() const = 0;
-
   // The input's bytes as they stand: a regular file mapped read-only, or,
-  // where MapInput is false, read a piece at a time.
+  // where MapInput is false, read a piece at a time; a read that gives less
+  // than it was asked for met the end or a failure.
   virtual bool MapInput(platform::MappedInput&) { return false; }
   virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
   // Text with its line ends already as the output wants them.

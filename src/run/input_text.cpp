@@ -51,7 +51,7 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     length += got;
     view_ = {buffer_.get(), length};
     if (EndAtMark(from, inputSize, length)) return true;
-    if (!streams.ioOk()) return true;
+    if (got < room) return true;
     // An input of a known size ends; one without may not, and is checked
     // as it comes.
     if (inputSize > 0) continue;
