@@ -9,7 +9,6 @@
 #include "console/terminal.h"
 #include "files/file_system.h"
 #include "interfaces/char_streams.h"
-#include "interfaces/file_choosing.h"
 
 namespace ostrel {
 
