@@ -51,10 +51,12 @@ Result<bool> InOut::AskOverwrite() {
 
 void InOut::Refused(const Result<bool>& open) {
   if (!open && messages_ != nullptr) messages_->ReportRefusal(open.error());
-  if (nameTypedAhead_ && !nameEmpty_) terminal_.DropTypeAhead();
+  if (refusalDropsTypeAhead_) terminal_.DropTypeAhead();
 }
 
-std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
+std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_view defaultExt) {
+  terminal_.KeysWanted();
+  terminal_.TermWriteText(prompt);
   name_ = kMediumPrefix;
   // A word of the command line is one name, blanks and all; the rules
   // below are those of keys typed at the console.
@@ -84,8 +86,8 @@ std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
       break;  // Enter, a blank, Escape and every other control key end the name
     }
   }
-  nameTypedAhead_ = terminal_.LastKeyTypedAhead();
-  nameEmpty_ = name_.size() == kMediumPrefix.size();
+  refusalDropsTypeAhead_ =
+      terminal_.LastKeyTypedAhead() && name_.size() > kMediumPrefix.size();
   // A medium typed by the user, one character and a colon, takes the place
   // of "DK:", and is shown.
   const bool typedMedium =
@@ -108,15 +110,12 @@ std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
 
 Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
   for (;;) {
-    terminal_.KeysWanted();
-    terminal_.TermWriteText("in> ");
-    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
+    if (auto end = ReadFileName("in> ", defaultExt)) return *std::move(end);
     if (lastKey_ == kEscapeKey) {
       terminal_.TermWriteLineEnd();
       return false;
     }
-    // The open may wait for a FIFO's writer.
-    terminal_.KeysPaused();
+    terminal_.KeysPaused();  // the open may wait for a FIFO's writer
     const Result<bool> open = OpenInput();
     if (open && *open) {
       terminal_.TermWriteLineEnd();
@@ -132,9 +131,7 @@ Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
 
 Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
   for (;;) {
-    terminal_.KeysWanted();
-    terminal_.TermWriteText("out> ");
-    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
+    if (auto end = ReadFileName("out> ", defaultExt)) return *std::move(end);
     // Opening a FIFO or a device may act on it: asked about first.
     const std::optional<std::string> hostName = HostNameOf(name_, nameSource_);
     const bool special = lastKey_ != kEscapeKey && hostName &&
