@@ -41,8 +41,7 @@ struct FileRec {
 
   bool newFlag = false;  // the lookup created the file
   // Why the lookup left the record closed, in the user's words (none when
-  // there is nothing more to say), or the write that failed, after which
-  // writes are dropped.
+  // there is nothing more to say), or the write that failed.
   std::optional<Error> failure;
   std::string hostName;  // the file the host opened or refused
 
@@ -57,9 +56,8 @@ struct FileRec {
   std::uint64_t written = 0;  // bytes that reached the file
 };
 
-// Opens the file `name` stands for, creating it when it is
-// missing and `createIfMissing` is set: f.newFlag then tells that it was
-// created. Otherwise f.failure says why it is not open.
+// Opens the file `name` stands for, or creates it with `createIfMissing`
+// (f.newFlag). Otherwise f.failure says why it is not open.
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 
