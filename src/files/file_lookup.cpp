@@ -17,8 +17,6 @@ using platform::HostFiles;
 platform::SystemHostFiles systemHost;
 HostFiles* hostInUse = &systemHost;
 
-constexpr std::string_view kCurrentDirectory = "DK:";
-
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
 
@@ -38,8 +36,8 @@ bool KnownMedium(std::string_view name) {
 // The name as HostNameOf cuts it, for messages about one it refused.
 std::string_view HostNameAsTyped(std::string_view name, NameSource source) {
   name = name.substr(0, name.find('\0'));
-  if (name.starts_with(kCurrentDirectory)) {
-    name.remove_prefix(kCurrentDirectory.size());
+  if (name.starts_with(kCurrentMedium)) {
+    name.remove_prefix(kCurrentMedium.size());
     if (source == NameSource::kKeys) name = name.substr(0, name.find(' '));
   }
   return name;

@@ -16,6 +16,9 @@
 
 namespace ostrel {
 
+// The current directory's medium, which names begin with.
+inline constexpr std::string_view kCurrentMedium = "DK:";
+
 // Longer host names typed at the console are refused.
 inline constexpr std::size_t kMaxHostNameLength = 78;
 
