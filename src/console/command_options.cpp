@@ -45,13 +45,6 @@ constexpr std::array kOptionForms = {
 
 constexpr std::uint64_t kLargestNumber = 0xFFFFFFFF;
 
-const OptionForm* FormNamed(std::string_view name) {
-  for (const OptionForm& form : kOptionForms) {
-    if (form.name == name) return &form;
-  }
-  return nullptr;
-}
-
 Error UsageError(std::string message) {
   return {ErrorKind::kFailed, {}, 0, std::move(message)};
 }
@@ -194,9 +187,10 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
     const std::string_view name = word.substr(0, equals);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : word.substr(equals + 1);
-    const OptionForm* form = FormNamed(name);
+    const auto form = std::find_if(kOptionForms.begin(), kOptionForms.end(),
+                                   [&](const OptionForm& each) { return each.name == name; });
     std::optional<Error> wordFault;
-    if (form == nullptr) {
+    if (form == kOptionForms.end()) {
       wordFault = UsageError("unknown option \"" + std::string(word) + '"');
     } else if (given[static_cast<std::size_t>(form->option)]) {
       wordFault = UsageError("the option " + std::string(name) + " is given twice");

@@ -5,7 +5,6 @@
 namespace ostrel {
 namespace {
 
-constexpr std::string_view kMediumPrefix = "DK:";
 // The prefix and at most 80 typed characters.
 constexpr std::size_t kMaxNameLength = 83;
 
@@ -26,12 +25,15 @@ std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
   return at;
 }
 
+Error FileFailure(const FileRec& f, bool writing, const Error& failure) {
+  return {ErrorKind::kFailed, f.hostName, 0,
+          (writing ? "cannot write: " : "cannot read: ") + failure.message, failure.code};
+}
+
 // Why a lookup left `f` closed; false when there is nothing more to say.
 Result<bool> Refusal(const FileRec& f, bool output) {
   if (!f.failure || f.failure->message.empty()) return false;
-  return Error{ErrorKind::kFailed, f.hostName, 0,
-               (output ? "cannot write: " : "cannot read: ") + f.failure->message,
-               f.failure->code};
+  return FileFailure(f, output, *f.failure);
 }
 
 }  // namespace
@@ -51,11 +53,13 @@ Result<bool> InOut::AskOverwrite() {
 
 void InOut::Refused(const Result<bool>& open) {
   if (!open && messages_ != nullptr) messages_->ReportRefusal(open.error());
-  if (nameTypedAhead_ && !nameEmpty_) terminal_.DropTypeAhead();
+  if (refusalDropsTypeAhead_) terminal_.DropTypeAhead();
 }
 
-std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
-  name_ = kMediumPrefix;
+std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_view defaultExt) {
+  terminal_.KeysWanted();
+  terminal_.TermWriteText(prompt);
+  name_ = kCurrentMedium;
   // A word of the command line is one name, blanks and all; the rules
   // below are those of keys typed at the console.
   const std::optional<std::string> word = terminal_.TakeTypedAheadWord();
@@ -71,9 +75,9 @@ std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
     lastKey_ = *key;
     const auto code = static_cast<unsigned char>(lastKey_);
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
-      if (name_.size() > kMediumPrefix.size()) {
+      if (name_.size() > kCurrentMedium.size()) {
         terminal_.TermWrite(kDeleteKey);
-        name_.erase(LastCharacterAt(name_, kMediumPrefix.size()));
+        name_.erase(LastCharacterAt(name_, kCurrentMedium.size()));
       }
     } else if (code > 32) {
       if (name_.size() < longest) {
@@ -84,14 +88,14 @@ std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
       break;  // Enter, a blank, Escape and every other control key end the name
     }
   }
-  nameTypedAhead_ = terminal_.LastKeyTypedAhead();
-  nameEmpty_ = name_.size() == kMediumPrefix.size();
+  refusalDropsTypeAhead_ =
+      terminal_.LastKeyTypedAhead() && name_.size() > kCurrentMedium.size();
   // A medium typed by the user, one character and a colon, takes the place
   // of "DK:", and is shown.
   const bool typedMedium =
-      name_.size() >= kMediumPrefix.size() + 2 && name_[kMediumPrefix.size() + 1] == ':';
-  if (typedMedium) name_.erase(0, kMediumPrefix.size());
-  shownFrom_ = typedMedium ? 0 : kMediumPrefix.size();
+      name_.size() >= kCurrentMedium.size() + 2 && name_[kCurrentMedium.size() + 1] == ':';
+  if (typedMedium) name_.erase(0, kCurrentMedium.size());
+  shownFrom_ = typedMedium ? 0 : kCurrentMedium.size();
   // The name as it stands decides: a dot typed and erased again does not
   // count, and a one-letter name behind a medium is a name like any other.
   const std::string_view name = std::string_view(name_).substr(typedMedium ? 2 : shownFrom_);
@@ -108,15 +112,12 @@ std::optional<Error> InOut::ReadFileName(std::string_view defaultExt) {
 
 Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
   for (;;) {
-    terminal_.KeysWanted();
-    terminal_.TermWriteText("in> ");
-    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
+    if (auto end = ReadFileName("in> ", defaultExt)) return *std::move(end);
     if (lastKey_ == kEscapeKey) {
       terminal_.TermWriteLineEnd();
       return false;
     }
-    // The open may wait for a FIFO's writer.
-    terminal_.KeysPaused();
+    terminal_.KeysPaused();  // the open may wait for a FIFO's writer
     const Result<bool> open = OpenInput();
     if (open && *open) {
       terminal_.TermWriteLineEnd();
@@ -132,14 +133,11 @@ Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
 
 Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
   for (;;) {
-    terminal_.KeysWanted();
-    terminal_.TermWriteText("out> ");
-    if (auto end = ReadFileName(defaultExt)) return *std::move(end);
+    if (auto end = ReadFileName("out> ", defaultExt)) return *std::move(end);
     // Opening a FIFO or a device may act on it: asked about first.
-    std::string hostName;
-    const bool special = lastKey_ != kEscapeKey && ResolveMedium(name_) &&
-                         HostNameOf(name_, hostName, nameSource_) == resOk &&
-                         HostFilesInUse().IsSpecial(hostName);
+    const std::optional<std::string> hostName = HostNameOf(name_, nameSource_);
+    const bool special = lastKey_ != kEscapeKey && hostName &&
+                         HostFilesInUse().IsSpecial(*hostName);
     if (special) {
       const Result<bool> answer = AskOverwrite();
       if (!answer) return answer.error();
@@ -208,18 +206,14 @@ bool InOut::SignalArrived() {
 }
 
 std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
-  ioOk_ = false;
   // A signal is looked for once a piece, which is soon enough for a person.
   if (!input_.isOpen || failure_ || SignalArrived()) return 0;
   const Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
   if (!got) {
     // A read that waited on a FIFO may have given up for a signal.
-    if (!SignalArrived()) {
-      Fail(Error{ErrorKind::kFailed, input_.hostName, 0, "cannot read: " + got.error().message});
-    }
+    if (!SignalArrived()) Fail(FileFailure(input_, false, got.error()));
     return 0;
   }
-  ioOk_ = *got == size;
   return *got;
 }
 
@@ -235,10 +229,7 @@ void InOut::CloseOutput(bool endMark) {
   }
   // One that came during the close kept the text from its place.
   SignalArrived();
-  if (output_.failure) {
-    Fail(Error{ErrorKind::kFailed, output_.hostName, 0,
-               "cannot write: " + output_.failure->message});
-  }
+  if (output_.failure) Fail(FileFailure(output_, true, *output_.failure));
 }
 
 }  // namespace ostrel

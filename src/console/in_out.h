@@ -9,7 +9,6 @@
 #include "console/terminal.h"
 #include "files/file_system.h"
 #include "interfaces/char_streams.h"
-#include "interfaces/file_choosing.h"
 
 namespace ostrel {
 
@@ -19,13 +18,11 @@ class InOut final : public FileChoosing, public CharStreams {
   explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
       : terminal_(terminal), messages_(messages) {}
 
-  // Each asks until its file is open (true) or Escape abandoned it (false).
-  // An existing output, or a FIFO or device before its open, is written
-  // over only when the user agrees.
+  // Each asks until its file is open (true) or Escape abandoned it (false);
+  // an existing output, FIFO or device is written only when the user agrees.
   Result<bool> ChooseInputFile(std::string_view defaultExt) override;
   Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
 
-  bool ioOk() const override { return ioOk_; }
   bool MapInput(platform::MappedInput& mapped) override {
     return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
   }
@@ -46,17 +43,17 @@ class InOut final : public FileChoosing, public CharStreams {
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
-  // One name into name_, a whole word of the command line or keys, and the
-  // key that ended it in lastKey_.
-  std::optional<Error> ReadFileName(std::string_view defaultExt);
+  // After the prompt, one name into name_, and the key that ended it into
+  // lastKey_.
+  std::optional<Error> ReadFileName(std::string_view prompt, std::string_view defaultExt);
   // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();
-  // After a refused answer: why, when there is more to say. A name from the
-  // command line takes the answers after it along, so that none lands in
-  // the question asked again; an empty one (two blanks) takes nothing.
+  // After a refused answer: why, when there is more to say. A refused name
+  // from the command line drops the words after it, which were meant for
+  // other questions; an empty one (two blanks) drops nothing.
   void Refused(const Result<bool>& open);
-  // Opens name_: false when refused with nothing more to say. The output
-  // is never the input, by whatever name or link it is reached.
+  // Opens name_: false when refused with nothing more to say. The output is
+  // never the input, by whatever name or link it is reached.
   Result<bool> OpenInput();
   Result<bool> OpenOutput();
 
@@ -69,8 +66,7 @@ class InOut final : public FileChoosing, public CharStreams {
   Terminal& terminal_;
   MessageSink* const messages_;
   char lastKey_ = '\0';
-  bool nameTypedAhead_ = false;  // the key that ended the name came from the command line
-  bool nameEmpty_ = false;       // nothing was typed but the key that ended it
+  bool refusalDropsTypeAhead_ = false;  // a name from the command line, not empty
   NameSource nameSource_ = NameSource::kKeys;  // a whole word of the command line, or keys
   std::string name_;
   std::size_t shownFrom_ = 0;  // where the name as shown, without "DK:", starts in name_
@@ -79,7 +75,6 @@ class InOut final : public FileChoosing, public CharStreams {
   FileRec output_;
   std::size_t inputSize_ = 0;
   std::optional<platform::FileIdentity> inputIdentity_;  // of a regular file
-  bool ioOk_ = false;
   std::string outputName_;
   std::optional<Error> failure_;
 };

@@ -101,22 +101,6 @@ Result<char> Terminal::KeyRead() {
   } else {
     ShowHeld();
   }
-  return ConsoleKey();
-}
-
-std::optional<std::string> Terminal::TakeTypedAheadWord() {
-  if (ended_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0) {
-    return std::nullopt;
-  }
-  const std::string& word = answers_[answerAt_];
-  // An empty word is the blank or carriage return after it alone.
-  if (word.empty()) return std::nullopt;
-  charAt_ = word.size();
-  typingAhead_ = true;
-  return word;
-}
-
-Result<char> Terminal::ConsoleKey() {
   for (;;) {
     unsigned char byte = 0;
     switch (console_.ReadByte(byte)) {
@@ -133,6 +117,18 @@ Result<char> Terminal::ConsoleKey() {
     if (key != kEscapeKey || !console_.IsTerminal()) return key;
     if (const std::optional<char> decoded = DecodeEscape()) return *decoded;
   }
+}
+
+std::optional<std::string> Terminal::TakeTypedAheadWord() {
+  if (ended_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0) {
+    return std::nullopt;
+  }
+  const std::string& word = answers_[answerAt_];
+  // An empty word is the blank or carriage return after it alone.
+  if (word.empty()) return std::nullopt;
+  charAt_ = word.size();
+  typingAhead_ = true;
+  return word;
 }
 
 std::optional<char> Terminal::DecodeEscape() {

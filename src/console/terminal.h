@@ -32,9 +32,9 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // The next key: Enter as EolChar, a cursor or function key as code 0 and
-  // its key code. The error, and the same one ever after, when the run must
-  // end instead: Ctrl-C, a signal, or a console without more input.
+  // The next key: Enter as EolChar, a cursor or function key as 0 and its
+  // code. Ctrl-C, a signal or the console's end ends the run: that error
+  // ever after.
   Result<char> TermRead();
   // A character to the screen. The echo of keys typed ahead is held and
   // shown in one write once they run out.
@@ -65,8 +65,8 @@ class Terminal {
   void DropTypeAhead() { answerAt_ = answers_.size(); }
 
  private:
+  // The next key from the decoded ones, the type-ahead or the console.
   Result<char> KeyRead();
-  Result<char> ConsoleKey();
   // After an Escape: a cursor or function key, the Escape key itself, or
   // none when an unknown sequence was dropped whole.
   std::optional<char> DecodeEscape();

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "scans/hex_digits.h"
-#include "text/number_conversion.h"
 
 namespace ostrel {
 namespace {
@@ -48,10 +47,8 @@ Error NotTwoDigits(const char* field, std::string_view text) {
 }  // namespace
 
 std::string HexByteText(unsigned value) {
-  char field[2];
-  FormatNumber(static_cast<std::uint16_t>(value & 0xFF), 16, field, 2);
-  if (field[0] == ' ') field[0] = '0';
-  return {field, sizeof field};
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  return {kDigits[value >> 4 & 0xF], kDigits[value & 0xF]};
 }
 
 std::string QuotedText(std::string_view field) {

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "files/file_names.h"
 #include "files/file_system.h"
 #include "platform/host_files.h"
+#include "platform/host_rules.h"
 
 namespace ostrel {
 namespace {
@@ -17,6 +17,32 @@ using platform::HostFiles;
 platform::SystemHostFiles systemHost;
 HostFiles* hostInUse = &systemHost;
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
+
+// "DK:" for the current directory, one of the 26 drive letters, or no
+// prefix. The prefix ends at a colon among the first four characters, or
+// at a character with code 0 before it; blanks may pad it.
+bool KnownMedium(std::string_view name) {
+  const std::size_t colon = name.substr(0, 4).find(':');
+  if (colon == std::string_view::npos) return true;
+  std::string_view prefix = name.substr(0, colon);
+  prefix = prefix.substr(0, prefix.find('\0'));
+  while (prefix.ends_with(' ')) prefix.remove_suffix(1);
+  if (prefix.size() == 1) return IsLetter(prefix[0]);
+  return prefix.size() == 2 && Upper(prefix[0]) == 'D' && Upper(prefix[1]) == 'K';
+}
+
+// The name as HostNameOf cuts it, for messages about one it refused.
+std::string_view HostNameAsTyped(std::string_view name, NameSource source) {
+  name = name.substr(0, name.find('\0'));
+  if (name.starts_with(kCurrentMedium)) {
+    name.remove_prefix(kCurrentMedium.size());
+    if (source == NameSource::kKeys) name = name.substr(0, name.find(' '));
+  }
+  return name;
+}
+
 bool Missing(const Result<FileHandle>& handle) { return !handle && handle.error().code == ENOENT; }
 
 // IN.OBJ finds in.obj when that is the only name in its folder that
@@ -27,10 +53,9 @@ Result<FileHandle> OpenIgnoringCase(HostFiles& host, std::string& name, Access a
   const std::string folder =
       slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
   const Result<std::vector<std::string>> names = host.ListDirectory(folder);
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   auto matches = [&](const std::string& entry) {
     return std::equal(entry.begin(), entry.end(), leaf.begin(), leaf.end(),
-                      [&](char a, char b) { return upper(a) == upper(b); });
+                      [](char a, char b) { return Upper(a) == Upper(b); });
   };
   if (!names) return platform::HostFailure(ENOENT);
   const auto found = std::find_if(names->begin(), names->end(), matches);
@@ -63,18 +88,29 @@ Error Refusal(Error failure, bool output, bool found) {
 
 }  // namespace
 
+std::optional<std::string> HostNameOf(std::string_view name, NameSource source) {
+  if (!KnownMedium(name)) return std::nullopt;
+  name = HostNameAsTyped(name, source);
+  if (name.empty()) return std::nullopt;
+  if (source == NameSource::kKeys && name.size() > kMaxHostNameLength) return std::nullopt;
+  std::string hostName(name);
+  // DK:\DIR\FOO.OBJ is typed by users of drive-style names for /DIR/FOO.OBJ.
+  if (!platform::kBackslashIsASeparator) std::replace(hostName.begin(), hostName.end(), '\\', '/');
+  return hostName;
+}
+
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
   if (f.isOpen) FileClose(f);
   f.failure = Error{};  // refused before the host is asked: nothing more to say
-  std::string hostName;
-  if (!ResolveMedium(name)) return;
-  if (HostNameOf(name, hostName, source) != resOk) {
+  const std::optional<std::string> hostName = HostNameOf(name, source);
+  if (!hostName) {
     // Too long for a typed name: refused as the system refuses one.
-    if (HostNameAsTyped(name, source).size() > kMaxHostNameLength) {
+    const std::string_view typed = HostNameAsTyped(name, source);
+    if (KnownMedium(name) && typed.size() > kMaxHostNameLength) {
       f.failure = platform::HostFailure(ENAMETOOLONG);
       f.failure->message =
           "name longer than " + std::to_string(kMaxHostNameLength) + " characters";
-      f.hostName = HostNameAsTyped(name, source);
+      f.hostName = typed;
     }
     return;
   }
@@ -84,16 +120,16 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   // FIFO the program so holds only its own end, and the open waits for the
   // other one, as any reader or writer of a FIFO does.
   const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
-  f.hostName = hostName;
-  Result<FileHandle> handle = host.Open(hostName, access);
+  f.hostName = *hostName;
+  Result<FileHandle> handle = host.Open(*hostName, access);
   if (Missing(handle) && !host.IgnoresCase()) handle = OpenIgnoringCase(host, f.hostName, access);
   const bool found = !Missing(handle);
   f.newFlag = false;
   if (Missing(handle) && createIfMissing) {
-    handle = host.Create(hostName);
+    handle = host.Create(*hostName);
     f.newFlag = static_cast<bool>(handle);
     // Someone else's file appeared meanwhile: open it as found.
-    if (!handle && handle.error().code == EEXIST) handle = host.Open(hostName, access);
+    if (!handle && handle.error().code == EEXIST) handle = host.Open(*hostName, access);
   }
   if (!handle) {
     f.failure = Refusal(std::move(handle.error()), createIfMissing, found);

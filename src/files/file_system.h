@@ -1,5 +1,8 @@
-// Disk text files: look a file up, write it, close it. On disk a line end
-// is CR LF, and the byte 0x1A ends the text.
+// Disk text files: look a file up by name, write it, close it. On disk a
+// line end is CR LF, and the byte 0x1A ends the text. A name's medium
+// prefix is "DK:" for the current directory, or a drive letter "A:" to
+// "Z:"; only "DK:" is taken off, and every other name goes to the host as
+// it stands.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +10,29 @@
 #include <string>
 #include <string_view>
 
-#include "files/file_names.h"
 #include "interfaces/error.h"
 #include "platform/host_files.h"
 #include "text/line_end.h"
 
 namespace ostrel {
+
+// The current directory's medium, which names begin with.
+inline constexpr std::string_view kCurrentMedium = "DK:";
+
+// Longer host names typed at the console are refused.
+inline constexpr std::size_t kMaxHostNameLength = 78;
+
+// Keys typed at the console make a name that ends at a blank, of
+// kMaxHostNameLength characters at most; a word of the command line is a
+// name whole, blanks and all, as long as the host takes.
+enum class NameSource : unsigned char { kKeys, kCommandLine };
+
+// The host's name for `name`: "DK:" removed, for keys cut at its first
+// blank, a backslash turned into the host's separator. Nothing for a
+// medium that is not known, an empty name and, for keys, one longer than
+// kMaxHostNameLength.
+std::optional<std::string> HostNameOf(std::string_view name,
+                                      NameSource source = NameSource::kKeys);
 
 // The record of one disk file, owned by its caller; one that goes while
 // still open abandons its file.
@@ -24,8 +44,7 @@ struct FileRec {
 
   bool newFlag = false;  // the lookup created the file
   // Why the lookup left the record closed, in the user's words (none when
-  // there is nothing more to say), or the write that failed, after which
-  // writes are dropped.
+  // there is nothing more to say), or the write that failed.
   std::optional<Error> failure;
   std::string hostName;  // the file the host opened or refused
 
@@ -40,9 +59,8 @@ struct FileRec {
   std::uint64_t written = 0;  // bytes that reached the file
 };
 
-// Opens the file `name` stands for (file_names.h), creating it when it is
-// missing and `createIfMissing` is set: f.newFlag then tells that it was
-// created. Otherwise f.failure says why it is not open.
+// Opens the file `name` stands for, or creates it with `createIfMissing`
+// (f.newFlag). Otherwise f.failure says why it is not open.
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 

@@ -1,10 +1,12 @@
-// The character streams, as the run uses them: the chosen input's bytes
-// in, the converted text out to the chosen output, headings to the screen.
+// The two sides of the console that the run sees: the file-choosing
+// dialogues, which ask for a name until the file is open, and the
+// character streams over the chosen files and the screen.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "interfaces/error.h"
@@ -21,15 +23,30 @@ struct EndMarkStop {
   std::optional<std::uint64_t> bytesAfter;
 };
 
+class FileChoosing {
+ public:
+  virtual ~FileChoosing() = default;
+
+  // True when a file was opened, false when the dialogue was abandoned.
+  virtual Result<bool> ChooseInputFile(std::string_view defaultExt) = 0;
+  virtual Result<bool> ChooseOutputFile(std::string_view defaultExt) = 0;
+
+  // The input's name as the host sees it, and its size in bytes.
+  virtual std::string InputName() const = 0;
+  virtual std::size_t InputSize() const = 0;
+  // The output's name as its dialogue showed it.
+  virtual std::string OutputName() const = 0;
+};
+
+// The chosen input's bytes in, the converted text out to the chosen
+// output, headings to the screen.
 class CharStreams {
  public:
   virtual ~CharStreams() = default;
 
-  // False once a read delivered less than it was asked for.
-  virtual bool ioOk() const = 0;
-
   // The input's bytes as they stand: a regular file mapped read-only, or,
-  // where MapInput is false, read a piece at a time.
+  // where MapInput is false, read a piece at a time; a read that gives less
+  // than it was asked for met the end or a failure.
   virtual bool MapInput(platform::MappedInput&) { return false; }
   virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
   // Text with its line ends already as the output wants them.

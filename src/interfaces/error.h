@@ -2,6 +2,7 @@
 // line, the run adds the file's name, and only main prints them.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -31,7 +32,9 @@ inline Error FaultAtLine(std::size_t line, std::string message) {
 }
 
 // SIGINT ends the run as a break, like Ctrl-C; any other signal as itself.
-Error SignalEnding(int signal);
+inline Error SignalEnding(int signal) {
+  return {signal == SIGINT ? ErrorKind::kBreak : ErrorKind::kSignal, "", 0, "", signal};
+}
 
 // What is reported while the run goes on.
 struct Warning {
@@ -53,10 +56,25 @@ class MessageSink {
   virtual void ReportRefusal(const Error&) {}
 };
 
-// "ostrel: IN.OBJ:7: message" and "ostrel: IN.OBJ:7: warning: message",
-// the forms compilers and make understand.
-std::string FormatError(const Error& error);
-std::string FormatWarning(const Warning& warning);
+// "ostrel: IN.OBJ:7: " before a message, the form compilers and make
+// understand; "ostrel: " alone when no file applies.
+inline std::string MessageStart(const std::string& file, std::size_t line) {
+  std::string text = "ostrel: ";
+  if (!file.empty()) {
+    text += file;
+    if (line != 0) text += ':' + std::to_string(line);
+    text += ": ";
+  }
+  return text;
+}
+
+inline std::string FormatError(const Error& error) {
+  return MessageStart(error.file, error.line) + error.message;
+}
+
+inline std::string FormatWarning(const Warning& warning) {
+  return MessageStart(warning.file, warning.line) + "warning: " + warning.message;
+}
 
 // A value, or the error that kept it from being made.
 template <typename T>

@@ -7,7 +7,6 @@
 #include "conversion/output_options.h"
 #include "interfaces/char_streams.h"
 #include "interfaces/error.h"
-#include "interfaces/file_choosing.h"
 #include "run/worker_pool.h"
 
 namespace ostrel {

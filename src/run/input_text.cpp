@@ -42,8 +42,9 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
       wanted = 0;
     }
     const std::size_t room = std::min(kTextPieceSize, capacity_ - from);
-    view_ = {buffer_.get(), from + streams.ReadBytes(buffer_.get() + from, room)};
-    if (EndAtMark(from) || !streams.ioOk()) return true;
+    const std::size_t got = streams.ReadBytes(buffer_.get() + from, room);
+    view_ = {buffer_.get(), from + got};
+    if (EndAtMark(from) || got < room) return true;
     // An input of a known size ends; one without may not.
     if (inputSize > 0) continue;
     // A refused byte refuses its line, which may be the one still coming.

@@ -3,6 +3,7 @@
 // dropped, and positions past the text are cut back.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -22,16 +23,34 @@ inline std::size_t TextLength(std::span<const char> text) {
              : text.size();
 }
 
-// Inserts the text of `source`, which may lie inside `text`, at `index`.
+// Inserts the text of `source`, which lies outside `text`, at `index`.
 // What is pushed past the array's end is lost, the text's own first.
-void InsertText(std::span<const char> source, std::span<char> text, std::size_t index);
+inline void InsertText(std::span<const char> source, std::span<char> text, std::size_t index) {
+  std::size_t n = TextLength(source);
+  if (n == 0) return;
+  const std::size_t capacity = text.size();
+  const std::size_t length = TextLength(text);
+  index = std::min(index, length);
+  if (length + n <= capacity - 1) text[length + n] = '\0';
+  n = std::min(n, capacity - index);
+  // Only the characters that still fit behind the inserted ones move.
+  std::size_t moved = length - index;
+  if (length > capacity - n) moved = capacity - index - n;
+  std::memmove(text.data() + index + n, text.data() + index, moved);
+  std::memcpy(text.data() + index, source.data(), n);
+}
 
 // Deletes `count` characters at `index`; what follows the new terminator
 // stays as it was.
-void DeleteText(std::span<char> text, std::size_t index, std::size_t count);
-
-// Moves the terminator to `length`; the old one's place gets a copy of the
-// character before it, so a lengthened text runs over what follows.
-void SetTextLength(std::span<char> text, std::size_t length);
+inline void DeleteText(std::span<char> text, std::size_t index, std::size_t count) {
+  const std::size_t length = TextLength(text);
+  if (count == 0 || index >= length) return;
+  if (count >= length - index) {
+    text[index] = '\0';
+    return;
+  }
+  std::memmove(text.data() + index, text.data() + index + count, length - index - count);
+  text[length - count] = '\0';
+}
 
 }  // namespace ostrel

@@ -186,7 +186,6 @@ TEST_F(Dialogue, InputFoundAfterNotFound) {
   char byte = '\0';
   EXPECT_EQ(streams->ReadBytes(&byte, 1), 1u);
   EXPECT_EQ(byte, ':');
-  EXPECT_TRUE(streams->ioOk());
 }
 
 TEST_F(Dialogue, EscapeShowsTheExtensionAndOpensNothing) {

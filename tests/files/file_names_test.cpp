@@ -1,6 +1,4 @@
 // What a name means: its medium, its host name, and which file it finds.
-#include "files/file_names.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,64 +17,48 @@ namespace {
 using namespace std::string_literals;
 using testing::TempDir;
 
-struct MediumCase {
-  std::string name;
-  std::optional<std::string> medium;  // none: resBadMedium
-};
-
 TEST(FileNames, MediumPrefixes) {
-  const MediumCase cases[] = {
-      {"DK:FOO.OBJ", "DK "},     {"dk:FOO", "DK "},
-      {"Dk:FOO", "DK "},         {"A:FOO.OBJ", "A  "},
-      {"z:foo", "Z  "},          {"A :FOO", "A  "},
-      {"A\0:FOO"s, "A  "},       {"FOO.OBJ", "DK "},
-      {"ABCD:FOO", "DK "},       {"", "DK "},
-      {":FOO", std::nullopt},    {"AB:FOO", std::nullopt},
-      {"ABC:FOO", std::nullopt}, {"1:FOO", std::nullopt},
-      {"D K:FOO", std::nullopt}, {"A-:FOO", std::nullopt},
-      {"\0:FOO"s, std::nullopt},
+  const std::pair<std::string, bool> cases[] = {
+      {"DK:FOO.OBJ", true},  {"dk:FOO", true},   {"Dk:FOO", true},    {"A:FOO.OBJ", true},
+      {"z:foo", true},       {"A :FOO", true},   {"A\0:FOO"s, true}, {"FOO.OBJ", true},
+      {"ABCD:FOO", true},    {":FOO", false},    {"AB:FOO", false},   {"ABC:FOO", false},
+      {"1:FOO", false},      {"D K:FOO", false}, {"A-:FOO", false},   {"\0:FOO"s, false},
   };
-  for (const MediumCase& c : cases) EXPECT_EQ(ResolveMedium(c.name), c.medium) << c.name;
+  for (const auto& [name, known] : cases) EXPECT_EQ(HostNameOf(name).has_value(), known) << name;
   // "DK" and the 26 drives, in either case.
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::string medium = {letter, ' ', ' '};
-    EXPECT_EQ(ResolveMedium(std::string(1, letter) + ":X"), medium);
-    EXPECT_EQ(ResolveMedium(std::string(1, static_cast<char>(letter + 32)) + ":X"), medium);
+    EXPECT_TRUE(HostNameOf(std::string(1, letter) + ":X"));
+    EXPECT_TRUE(HostNameOf(std::string(1, static_cast<char>(letter + 32)) + ":X"));
   }
 }
 
 struct HostNameCase {
   std::string name;
-  FileResult result;
-  std::string hostName;
+  std::optional<std::string> hostName;  // none: refused
 };
 
 TEST(FileNames, HostNames) {
   const std::string longest(78, 'x');
   const HostNameCase cases[] = {
-      {"DK:FOO.OBJ", resOk, "FOO.OBJ"},
-      {"DK:MY FILE", resOk, "MY"},
-      {"DK:FOO\0JUNK"s, resOk, "FOO"},
-      {"DK:DK:FOO.OBJ", resOk, "DK:FOO.OBJ"},
+      {"DK:FOO.OBJ", "FOO.OBJ"},
+      {"DK:MY FILE", "MY"},
+      {"DK:FOO\0JUNK"s, "FOO"},
+      {"DK:DK:FOO.OBJ", "DK:FOO.OBJ"},
       // Windows takes the backslash as its own separator.
-      {"DK:\\DIR\\FOO.OBJ", resOk,
+      {"DK:\\DIR\\FOO.OBJ",
        platform::kBackslashIsASeparator ? "\\DIR\\FOO.OBJ" : "/DIR/FOO.OBJ"},
-      {"A:SUB\\IN.OBJ", resOk, platform::kBackslashIsASeparator ? "A:SUB\\IN.OBJ" : "A:SUB/IN.OBJ"},
-      {"A:FOO.OBJ", resOk, "A:FOO.OBJ"},
-      {"a:foo.OBJ", resOk, "a:foo.OBJ"},
-      {"dk:FOO", resOk, "dk:FOO"},
-      {"A:MY FILE", resOk, "A:MY FILE"},
-      {"DK:", resFailed, ""},
-      {"DK: FOO", resFailed, ""},
-      {"DK:" + longest, resOk, longest},
-      {"DK:" + longest + "x", resFailed, ""},
+      {"A:SUB\\IN.OBJ", platform::kBackslashIsASeparator ? "A:SUB\\IN.OBJ" : "A:SUB/IN.OBJ"},
+      {"A:FOO.OBJ", "A:FOO.OBJ"},
+      {"a:foo.OBJ", "a:foo.OBJ"},
+      {"dk:FOO", "dk:FOO"},
+      {"A:MY FILE", "A:MY FILE"},
+      {"DK:", std::nullopt},
+      {"DK: FOO", std::nullopt},
+      {"DK:" + longest, longest},
+      {"DK:" + longest + "x", std::nullopt},
   };
   for (const HostNameCase& c : cases) {
-    std::string hostName;
-    EXPECT_EQ(HostNameOf(c.name, hostName), c.result) << c.name;
-    if (c.result == resOk) {
-      EXPECT_EQ(hostName, c.hostName) << c.name;
-    }
+    EXPECT_EQ(HostNameOf(c.name), c.hostName) << c.name;
   }
 }
 
@@ -84,18 +66,14 @@ TEST(FileNames, HostNames) {
 TEST(FileNames, HostNamesOfCommandLineWords) {
   const std::string path200(200, 'x');
   const HostNameCase cases[] = {
-      {"DK:MY FILE", resOk, "MY FILE"},
-      {"DK: FOO", resOk, " FOO"},
-      {"DK:" + path200, resOk, path200},
-      {"A:MY FILE", resOk, "A:MY FILE"},
-      {"DK:", resFailed, ""},
+      {"DK:MY FILE", "MY FILE"},
+      {"DK: FOO", " FOO"},
+      {"DK:" + path200, path200},
+      {"A:MY FILE", "A:MY FILE"},
+      {"DK:", std::nullopt},
   };
   for (const HostNameCase& c : cases) {
-    std::string hostName;
-    EXPECT_EQ(HostNameOf(c.name, hostName, NameSource::kCommandLine), c.result) << c.name;
-    if (c.result == resOk) {
-      EXPECT_EQ(hostName, c.hostName) << c.name;
-    }
+    EXPECT_EQ(HostNameOf(c.name, NameSource::kCommandLine), c.hostName) << c.name;
   }
   // Through the lookup: a name of 200 characters is looked for, not refused.
   const std::string tooLong = "name longer than 78 characters";

@@ -1,6 +1,6 @@
-// The bounded-text operations and the number conversion against plain
-// models of their rules: what the text becomes, written out position by
-// position, and which leftovers behind it must stay as they were.
+// The bounded-text operations against plain models of their rules: what
+// the text becomes, written out position by position, and which leftovers
+// behind it must stay as they were.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,6 @@
 
 #include "fuzz/fuzz_input.h"
 #include "text/bounded_text.h"
-#include "text/number_conversion.h"
 
 namespace ostrel::fuzz {
 namespace bounded_text_model {
@@ -49,70 +48,6 @@ inline void Delete(Array& a, std::size_t index, std::size_t count) {
   result.append(a.begin() + static_cast<long>(index + count), a.begin() + static_cast<long>(length));
   for (std::size_t i = 0; i < result.size(); ++i) a[i] = result[i];
   a[result.size()] = '\0';
-}
-
-inline void SetLength(Array& a, std::size_t k) {
-  const std::size_t length = Length(a);
-  if (k == length) return;
-  if (length < a.size()) {
-    if (length > 0) {
-      a[length] = a[length - 1];
-    } else {
-      a[length] = a.size() > 1 ? a[1] : ' ';
-    }
-  }
-  if (k < a.size()) a[k] = '\0';
-}
-
-inline int Digit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'Z') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 10;
-  return 99;
-}
-
-inline void Parse(const Array& text, unsigned base, std::uint16_t& value, bool& ok) {
-  ok = false;
-  std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  if (at == text.size()) return;
-  if (text[at] == '+') ++at;
-  while (at < text.size() && text[at] == ' ') ++at;
-  if (at == text.size()) return;
-  std::uint32_t number = 0;
-  value = 0;
-  for (;;) {
-    const int digit = Digit(text[at]);
-    if (digit >= static_cast<int>(base)) return;
-    if (number * base + static_cast<unsigned>(digit) > 0xFFFF) return;
-    number = number * base + static_cast<unsigned>(digit);
-    value = static_cast<std::uint16_t>(number);
-    ++at;
-    if (at == text.size() || text[at] == '\0') {
-      ok = true;
-      return;
-    }
-  }
-}
-
-inline std::string Digits(std::uint16_t value, unsigned base) {
-  std::string digits;
-  unsigned rest = value;
-  do {
-    digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rest % base]);
-    rest /= base;
-  } while (rest != 0);
-  return digits;
-}
-
-inline void Format(std::uint16_t value, unsigned base, Array& field, std::size_t width) {
-  std::string digits = Digits(value, base);
-  if (digits.size() > field.size()) digits.erase(0, digits.size() - field.size());
-  if (width > field.size()) width = field.size();
-  std::string written(width > digits.size() ? width - digits.size() : 0, ' ');
-  written += digits;
-  for (std::size_t i = 0; i < written.size(); ++i) field[i] = written[i];
-  if (written.size() < field.size()) field[written.size()] = '\0';
 }
 
 }  // namespace bounded_text_model
@@ -153,35 +88,6 @@ inline bool Same(const std::vector<char>& got, const std::vector<char>& want, co
   return Mismatch(std::string(what) + ": got [" + Picture(got) + "], want [" + Picture(want) + "]");
 }
 
-inline bool CheckNumbers(FuzzInput& in) {
-  namespace model = bounded_text_model;
-  const unsigned base = 2 + static_cast<unsigned>(in.Below(35));
-  // Formatting, over leftovers that must survive behind the terminator.
-  const auto value = static_cast<std::uint16_t>(in.Below(65536));
-  const std::size_t width = Position(in);
-  std::vector<char> field = Array(in, 20);
-  std::vector<char> want = field;
-  FormatNumber(value, base, std::span<char>(field), width);
-  model::Format(value, base, want, width);
-  if (!Same(field, want, ("FormatNumber " + std::to_string(value) + " base " +
-                          std::to_string(base) + " width " + std::to_string(width)).c_str())) {
-    return false;
-  }
-  // And back: the low-order digits that fitted are the value again.
-  std::uint32_t kept = value;
-  std::uint32_t power = 1;
-  for (std::size_t i = 0; i < field.size() && power <= 0xFFFF; ++i) power *= base;
-  if (power <= 0xFFFF) kept = value % power;
-  std::uint16_t back = 0;
-  bool ok = false;
-  model::Parse(field, base, back, ok);
-  if (!ok || back != kept) {
-    return Mismatch("round trip of " + std::to_string(value) + " base " + std::to_string(base) +
-                    " through [" + Picture(field) + "] gave " + std::to_string(back));
-  }
-  return true;
-}
-
 }  // namespace bounded_text_detail
 
 // A text of a random capacity and contents, then a run of operations on
@@ -190,15 +96,13 @@ inline bool CheckBoundedText(const std::uint8_t* data, std::size_t size) {
   namespace model = bounded_text_model;
   using namespace bounded_text_detail;
   FuzzInput in(data, size);
-  if (!CheckNumbers(in)) return false;
-
   std::vector<char> text = Array(in, 24);
   std::vector<char> want = text;
   if (TextLength(std::span<const char>(text)) != model::Length(want)) {
     return Mismatch("TextLength of [" + Picture(text) + "]");
   }
   for (int step = 0; step < 64 && !in.Empty(); ++step) {
-    switch (in.Byte() % 4) {
+    switch (in.Byte() % 2) {
       case 0: {  // a source of its own, perhaps without a terminator
         const std::vector<char> source = Array(in, 12);
         const std::size_t index = Position(in);
@@ -209,21 +113,7 @@ inline bool CheckBoundedText(const std::uint8_t* data, std::size_t size) {
         }
         break;
       }
-      case 1: {  // a source that is part of the target itself
-        const std::size_t from = in.Below(text.size());
-        const std::size_t count = 1 + in.Below(text.size() - from);
-        const std::size_t index = Position(in);
-        const std::vector<char> before(want.begin() + static_cast<long>(from),
-                                       want.begin() + static_cast<long>(from + count));
-        InsertText(std::span<const char>(text).subspan(from, count), std::span<char>(text), index);
-        model::Insert(before, want, index);
-        if (!Same(text, want, ("insert own [" + std::to_string(from) + ", +" + std::to_string(count) +
-                               ") at " + std::to_string(index)).c_str())) {
-          return false;
-        }
-        break;
-      }
-      case 2: {
+      default: {
         const std::size_t index = Position(in);
         const std::size_t count = Position(in);
         DeleteText(std::span<char>(text), index, count);
@@ -231,13 +121,6 @@ inline bool CheckBoundedText(const std::uint8_t* data, std::size_t size) {
         if (!Same(text, want, ("delete " + std::to_string(count) + " at " + std::to_string(index)).c_str())) {
           return false;
         }
-        break;
-      }
-      default: {
-        const std::size_t length = Position(in);
-        SetTextLength(std::span<char>(text), length);
-        model::SetLength(want, length);
-        if (!Same(text, want, ("set length " + std::to_string(length)).c_str())) return false;
         break;
       }
     }

@@ -31,7 +31,6 @@ class FakeStreams final : public FileChoosing, public CharStreams {
   std::string disk;     // the bytes of it that came in the disk text format
   std::string outputName = "OUT.MOT";
 
-  bool ioOk() const override { return ioOk_; }
   Result<bool> ChooseInputFile(std::string_view ext) override {
     log.push_back("in " + std::string(ext));
     if (failOnInputDialogue) return Error{ErrorKind::kFailed, "", 0, "console ended"};
@@ -46,7 +45,6 @@ class FakeStreams final : public FileChoosing, public CharStreams {
   std::size_t ReadBytes(char* bytes, std::size_t size) override {
     const std::size_t got = input.copy(bytes, size, at_);
     at_ += got;
-    ioOk_ = got == size;
     return got;
   }
   void WriteText(std::string_view text) override {
@@ -86,7 +84,6 @@ class FakeStreams final : public FileChoosing, public CharStreams {
     choices.pop_front();
     return ok;
   }
-  bool ioOk_ = false;
   bool inputOpen_ = false;
   bool outputOpen_ = false;
   std::size_t at_ = 0;

@@ -14,16 +14,12 @@ namespace {
 class HugeInput final : public FileChoosing, public CharStreams {
  public:
   bool outputAsked = false;
-  bool ioOk() const override { return ioOk_; }
   Result<bool> ChooseInputFile(std::string_view) override { return true; }
   Result<bool> ChooseOutputFile(std::string_view) override {
     outputAsked = true;
     return true;
   }
-  std::size_t ReadBytes(char*, std::size_t) override {
-    ioOk_ = false;
-    return 0;
-  }
+  std::size_t ReadBytes(char*, std::size_t) override { return 0; }
   void WriteDiskText(std::string_view) override {}
   void WriteText(std::string_view) override {}
   void WriteLineEnd() override {}
@@ -33,9 +29,6 @@ class HugeInput final : public FileChoosing, public CharStreams {
   std::string InputName() const override { return "HUGE.OBJ"; }
   std::size_t InputSize() const override { return std::size_t{1} << 62; }
   std::optional<Error> Failure() const override { return std::nullopt; }
-
- private:
-  bool ioOk_ = true;
 };
 
 class NoWarnings final : public MessageSink {

@@ -1,8 +1,6 @@
-// Reading and writing whole texts through the file operations, and
-// readable names for outcomes in failure messages.
+// Reading and writing whole texts through the file operations.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -10,11 +8,6 @@
 #include "text/line_end.h"
 
 namespace ostrel {
-
-inline void PrintTo(FileResult result, std::ostream* out) {
-  static constexpr const char* kNames[] = {"resOk", "resFailed"};
-  *out << (result < std::size(kNames) ? kNames[result] : "FileResult(?)");
-}
 
 namespace testing {
 

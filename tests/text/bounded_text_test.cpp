@@ -120,27 +120,6 @@ TEST(InsertText, SourceWithoutTerminatorCountsWhole) {
   EXPECT_EQ(text.Picture(), "S11B18");
 }
 
-TEST(InsertText, SourceInsideTargetIsReadAsItWasBefore) {
-  {
-    SCOPED_TRACE("the whole target inserted into itself");
-    Text6 text("ABCD~w");
-    InsertText(text.text(), text.text(), 1);
-    EXPECT_EQ(text.Picture(), "AABCDB");
-  }
-  {
-    SCOPED_TRACE("the tail of the text, which moves up before the copy");
-    Text6 text("ABCD~w");
-    InsertText(text.text().subspan(2), text.text(), 0);
-    EXPECT_EQ(text.Picture(), "CDABCD");
-  }
-  {
-    SCOPED_TRACE("leftovers that the new terminator overwrites");
-    Text6 text("AB~XY~");
-    InsertText(text.text().subspan(3), text.text(), 1);
-    EXPECT_EQ(text.Picture(), "AXYB~~");
-  }
-}
-
 TEST(DeleteText, InCapacitySixArray) {
   struct Case {
     std::string_view before;
@@ -179,55 +158,6 @@ TEST(DeleteText, InCapacitySixArray) {
     DeleteText(text.text(), c.index, c.count);
     EXPECT_EQ(text.Picture(), c.after);
   }
-}
-
-TEST(SetTextLength, InCapacitySixArray) {
-  struct Case {
-    std::string_view before;
-    std::size_t length;
-    std::string_view after;
-  };
-  const Case cases[] = {
-      // Cutting: the old terminator's place gets a copy of the character before it.
-      {"ABCD~w", 2, "AB~DDw"},
-      {"ABCD~w", 0, "~BCDDw"},
-      {"ABCD~w", 4, "ABCD~w"},
-      // Lengthening runs over whatever follows, up to the next code 0.
-      {"AB~yzw", 4, "ABBy~w"},
-      {"AB~~x~", 4, "ABB~~~"},
-      {"ABCD~w", 5, "ABCDD~"},
-      {"ABCD~w", 6, "ABCDDw"},
-      {"ABCD~w", 9, "ABCDDw"},
-      // An empty text takes its filler from position 1.
-      {"~bcdef", 3, "bbc~ef"},
-      {"~bcdef", 0, "~bcdef"},
-      // A full text has no terminator to replace.
-      {"ABCDEF", 0, "~BCDEF"},
-      {"ABCDEF", 3, "ABC~EF"},
-      {"ABCDEF", 6, "ABCDEF"},
-      {"ABCDEF", 9, "ABCDEF"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "set length " << c.length << " of " << c.before);
-    Text6 text(c.before);
-    SetTextLength(text.text(), c.length);
-    EXPECT_EQ(text.Picture(), c.after);
-  }
-}
-
-TEST(SetTextLength, SingleCharacterArray) {
-  // No position 1 to copy from: the empty text's terminator becomes a blank.
-  Array<1> text("~");
-  SetTextLength(text.text(), 1);
-  EXPECT_EQ(text.Picture(), " ");
-
-  text = Array<1>("~");
-  SetTextLength(text.text(), 0);
-  EXPECT_EQ(text.Picture(), "~");
-
-  text = Array<1>("X");
-  SetTextLength(text.text(), 0);
-  EXPECT_EQ(text.Picture(), "~");
 }
 
 }  // namespace
