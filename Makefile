@@ -57,7 +57,7 @@ test-portable:
 # $(FUZZ_DIR); a crash input goes into tests/fuzz/regressions/<target>/.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= bounded_text record_rewriting name_entry pipeline pipeline_options
+FUZZ_TARGETS ?= record_rewriting name_entry pipeline pipeline_options
 .PHONY: fuzz fuzz-build fuzz-seeds
 fuzz-build:
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \

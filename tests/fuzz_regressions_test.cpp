@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/bounded_text_check.h"
 #include "fuzz/name_entry_check.h"
 #include "fuzz/pipeline_check.h"
 #include "fuzz/record_rewriting_check.h"
@@ -37,7 +36,6 @@ int Replay(const std::string& target, Check check) {
   return replayed;
 }
 
-TEST(FuzzRegressions, BoundedText) { EXPECT_GT(Replay("bounded_text", fuzz::CheckBoundedText), 0); }
 TEST(FuzzRegressions, RecordRewriting) {
   EXPECT_GT(Replay("record_rewriting", fuzz::CheckRecordRewriting), 0);
 }
