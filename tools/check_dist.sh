@@ -95,12 +95,15 @@ command -v lintian >/dev/null || fail "lintian is not installed (tools/install_d
 # reason), and the tags of a binary built without Debian's hardening flags.
 lintian --display-info --pedantic --fail-on error "$deb" | tee "$work/lintian.log" ||
   fail "lintian reports errors in $deb"
+# A hint's own line, not a note about its override.
 for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
-  if grep -qw -- "$tag" "$work/lintian.log"; then fail "lintian: $tag: the package's ostrel lacks a hardening flag"; fi
+  if grep -qE -- "^[A-Z]: ostrel: $tag( |\$)" "$work/lintian.log"; then fail "lintian: $tag: the package's ostrel lacks a hardening flag"; fi
 done
-# What the overridden hardening-no-fortify-functions cannot see: a
-# fortified import (a __*_chk function, made only under _FORTIFY_SOURCE),
-# and the binding at start that -z now asks for.
+# hardening-no-fortify-functions is overridden, as lintian does not count
+# every fortified import (a build may import __memcpy_chk alone), so one
+# is looked for here: a __*_chk function, made only under _FORTIFY_SOURCE;
+# and the binding at start that -z now asks for. The override goes unused
+# when lintian finds one it counts, which is no fault.
 readelf --dyn-syms -W "$program" | grep -q ' UND __[a-z0-9_]*_chk\b' ||
   fail "the package's ostrel imports no fortified function: it was built without _FORTIFY_SOURCE"
 readelf -d "$program" | grep -q 'BIND_NOW' || fail "the package's ostrel is not linked with -z now"
