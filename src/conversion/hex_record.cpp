@@ -68,7 +68,8 @@ std::string QuotedText(std::string_view field) {
 }
 
 std::string QuotedStart(std::string_view text) {
-  std::size_t cut = std::min(text.size(), kMostQuoted);
+  if (text.size() <= kMostQuoted) return QuotedText(text);
+  std::size_t cut = kMostQuoted;
   // Back to the first byte of a UTF-8 character that the cut would split.
   const auto continues = [&](std::size_t at) {
     return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;

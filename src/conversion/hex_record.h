@@ -99,9 +99,9 @@ std::string QuotedText(std::string_view field);
 // would otherwise make a message of a GiB.
 inline constexpr std::size_t kMostQuoted = 40;
 
-// The first kMostQuoted characters of a longer text as QuotedText quotes
-// them, then an ellipsis that says the text goes on. A character of
-// several bytes in UTF-8 is not cut.
+// QuotedText of at most the first kMostQuoted characters, then for a
+// longer text an ellipsis that says it goes on. A character of several
+// bytes in UTF-8 is not cut.
 std::string QuotedStart(std::string_view text);
 
 }  // namespace ostrel

@@ -62,10 +62,10 @@ std::optional<std::string> StrayText(std::string_view around, const char* where,
   if (first == around.end()) return std::nullopt;
   const auto last = std::find_if_not(around.rbegin(), around.rend(), IsBlank).base();
   const std::string_view stray(&*first, static_cast<std::size_t>(last - first));
-  const std::string holds = "; a record's line holds the record alone";
-  if (stray.size() <= kMostQuoted) return QuotedText(stray) + ' ' + where + holds;
-  return QuotedStart(stray) + ' ' + where + " (a line of " + std::to_string(lineLength) +
-         " characters)" + holds;
+  const std::string length = stray.size() <= kMostQuoted
+                                 ? std::string()
+                                 : " (a line of " + std::to_string(lineLength) + " characters)";
+  return QuotedStart(stray) + ' ' + where + length + "; a record's line holds the record alone";
 }
 
 // Why a line is refused for a byte the text cannot hold as it stands: code
@@ -161,9 +161,11 @@ std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t of
   return static_cast<std::uint32_t>(moved);
 }
 
-// "S9", "S8" or "S7": the end record of a width.
-std::string EndRecordType(AddressWidth width) {
-  return width == AddressWidth::kS1 ? "S9" : width == AddressWidth::kS2 ? "S8" : "S7";
+// "S1", "S2" or "S3", the data records of a width, or "S9", "S8" or "S7",
+// its end record.
+std::string RecordType(AddressWidth width, bool end = false) {
+  const unsigned digit = AddressBytes(width) - 1;
+  return 'S' + std::to_string(end ? 10 - digit : digit);
 }
 
 // Where the lines of `text` that are surely ended stop, looking for their
@@ -180,16 +182,6 @@ std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
   return 0;
 }
 
-// A line of `text` in quotes for a message, cut when long.
-std::string QuotedLine(std::string_view text, std::size_t start, std::size_t end) {
-  const std::string_view line = text.substr(start, end - start);
-  return line.size() <= kMostQuoted ? QuotedText(line) : QuotedStart(line);
-}
-
-std::string WidthType(AddressWidth width) {
-  return width == AddressWidth::kS1 ? "S1" : width == AddressWidth::kS2 ? "S2" : "S3";
-}
-
 }  // namespace
 
 // What the check knows, and its steps.
@@ -201,9 +193,6 @@ struct RecordChecker::Look {
   struct FirstTooLong {
     std::size_t line = 0;
     unsigned byteCount = 0;
-    void Note(std::size_t lineNumber, unsigned count, AddressWidth width) {
-      if (line == 0 && count > MaxDataBytes(width)) *this = {lineNumber, count};
-    }
   };
   // Whether the data records came in address order, for bytes given twice.
   struct DataOrder {
@@ -215,10 +204,16 @@ struct RecordChecker::Look {
     bool outOfOrder = false;         // a record went back: covered_ holds the addresses
     bool givenTwiceReported = false;
   };
-  // Where a line stands in the text, for a message that quotes it.
-  struct TextSpan {
-    std::size_t start = 0;
+  // Lines of one kind, and the first of them, for a warning that quotes it.
+  struct CountedLines {
+    std::size_t count = 0;
+    std::size_t line = 0;   // the first one's number
+    std::size_t start = 0;  // and where it stands in the text
     std::size_t end = 0;
+    void Note(std::size_t lineNumber, Line at) {
+      if (count++ == 0) *this = {1, lineNumber, at.start, at.end};
+    }
+    std::string_view In(std::string_view text) const { return text.substr(start, end - start); }
   };
   // What one line leaves for the next. Examine works on a copy of it, which
   // the compiler may keep in registers.
@@ -228,26 +223,18 @@ struct RecordChecker::Look {
     AddressBase base;
     std::uint32_t start = 0;
     std::size_t startLine = 0;  // of the start record in force; 0 while none
-    FirstTooLong tooLongForS1;
-    FirstTooLong tooLongForS2;
-    FirstTooLong tooLongForS3;
+    FirstTooLong tooLong[3];  // for S1, S2 and S3
     DataOrder order;
     std::size_t endLine = 0;      // of the first type 01 record; 0 while none
     std::size_t dataRecords = 0;  // before the end record
     std::size_t recordsAfterEnd = 0;
     std::size_t firstAfterEnd = 0;  // the line of the first of them
     // Lines before the end record that hold no record, which the records
-    // laid out again leave out, and the first of them; under
-    // --records-only every line that is not a record, after the end
-    // record too.
-    std::size_t linesLeftOut = 0;
-    std::size_t firstLeftOut = 0;
-    TextSpan firstLeftOutText;
-    // Lines before the end record that hold no record and are not blank,
-    // and the first of them.
-    std::size_t linesNotRecords = 0;
-    std::size_t firstNotRecord = 0;
-    TextSpan firstNotRecordText;
+    // laid out again leave out; under --records-only every line that is
+    // not a record, after the end record too.
+    CountedLines leftOut;
+    // Lines before the end record that hold no record and are not blank.
+    CountedLines notRecords;
     // Every line before the end record that holds no record: all of them
     // when the text holds no record.
     std::size_t linesWithoutRecord = 0;
@@ -305,12 +292,10 @@ struct RecordChecker::Look {
   // The first data record too long for `width`, which is known only once
   // every record was seen.
   std::optional<Error> TooLong(AddressWidth width) const {
-    const FirstTooLong& first = width == AddressWidth::kS1   ? state_.tooLongForS1
-                                : width == AddressWidth::kS2 ? state_.tooLongForS2
-                                                             : state_.tooLongForS3;
+    const FirstTooLong& first = state_.tooLong[AddressBytes(width) - 2];
     if (first.line == 0) return std::nullopt;
     return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
-                                       " bytes does not fit an " + WidthType(width) + " record (" +
+                                       " bytes does not fit an " + RecordType(width) + " record (" +
                                        std::to_string(MaxDataBytes(width)) + " at most)");
   }
 
@@ -354,7 +339,7 @@ struct RecordChecker::Look {
     // Only a start address that an end record carries.
     if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
     const State& s = state_;
-    const std::string limit = " does not fit an " + EndRecordType(form.width) + " record (" +
+    const std::string limit = " does not fit an " + RecordType(form.width, true) + " record (" +
                               AddressText(HighestAddress(form.width)) + " at most)";
     if (options_.start) {
       if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
@@ -384,48 +369,30 @@ struct RecordChecker::Look {
   void WarnOfLinesNotRecords(std::string_view text,
                              const std::function<void(const Warning&)>& warn) const {
     const State& s = state_;
+    const CountedLines& lines = options_.recordsOnly || options_.recordBytes != 0 ? s.leftOut
+                                                                                  : s.notRecords;
+    if (lines.count == 0) return;
+    const std::string first = QuotedStart(lines.In(text));
+    const std::string many = std::to_string(lines.count);
     if (options_.recordsOnly) {
-      if (s.linesLeftOut == 0) return;
-      const std::string first = QuotedLine(text, s.firstLeftOutText.start, s.firstLeftOutText.end);
-      warn(WarningAtLine(s.firstLeftOut,
-                         s.linesLeftOut == 1
-                             ? "a line is not a record (" + first + "); it is left out"
-                             : std::to_string(s.linesLeftOut) +
-                                   " lines are not records (the first: " + first +
-                                   "); they are left out"));
-      return;
+      warn(WarningAtLine(lines.line, lines.count == 1
+                                         ? "a line is not a record (" + first + "); it is left out"
+                                         : many + " lines are not records (the first: " + first +
+                                               "); they are left out"));
+    } else if (options_.recordBytes != 0) {
+      const std::string what = lines.count == 1 ? "a line that holds no record is"
+                                                : many + " lines that hold no record (the first here) are";
+      warn(WarningAtLine(lines.line, what + " left out, as the data is written again in " +
+                                         RecordsOfText(options_.recordBytes)));
+    } else {
+      warn(WarningAtLine(lines.line, lines.count == 1
+                                         ? "a line before the end record is not a record (" +
+                                               first + "); it is copied as it stands"
+                                         : many +
+                                               " lines before the end record are not records "
+                                               "(the first: " +
+                                               first + "); they are copied as they stand"));
     }
-    if (options_.recordBytes != 0) {
-      if (s.linesLeftOut == 0) return;
-      const std::string why =
-          " left out, as the data is written again in " + RecordsOfText(options_.recordBytes);
-      const std::string what =
-          s.linesLeftOut == 1
-              ? "a line that holds no record is"
-              : std::to_string(s.linesLeftOut) + " lines that hold no record (the first here) are";
-      warn(WarningAtLine(s.firstLeftOut, what + why));
-      return;
-    }
-    if (s.linesNotRecords == 0) return;
-    const std::string first =
-        QuotedLine(text, s.firstNotRecordText.start, s.firstNotRecordText.end);
-    warn(WarningAtLine(s.firstNotRecord,
-                       s.linesNotRecords == 1
-                           ? "a line before the end record is not a record (" + first +
-                                 "); it is copied as it stands"
-                           : std::to_string(s.linesNotRecords) +
-                                 " lines before the end record are not records (the first: " +
-                                 first + "); they are copied as they stand"));
-  }
-
-  void RefuseWithoutRecords(std::string_view text) {
-    const State& s = state_;
-    // The first line that is not blank: a file converted already holds
-    // S-records, which say so.
-    const std::string_view first = text.substr(
-        s.firstNotRecordText.start, s.firstNotRecordText.end - s.firstNotRecordText.start);
-    fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
-                                (HoldsSRecord(first) ? "; it holds S-records already" : ""));
   }
 
   // The warnings about the whole text once it was looked at complete; an
@@ -435,9 +402,13 @@ struct RecordChecker::Look {
     State& s = state_;
     s.finished = true;
     // Lines, none of them blank alone, and not one record: text that is no
-    // Intel HEX file, such as one converted already.
-    if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.linesNotRecords > 0) {
-      RefuseWithoutRecords(text);
+    // Intel HEX file, such as one converted already, which its first line
+    // that is not blank shows.
+    if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.notRecords.count > 0) {
+      fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
+                                  (HoldsSRecord(s.notRecords.In(text))
+                                       ? "; it holds S-records already"
+                                       : ""));
       return;
     }
     WarnOfLinesNotRecords(text, warn);
@@ -497,9 +468,12 @@ struct RecordChecker::Look {
     if (++s.dataRecords > mostDataRecords_) [[unlikely]]
       return RefuseCount(s);
     if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
-      s.tooLongForS1.Note(s.lineNumber, record.byteCount, AddressWidth::kS1);
-      s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
-      s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
+      for (unsigned bytes = 2; bytes <= 4; ++bytes) {
+        FirstTooLong& first = s.tooLong[bytes - 2];
+        if (first.line == 0 && record.byteCount > MaxDataBytes(AddressWidth{bytes})) {
+          first = {s.lineNumber, record.byteCount};
+        }
+      }
     }
     if (first >= s.order.inOrderEnd) [[likely]] {
       s.order.inOrderEnd = std::uint64_t{last} + 1;
@@ -533,7 +507,7 @@ struct RecordChecker::Look {
     }
     const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
     return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
-                                    " does not fit an " + WidthType(width) + " record (" +
+                                    " does not fit an " + RecordType(width) + " record (" +
                                     AddressText(HighestAddress(width)) + " at most)");
   }
 
@@ -631,18 +605,8 @@ struct RecordChecker::Look {
     ++s.linesWithoutRecord;
     const bool blank = std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
                                    lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank);
-    if (!blank && s.linesNotRecords++ == 0) {
-      s.firstNotRecord = s.lineNumber;
-      s.firstNotRecordText = {line.start, line.end};
-    }
-    if (options_.recordBytes != 0 || options_.recordsOnly) NoteLineLeftOut(s, line);
-  }
-
-  static void NoteLineLeftOut(State& s, Line line) {
-    if (s.linesLeftOut++ == 0) {
-      s.firstLeftOut = s.lineNumber;
-      s.firstLeftOutText = {line.start, line.end};
-    }
+    if (!blank) s.notRecords.Note(s.lineNumber, line);
+    if (options_.recordBytes != 0 || options_.recordsOnly) s.leftOut.Note(s.lineNumber, line);
   }
 
   [[gnu::always_inline]] bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
@@ -729,7 +693,7 @@ struct RecordChecker::Look {
     if (at < line.end && lines[at] == ':') {
       if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
     } else if (options_.recordsOnly) {
-      NoteLineLeftOut(s, line);
+      s.leftOut.Note(s.lineNumber, line);
     }
     return true;
   }
