@@ -532,16 +532,7 @@ struct RecordChecker::Look {
   // does, or why the line is refused.
   [[gnu::noinline]] bool LookAtLine(State& s, std::string_view lines,
                                     const std::function<void(const Warning&)>& warn) {
-    Line line{};
-    std::size_t colon = 0;
-    ForEachLine(
-        lines,
-        [&](Line found, std::size_t foundColon) {
-          line = found;
-          colon = foundColon;
-          return false;
-        },
-        s.next);
+    const auto [line, colon] = LineAt(lines, s.next);
     if (StopsAtMark(lines, Unsearched(line))) return false;
     s.next = line.next;
     ++s.lineNumber;
