@@ -186,7 +186,19 @@ std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
 
 // What the check knows, and its steps.
 struct RecordChecker::Look {
-  explicit Look(const OutputOptions& options) : options_(options) {}
+  explicit Look(const OutputOptions& options) : options_(options) {
+    const std::int64_t highestOut =
+        options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
+    const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
+    const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
+    if (highest >= lowest) {
+      window_ = {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest)};
+    } else {
+      window_ = {1, 0};
+    }
+    // Records written again in other lengths are counted where they are made.
+    if (options.count && options.recordBytes == 0) mostDataRecords_ = kMostCountedRecords;
+  }
 
   // The first data record longer than a width allows; the width is known
   // only once every record has been seen.
@@ -215,8 +227,7 @@ struct RecordChecker::Look {
     }
     std::string_view In(std::string_view text) const { return text.substr(start, end - start); }
   };
-  // What one line leaves for the next. Examine works on a copy of it, which
-  // the compiler may keep in registers.
+  // What one line leaves for the next; Examine keeps a copy in registers.
   struct State {
     std::size_t next = 0;        // where the next line to look at starts
     std::size_t lineNumber = 0;  // of the line looked at last
@@ -228,69 +239,45 @@ struct RecordChecker::Look {
     std::size_t endLine = 0;      // of the first type 01 record; 0 while none
     std::size_t dataRecords = 0;  // before the end record
     std::size_t recordsAfterEnd = 0;
-    std::size_t firstAfterEnd = 0;  // the line of the first of them
+    std::size_t firstAfterEnd = 0;
     // Lines before the end record that hold no record, which the records
     // laid out again leave out; under --records-only every line that is
     // not a record, after the end record too.
     CountedLines leftOut;
     // Lines before the end record that hold no record and are not blank.
     CountedLines notRecords;
-    // Every line before the end record that holds no record: all of them
-    // when the text holds no record.
-    std::size_t linesWithoutRecord = 0;
-    bool finished = false;  // the text was looked at complete
+    std::size_t linesWithoutRecord = 0;  // before the end record
+    bool finished = false;               // the text was looked at complete
   };
-  // The data addresses that the options leave within reach: the first and
-  // last byte of every data record lie in [lowest, highest] before the
-  // offset moves them. Empty (lowest above highest) when none are.
+  // The data addresses that the options leave within reach before the
+  // offset moves them; empty (lowest above highest) when none are.
   struct AddressWindow {
     std::uint32_t lowest = 0;
     std::uint32_t highest = 0xFFFFFFFF;
   };
 
   OutputOptions options_;
-  // Made from options_, which comes before them.
-  AddressWindow window_ = WindowFor(options_);
-  std::size_t mostDataRecords_ = MostDataRecordsFor(options_);
+  AddressWindow window_;
+  std::size_t mostDataRecords_ = SIZE_MAX;
   State state_;
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
   // The addresses the data records gave, as disjoint runs first -> end
   // that touch merged; built only once a record went back.
   std::map<std::uint64_t, std::uint64_t> covered_;
-  // The text from state_.next up to here holds no line end: the line there
-  // is still coming in.
+  // The line still coming in holds no line end up to here, and no stop byte
+  // up to clearTo_.
   std::size_t unendedFrom_ = 0;
+  std::size_t clearTo_ = 0;
   bool stillComing_ = false;  // the text looked at is not complete
   std::size_t stopAt_ = std::string_view::npos;
-  // The line still coming in holds no stop byte up to here.
-  std::size_t clearTo_ = 0;
-  // Given by NoteEndMarkStop: whether the text ended at an end mark, and
-  // the bytes after it when known.
-  std::optional<std::optional<std::uint64_t>> endMarkStop_;
-
-  static AddressWindow WindowFor(const OutputOptions& options) {
-    const std::int64_t highestOut =
-        options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
-    const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
-    const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
-    if (highest < lowest) return {1, 0};
-    return {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest)};
-  }
-
-  static std::size_t MostDataRecordsFor(const OutputOptions& options) {
-    // Records written again in other lengths are counted where they are made.
-    if (!options.count || options.recordBytes != 0) return SIZE_MAX;
-    return kMostCountedRecords;
-  }
+  std::optional<std::optional<std::uint64_t>> endMarkStop_;  // from NoteEndMarkStop
 
   static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd) {
     if (inOrderEnd == 0 || inOrderEnd == kEveryRecord) return 0;
     return static_cast<std::uint32_t>(inOrderEnd - 1);
   }
 
-  // The first data record too long for `width`, which is known only once
-  // every record was seen.
   std::optional<Error> TooLong(AddressWidth width) const {
     const FirstTooLong& first = state_.tooLong[AddressBytes(width) - 2];
     if (first.line == 0) return std::nullopt;
@@ -300,9 +287,8 @@ struct RecordChecker::Look {
   }
 
   // A data record that starts below the end of the data before it: whether
-  // its bytes were given already, warned about once. The set of addresses
-  // is built from `before`, the text before its line, for the first such
-  // record. By value, so that the state stays in registers.
+  // its bytes were given already, warned about once. The first such record
+  // builds the set of addresses from `before`, the text before its line.
   [[gnu::noinline]] DataOrder GoneBack(DataOrder order, std::string_view before,
                                        std::size_t lineNumber, std::uint32_t first,
                                        std::uint32_t last, unsigned byteCount,
