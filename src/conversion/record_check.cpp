@@ -71,10 +71,7 @@ std::optional<std::string> StrayText(std::string_view around, const char* where,
 // Why a line is refused for a byte the text cannot hold as it stands: code
 // 0, which once cut the text short, or 0x1E, which the console takes for a
 // line end; null when it holds neither.
-const char* ForbiddenByteOn(std::string_view lines, Line line) {
-  if (line.start == line.end) return nullptr;
-  const char* const chars = lines.data() + line.start;
-  const std::size_t size = line.end - line.start;
+const char* ForbiddenByteOn(const char* chars, std::size_t size) {
   const void* zero = std::memchr(chars, '\0', size);
   const std::size_t beforeZero =
       zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - chars) : size;
@@ -503,30 +500,20 @@ struct RecordChecker::Look {
                                     std::to_string(kMostCountedRecords) + " at most)");
   }
 
-  // The last start record counts; one that gives another address is warned about.
-  [[gnu::always_inline]] static void TakeStartRecord(
-      State& s, const HexRecord& record, std::string_view recordText,
-      const std::function<void(const Warning&)>& warn) {
-    const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
-    if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
-    s.start = start;
-    s.startLine = s.lineNumber;
-  }
-
   // A line before the end record that the fast path did not take, from
   // s.next: its record, the checksum warned about before what the record
   // does, or why the line is refused.
   [[gnu::noinline]] bool LookAtLine(State& s, std::string_view lines,
                                     const std::function<void(const Warning&)>& warn) {
     const auto [line, colon] = LineAt(lines, s.next);
-    if (StopsAtMark(lines, Unsearched(line))) return false;
-    s.next = line.next;
-    ++s.lineNumber;
-    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
-      return Refuse(s.lineNumber, why);
-    }
+    if (!EnterLine(s, lines, line)) return false;
     if (colon == std::string_view::npos) {
-      NoteLineWithoutRecord(s, lines, line);
+      ++s.linesWithoutRecord;
+      if (!std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
+                       lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank)) {
+        s.notRecords.Note(s.lineNumber, line);
+      }
+      if (options_.recordBytes != 0 || options_.recordsOnly) s.leftOut.Note(s.lineNumber, line);
       return true;
     }
     const std::string_view recordText = lines.substr(colon, line.end - colon);
@@ -550,15 +537,22 @@ struct RecordChecker::Look {
                     warn);
   }
 
-  // A 0x1A on a line ends a text still coming in there: the line is left
-  // to the look at the complete text, its first stop byte noted.
-  bool StopsAtMark(std::string_view lines, Line line) {
-    if (!stillComing_ || line.start == line.end) return false;
-    const char* const chars = lines.data() + line.start;
-    const std::size_t size = line.end - line.start;
-    if (std::memchr(chars, kEndMark, size) == nullptr) return false;
-    stopAt_ = line.start + FirstStopByte(chars, size);
-    return true;
+  // Moves the look onto `line`; false when the line stops it. What of the
+  // line came in piece by piece was searched as it came. On a text still
+  // coming in a 0x1A leaves the line to the look at the complete text, its
+  // first stop byte noted; a 0x00 or 0x1E refuses the line.
+  bool EnterLine(State& s, std::string_view lines, Line line) {
+    const std::size_t from = std::clamp(clearTo_, line.start, line.end);
+    const char* const chars = lines.data() + from;
+    const std::size_t size = line.end - from;
+    if (stillComing_ && std::memchr(chars, kEndMark, size) != nullptr) {
+      stopAt_ = from + FirstStopByte(chars, size);
+      return false;
+    }
+    s.next = line.next;
+    ++s.lineNumber;
+    const char* const why = ForbiddenByteOn(chars, size);
+    return why == nullptr || Refuse(s.lineNumber, why);
   }
 
   // A checksum that is not the one the record's bytes call for: warned
@@ -576,14 +570,6 @@ struct RecordChecker::Look {
     }
     return Refuse(s.lineNumber, wrong + "; the data is written again in " +
                                     RecordsOfText(options_.recordBytes) + ", which would hide it");
-  }
-
-  [[gnu::noinline]] void NoteLineWithoutRecord(State& s, std::string_view lines, Line line) const {
-    ++s.linesWithoutRecord;
-    const bool blank = std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
-                                   lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank);
-    if (!blank) s.notRecords.Note(s.lineNumber, line);
-    if (options_.recordBytes != 0 || options_.recordsOnly) s.leftOut.Note(s.lineNumber, line);
   }
 
   [[gnu::always_inline]] bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
@@ -606,9 +592,15 @@ struct RecordChecker::Look {
         s.base.Set(record.type, AddressRecordValue(recordText, record));
         break;
       case kSegmentStartRecord:
-      case kLinearStartRecord:
-        TakeStartRecord(s, record, recordText, warn);
+      case kLinearStartRecord: {
+        // The last start record counts.
+        const std::uint32_t start =
+            StartAddress(record.type, AddressRecordValue(recordText, record));
+        if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
+        s.start = start;
+        s.startLine = s.lineNumber;
         break;
+      }
       default:
         break;
     }
@@ -659,12 +651,7 @@ struct RecordChecker::Look {
   // After the end record a line is only looked at for the bytes the text
   // cannot hold, and for whether it holds a record.
   [[gnu::always_inline]] bool LookAfterEnd(State& s, std::string_view lines, Line line) {
-    if (StopsAtMark(lines, Unsearched(line))) return false;
-    s.next = line.next;
-    ++s.lineNumber;
-    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
-      return Refuse(s.lineNumber, why);
-    }
+    if (!EnterLine(s, lines, line)) return false;
     std::size_t at = line.start;
     while (at < line.end && IsBlank(lines[at])) ++at;
     if (at < line.end && lines[at] == ':') {
@@ -774,13 +761,6 @@ struct RecordChecker::Look {
     } else {
       clearTo_ = text.size();
     }
-  }
-
-  // What of a line is still to be searched for stop bytes: a line that came
-  // in piece by piece was searched as it came.
-  Line Unsearched(Line line) const {
-    line.start = std::clamp(clearTo_, line.start, line.end);
-    return line;
   }
 
   void NoteResumePoint() {
