@@ -438,23 +438,19 @@ struct RecordChecker::Look {
                                              std::uint16_t address, std::string_view before,
                                              const std::function<void(const Warning&)>& warn) {
     std::uint32_t last = 0;
-    if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
-      return RefusePlacing(s, address, record.byteCount);
-    }
-    // Where the record starts (a base and an address that LastAddress
-    // accepted do not wrap); an empty record moves the end past its
-    // address, which costs at most a look at the set later.
+    // A base and an address that Places accepts do not wrap; an empty
+    // record moves the end past its address, which costs at most a look at
+    // the set later.
     const std::uint32_t first = s.base.Base() + address;
-    if (first < window_.lowest || last > window_.highest) [[unlikely]] {
-      return RefuseOutOfWindow(s, first, last);
+    if (!s.base.Places(address, record.byteCount, last) || first < window_.lowest ||
+        last > window_.highest || ++s.dataRecords > mostDataRecords_) [[unlikely]] {
+      return RefuseDataRecord(s, address, record.byteCount);
     }
-    if (++s.dataRecords > mostDataRecords_) [[unlikely]]
-      return RefuseCount(s);
     if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
       for (unsigned bytes = 2; bytes <= 4; ++bytes) {
-        FirstTooLong& first = s.tooLong[bytes - 2];
-        if (first.line == 0 && record.byteCount > MaxDataBytes(AddressWidth{bytes})) {
-          first = {s.lineNumber, record.byteCount};
+        FirstTooLong& tooLong = s.tooLong[bytes - 2];
+        if (tooLong.line == 0 && record.byteCount > MaxDataBytes(AddressWidth{bytes})) {
+          tooLong = {s.lineNumber, record.byteCount};
         }
       }
     }
@@ -474,17 +470,21 @@ struct RecordChecker::Look {
                                          std::to_string(s.startLine) + "; the last one counts"));
   }
 
-  [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
-    auto refused = s.base.LastAddress(address, byteCount);
-    return Refuse(s.lineNumber, std::move(refused.error().message));
-  }
-
-  [[gnu::noinline]] bool RefuseOutOfWindow(const State& s, std::uint32_t first,
-                                           std::uint32_t last) {
+  // Why TakeDataRecord refuses a data record, asked again out of its loop.
+  [[gnu::noinline]] bool RefuseDataRecord(const State& s, std::uint16_t address,
+                                          unsigned byteCount) {
+    auto last = s.base.LastAddress(address, byteCount);
+    if (!last) return Refuse(s.lineNumber, std::move(last.error().message));
+    const std::uint32_t first = s.base.Base() + address;
+    if (first >= window_.lowest && *last <= window_.highest) {
+      return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
+                                      " is more than an S6 record counts (" +
+                                      std::to_string(kMostCountedRecords) + " at most)");
+    }
     if (std::int64_t{first} + options_.offset < 0) {
       return Refuse(s.lineNumber, "the offset moves the data record below address 0");
     }
-    const std::optional<std::uint32_t> movedLast = MovedAddress(last, options_.offset);
+    const std::optional<std::uint32_t> movedLast = MovedAddress(*last, options_.offset);
     if (!movedLast) {
       return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
     }
@@ -492,12 +492,6 @@ struct RecordChecker::Look {
     return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
                                     " does not fit an " + RecordType(width) + " record (" +
                                     AddressText(HighestAddress(width)) + " at most)");
-  }
-
-  [[gnu::noinline]] bool RefuseCount(const State& s) {
-    return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
-                                    " is more than an S6 record counts (" +
-                                    std::to_string(kMostCountedRecords) + " at most)");
   }
 
   // A line before the end record that the fast path did not take, from
