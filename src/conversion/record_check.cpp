@@ -97,27 +97,20 @@ std::size_t FirstStopByte(const char* data, std::size_t size) {
 // in it that was given already; then `runs` is left as it was.
 std::optional<std::uint32_t> AddCovered(std::map<std::uint64_t, std::uint64_t>& runs,
                                         std::uint32_t first, std::uint32_t last) {
-  const std::uint64_t end = std::uint64_t{last} + 1;
-  auto next = runs.upper_bound(first);  // the first run that starts above `first`
-  if (next != runs.begin()) {
-    const auto before = std::prev(next);
-    if (before->second > first) return first;
-  }
+  std::uint64_t end = std::uint64_t{last} + 1;
+  const auto next = runs.upper_bound(first);  // the first run that starts above `first`
+  const auto before = next == runs.begin() ? runs.end() : std::prev(next);
+  if (before != runs.end() && before->second > first) return first;
   if (next != runs.end() && next->first < end) return static_cast<std::uint32_t>(next->first);
-  std::uint64_t runFirst = first;
-  std::uint64_t runEnd = end;
-  if (next != runs.begin()) {
-    const auto before = std::prev(next);
-    if (before->second == first) {
-      runFirst = before->first;
-      runs.erase(before);
-    }
-  }
   if (next != runs.end() && next->first == end) {
-    runEnd = next->second;
+    end = next->second;
     runs.erase(next);
   }
-  runs.emplace(runFirst, runEnd);
+  if (before != runs.end() && before->second == first) {
+    before->second = end;
+  } else {
+    runs.emplace(first, end);
+  }
   return std::nullopt;
 }
 
