@@ -18,27 +18,6 @@ bool IsHexPair(std::string_view text, std::size_t at) {
   return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
 }
 
-// Address records carry a value of a fixed size; any other size would be
-// guessed at.
-std::optional<Error> CheckAddressRecordLength(const HexRecord& record) {
-  struct Kind {
-    const char* name;
-    unsigned bytes;
-  };
-  static constexpr Kind kKinds[] = {
-      {"extended segment address", 2},
-      {"start segment address", 4},
-      {"extended linear address", 2},
-      {"start linear address", 4},
-  };
-  if (record.type < kSegmentBaseRecord) return std::nullopt;
-  const Kind& kind = kKinds[record.type - kSegmentBaseRecord];
-  if (record.byteCount == kind.bytes) return std::nullopt;
-  return RecordFault("record type " + HexByteText(record.type) + " (" + kind.name + ") needs " +
-                     std::to_string(kind.bytes) + " data bytes, not " +
-                     std::to_string(record.byteCount));
-}
-
 Error CutShort() { return RecordFault("record ends before its checksum"); }
 
 Error NotTwoDigits(const char* field, std::string_view text) {
@@ -104,7 +83,15 @@ Result<HexRecord> ReadHexRecord(std::string_view line) {
   if (record.type > kLinearStartRecord) {
     return RecordFault("unknown record type " + HexByteText(record.type));
   }
-  if (auto fault = CheckAddressRecordLength(record)) return std::move(*fault);
+  // Any other size of an address record's value would be guessed at.
+  if (record.type >= kSegmentBaseRecord && record.byteCount != AddressRecordBytes(record.type)) {
+    static constexpr const char* kNames[] = {"extended segment address", "start segment address",
+                                             "extended linear address", "start linear address"};
+    return RecordFault("record type " + HexByteText(record.type) + " (" +
+                       kNames[record.type - kSegmentBaseRecord] + ") needs " +
+                       std::to_string(AddressRecordBytes(record.type)) + " data bytes, not " +
+                       std::to_string(record.byteCount));
+  }
   if (line.size() < record.Length()) return CutShort();
   if (!IsHexPair(line, record.ChecksumAt())) {
     return NotTwoDigits("checksum", line.substr(record.ChecksumAt(), 2));

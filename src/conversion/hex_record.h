@@ -37,6 +37,10 @@ struct HexRecord {
   std::size_t ChecksumAt() const { return 9 + 2 * std::size_t{byteCount}; }
 };
 
+// The bytes of an address record's value: a base (types 02 and 04) has 2,
+// a start (types 03 and 05) 4.
+inline unsigned AddressRecordBytes(unsigned type) { return type % 2 == 0 ? 2 : 4; }
+
 // The record's load address, from digits checked already.
 inline std::uint16_t RecordAddress(std::string_view line) {
   return static_cast<std::uint16_t>(HexPairValue(line, 3) << 8 | HexPairValue(line, 5));
@@ -75,10 +79,9 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   record.type = HexPairValue(text, start + 7);
   address = RecordAddress(std::string_view(text.data() + start, end - start));
   // A data record of any length: whether it fits the S-record the run
-  // writes is known only once the width is. Address records of their size.
-  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
+  // writes is known only once the width is.
   return record.type <= kEndRecord || (record.type <= kLinearStartRecord &&
-                                       record.byteCount == kAddressBytes[record.type - 2]);
+                                       record.byteCount == AddressRecordBytes(record.type));
 }
 
 // The Sum of AcceptRecordLine for text the check accepted, whose digits
