@@ -45,46 +45,21 @@ inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned
 
 #if OSTREL_SSE2
 
-// Sixteen digits at a time. Each 16-bit lane holds a pair, its high digit
-// in the lower byte; `keep` marks the digits that count.
-[[gnu::always_inline]] inline void AddDigitGroup(__m128i chars, __m128i keep, __m128i& sums, __m128i& bad) {
+// The digit values of 16 characters, those outside `keep` made 0, added
+// byte by byte to `totals`; a bit in `bad` for each kept one that is no digit.
+[[gnu::always_inline]] inline void AddDigitGroup(__m128i chars, __m128i keep, __m128i& totals,
+                                                 __m128i& bad) {
   const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));  // '0'..'9' become 0..9
   // Setting bit 5 makes 'A'..'F' into 'a'..'f' and no other byte into them.
   const __m128i letter =
       _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
   const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  // A digit's low four bits are its value, a letter's its value less 9.
+  const __m128i values = _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)),
+                                      _mm_and_si128(isLetter, _mm_set1_epi8(9)));
   bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), keep));
-  const __m128i nibbles =
-      _mm_and_si128(keep, _mm_or_si128(_mm_and_si128(isDigit, digit),
-                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10)))));
-  const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0xFF)), 4),
-                                     _mm_srli_epi16(nibbles, 8));
-  sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
-}
-
-inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
-  if (size < 16) return SumDigitPairsOneByOne(digits, size, sum);
-  // A last group shorter than sixteen is loaded so that it ends with the
-  // digits, and the ones summed already are masked off.
-  alignas(16) static constexpr unsigned char kLastDigits[32] = {
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  const __m128i all = _mm_set1_epi8(-1);
-  __m128i sums = _mm_setzero_si128();
-  __m128i bad = _mm_setzero_si128();
-  std::size_t at = 0;
-  for (; at + 16 <= size; at += 16) {
-    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, sums, bad);
-  }
-  if (at < size) {
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits + (size - at)));
-    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep, sums,
-                  bad);
-  }
-  sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
-                               _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-  return _mm_movemask_epi8(bad) == 0;
+  totals = _mm_add_epi8(totals, _mm_and_si128(values, keep));
 }
 
 // The pair sum, modulo 256, of digit values added up byte by byte: the high
@@ -98,6 +73,29 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   const __m128i sums = _mm_sad_epu8(pairs, _mm_setzero_si128());
   return static_cast<std::uint8_t>(_mm_cvtsi128_si32(sums) +
                                    _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+}
+
+inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
+  if (size < 16) return SumDigitPairsOneByOne(digits, size, sum);
+  // A last group shorter than sixteen is loaded so that it ends with the
+  // digits, and the ones summed already are masked off.
+  alignas(16) static constexpr unsigned char kLastDigits[32] = {
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i all = _mm_set1_epi8(-1);
+  __m128i totals = _mm_setzero_si128();
+  __m128i bad = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) {
+    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, totals, bad);
+  }
+  if (at < size) {
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits + (size - at)));
+    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep,
+                  totals, bad);
+  }
+  sum += PairSumOf(totals);
+  return _mm_movemask_epi8(bad) == 0;
 }
 
 #if OSTREL_AVX2
