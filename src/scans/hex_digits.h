@@ -75,13 +75,18 @@ inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned
                                    _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
+// The bytes from `n` on of a group of 32 at kLastBytes + n, of a group of
+// 16 at kLastBytes + 16 + n: a last group shorter than a whole one is
+// loaded so that it ends with the digits, and the ones summed already are
+// masked off.
+alignas(32) inline constexpr unsigned char kLastBytes[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
   if (size < 16) return SumDigitPairsOneByOne(digits, size, sum);
-  // A last group shorter than sixteen is loaded so that it ends with the
-  // digits, and the ones summed already are masked off.
-  alignas(16) static constexpr unsigned char kLastDigits[32] = {
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const __m128i all = _mm_set1_epi8(-1);
   __m128i totals = _mm_setzero_si128();
   __m128i bad = _mm_setzero_si128();
@@ -90,7 +95,8 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
     AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, totals, bad);
   }
   if (at < size) {
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits + (size - at)));
+    const __m128i keep =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + 16 + (size - at)));
     AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep,
                   totals, bad);
   }
@@ -99,13 +105,6 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
 }
 
 #if OSTREL_AVX2
-
-// The bytes from `n` on of a group at kAvx2LastBytes + n.
-alignas(32) inline constexpr unsigned char kAvx2LastBytes[64] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // The digit values of 32 characters, those outside `keep` made 0, added
 // byte by byte to `totals`; a bit in `bad` for each kept one that is no digit.
@@ -136,9 +135,8 @@ alignas(32) inline constexpr unsigned char kAvx2LastBytes[64] = {
                       totals, bad);
   }
   if (at < size) {
-    // The last group ends with the digits; those summed already are masked off.
     const __m256i keep =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAvx2LastBytes + (size - at)));
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes + (size - at)));
     AddDigitGroupAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + size - 32)),
                       keep, totals, bad);
   }
