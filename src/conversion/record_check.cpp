@@ -38,8 +38,7 @@ bool HoldsSRecord(std::string_view line) {
   return (sum & 0xFF) == 0xFF;
 }
 
-// Above every data address, and above the end of a record whose last byte
-// is at 0xFFFFFFFF: each data record is looked up in the set.
+// Above the end of every data record: each one is looked up in the set.
 constexpr std::uint64_t kEveryRecord = UINT64_MAX;
 
 // An address as eight upper-case hexadecimal digits, for messages.
@@ -53,9 +52,8 @@ std::string RecordsOfText(unsigned bytes) {
   return "records of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-// What stands around a record on its line, blanks and tabs apart: a reader
-// of the S-records would refuse it, or drop the line. A long one is quoted
-// by its start, and the line's length said.
+// What stands around a record on its line, blanks and tabs apart, which a
+// reader of the S-records would refuse, or drop the line for.
 std::optional<std::string> StrayText(std::string_view around, const char* where,
                                      std::size_t lineLength) {
   const auto first = std::find_if_not(around.begin(), around.end(), IsBlank);
@@ -115,8 +113,7 @@ std::optional<std::uint32_t> AddCovered(std::map<std::uint64_t, std::uint64_t>& 
 }
 
 // Calls visit(line, first, last) for each data record with bytes in
-// `checked`, text that the check accepted, under the base in force at the
-// record; lines are counted from 1.
+// `checked`, text that the check accepted; lines are counted from 1.
 template <typename Visit>
 void ForEachDataRecord(std::string_view checked, Visit&& visit) {
   AddressBase base;
@@ -143,8 +140,7 @@ void ForEachDataRecord(std::string_view checked, Visit&& visit) {
   });
 }
 
-// `address` moved by --offset's `offset`, when it stays in the 32-bit
-// address space.
+// `address` moved by --offset, when it stays in the 32-bit address space.
 std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t offset) {
   const std::int64_t moved = std::int64_t{address} + offset;
   if (moved < 0 || moved > 0xFFFFFFFF) return std::nullopt;
@@ -190,8 +186,7 @@ struct RecordChecker::Look {
     if (options.count && options.recordBytes == 0) mostDataRecords_ = kMostCountedRecords;
   }
 
-  // The first data record longer than a width allows; the width is known
-  // only once every record has been seen.
+  // The width is known only once every record has been seen.
   struct FirstTooLong {
     std::size_t line = 0;
     unsigned byteCount = 0;
@@ -202,8 +197,8 @@ struct RecordChecker::Look {
     // starts there or above gives no byte twice. Above every address while
     // each record is looked up in covered_ instead.
     std::uint64_t inOrderEnd = 0;
-    std::uint32_t highestOther = 0;  // the highest data address of the others
-    bool outOfOrder = false;         // a record went back: covered_ holds the addresses
+    std::uint32_t highestOther = 0;  // of the others
+    bool outOfOrder = false;         // covered_ holds the addresses
     bool givenTwiceReported = false;
   };
   // Lines of one kind, and the first of them, for a warning that quotes it.
@@ -252,8 +247,8 @@ struct RecordChecker::Look {
   State state_;
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
-  // The addresses the data records gave, as disjoint runs first -> end
-  // that touch merged; built only once a record went back.
+  // The addresses given, as disjoint runs first -> end; built only once a
+  // record went back.
   std::map<std::uint64_t, std::uint64_t> covered_;
   // The line still coming in holds no line end up to here, and no stop byte
   // up to clearTo_.
@@ -292,7 +287,7 @@ struct RecordChecker::Look {
         AddCovered(covered_, from, to);
       });
     }
-    // Every record goes to the set now; once the warning is given, none does.
+    // Once the warning is given, no record goes to the set.
     order.outOfOrder = true;
     order.inOrderEnd = kEveryRecord;
     const auto again = AddCovered(covered_, first, last);
@@ -310,9 +305,8 @@ struct RecordChecker::Look {
     return order;
   }
 
-  // What the start address of the output cannot be, at its line.
+  // Why the start address that the output's end record carries cannot be.
   std::optional<Error> StartRefusal(const OutputForm& form) const {
-    // Only a start address that an end record carries.
     if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
     const State& s = state_;
     const std::string limit = " does not fit an " + RecordType(form.width, true) + " record (" +
@@ -371,8 +365,8 @@ struct RecordChecker::Look {
     }
   }
 
-  // The warnings about the whole text once it was looked at complete; an
-  // end mark stands on `markLine`.
+  // The look at the whole text once it is complete; an end mark stands on
+  // `markLine`.
   void Finish(std::string_view text, std::size_t markLine,
               const std::function<void(const Warning&)>& warn) {
     State& s = state_;
@@ -388,7 +382,7 @@ struct RecordChecker::Look {
       return;
     }
     WarnOfLinesNotRecords(text, warn);
-    // The records end at the end mark: what follows it may hold the rest.
+    // What follows the end mark may hold the rest of the records.
     if (s.endLine == 0 && endMarkStop_) WarnOfEndMark(markLine, warn);
     if (s.endLine == 0 && options_.start) {
       warn(WarningAtLine(s.lineNumber,
@@ -418,15 +412,13 @@ struct RecordChecker::Look {
     }
   }
 
-  // The fault at a line, which stops the looking: always false. It and the
-  // other steps that make messages stay out of the loops over the lines.
+  // The fault at a line, which stops the look: always false. The steps that
+  // make messages stay out of the loops over the lines.
   [[gnu::noinline]] bool Refuse(std::size_t lineNumber, std::string message) {
     fault_ = FaultAtLine(lineNumber, std::move(message));
     return false;
   }
 
-  // A data record: where its bytes go, whether it is too long for an S2 or
-  // S3 record, and whether it came in address order.
   [[gnu::always_inline]] bool TakeDataRecord(State& s, const HexRecord& record,
                                              std::uint16_t address, std::string_view before,
                                              const std::function<void(const Warning&)>& warn) {
@@ -455,7 +447,6 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // What a message is made of stays out of the loops over the lines.
   [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
                                             const std::function<void(const Warning&)>& warn) {
     warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
@@ -488,8 +479,7 @@ struct RecordChecker::Look {
   }
 
   // A line before the end record that the fast path did not take, from
-  // s.next: its record, the checksum warned about before what the record
-  // does, or why the line is refused.
+  // s.next; a wrong checksum is warned about before what the record does.
   [[gnu::noinline]] bool LookAtLine(State& s, std::string_view lines,
                                     const std::function<void(const Warning&)>& warn) {
     const auto [line, colon] = LineAt(lines, s.next);
@@ -542,10 +532,8 @@ struct RecordChecker::Look {
     return why == nullptr || Refuse(s.lineNumber, why);
   }
 
-  // A checksum that is not the one the record's bytes call for: warned
-  // about, or refused when the data is written again, under checksums
-  // computed afresh and bases that nothing checks again: the fault would
-  // not reach the loader. False when refused.
+  // A wrong checksum is refused when the data is written again: under
+  // checksums computed afresh the fault would not reach the loader.
   [[gnu::noinline]] bool TakeWrongChecksum(const State& s, std::uint8_t carried,
                                            std::uint8_t expected,
                                            const std::function<void(const Warning&)>& warn) {
@@ -594,9 +582,7 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // The lines before the end record, from s.next. A line that is its record
-  // alone is read where its count puts its end; any other line is
-  // found first, then read by its parts.
+  // The lines before the end record, from s.next: the fast path first.
   template <bool (*Sum)(const char*, std::size_t, unsigned&)>
   [[gnu::always_inline]] void LookAtLines(State& s, std::string_view lines,
                                           const std::function<void(const Warning&)>& warn) {
@@ -635,8 +621,7 @@ struct RecordChecker::Look {
   }
 #endif
 
-  // After the end record a line is only looked at for the bytes the text
-  // cannot hold, and for whether it holds a record.
+  // After the end record a line is looked at for stop bytes and records.
   [[gnu::always_inline]] bool LookAfterEnd(State& s, std::string_view lines, Line line) {
     if (!EnterLine(s, lines, line)) return false;
     std::size_t at = line.start;
@@ -658,9 +643,8 @@ struct RecordChecker::Look {
     stillComing_ = !complete;
     std::size_t unended = text.size();  // where the line still coming in starts
     if (!complete) {
-      // Only lines that are ended: the rest of the last one is still to come.
-      // Only what came since the last look is searched, so that a line that
-      // grows over many looks is searched once.
+      // Only ended lines, searched from what came since the last look, so
+      // that a line that grows over many looks is searched once.
       const std::size_t from = std::max(s.next, unendedFrom_);
       if (from >= text.size()) return;
       const std::size_t ended = EndedLinesEnd(text, from);
@@ -672,8 +656,7 @@ struct RecordChecker::Look {
       lines = text.substr(0, ended);
       unended = ended;
     }
-    // Inlined, so that the state stays in registers from line to line. The
-    // first loop stops after the end record.
+    // Inlined, so that the state stays in registers from line to line.
     if (s.endLine == 0) {
 #if OSTREL_AVX2
       if (kHaveAvx2) {
@@ -712,9 +695,8 @@ struct RecordChecker::Look {
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
     State& s = state_;
     if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
-    // The run's records follow one another in order under each base, so
-    // only the first of each span is measured against the data before it,
-    // and its first and last hold its lowest and highest address.
+    // The run's records are in order under each base: only each span's
+    // first is measured against the data before it.
     std::uint64_t inOrderEnd = s.order.inOrderEnd;
     std::uint64_t lowest = UINT64_MAX;
     for (const auto& [span, base] : {std::pair{run.underBaseBefore, std::uint64_t{s.base.Base()}},
@@ -724,8 +706,7 @@ struct RecordChecker::Look {
       lowest = std::min(lowest, base + span.first);
       inOrderEnd = base + span.end;
     }
-    // A record out of reach, or one more than the count holds, is refused
-    // at its line.
+    // A record out of reach, or one past the count, is refused at its line.
     if (lowest != UINT64_MAX && (lowest < window_.lowest || inOrderEnd - 1 > window_.highest)) {
       return false;
     }
@@ -739,8 +720,7 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // The first stop byte on the line still coming in, from `from` on; none
-  // there, that line was searched up to the text's end.
+  // The first stop byte on the line still coming in, from `from` on.
   void NoteStopByte(std::string_view text, std::size_t from) {
     const std::size_t at = from + FirstStopByte(text.data() + from, text.size() - from);
     if (at < text.size()) {
@@ -774,8 +754,8 @@ struct RecordChecker::Look {
     std::uint32_t highest = std::max(s.order.highestOther, HighestInOrder(s.order.inOrderEnd));
     if (s.dataRecords > 0) highest += form.offset;
     form.width = options_.width.value_or(WidthFor(std::max(highest, form.start)));
-    // The fault at the earlier line counts; one at no line comes first.
-    // Records laid out again hold at most 250 bytes, which every width takes.
+    // The fault at the earlier line counts, one at no line first. Records
+    // laid out again hold at most 250 bytes, which every width takes.
     std::optional<Error> tooLong = options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
     if (fault_) {
       // A record too long for the width of the records before the fault.
