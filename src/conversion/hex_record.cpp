@@ -64,8 +64,7 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
 }
 
 Result<HexRecord> ReadHexRecord(std::string_view line) {
-  // Cheapest first: the header's length, then its fields, then the length
-  // that the byte count calls for.
+  // Cheapest first.
   HexRecord record;
   if (line.size() < 3) return CutShort();
   if (!IsHexPair(line, 1)) return NotTwoDigits("byte count", line.substr(1, 2));
@@ -96,10 +95,9 @@ Result<HexRecord> ReadHexRecord(std::string_view line) {
   if (!IsHexPair(line, record.ChecksumAt())) {
     return NotTwoDigits("checksum", line.substr(record.ChecksumAt(), 2));
   }
-  // The Intel checksum makes the sum of every byte from the count to the
-  // checksum itself 0 modulo 256. The pairs from the address to the last data
-  // byte are summed in one pass; only when a non-digit is among them are the
-  // fields looked at one by one.
+  // The pairs from the address to the last data byte are summed in one
+  // pass; only when a non-digit is among them are the fields looked at one
+  // by one.
   const std::size_t end = record.ChecksumAt();
   unsigned sum = record.byteCount;
   if (!SumDigitPairs(line.data() + 3, end - 3, sum)) [[unlikely]] {

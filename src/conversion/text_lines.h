@@ -12,12 +12,11 @@
 
 namespace ostrel {
 
-// A line of the text: [start, end) with end at its line end (CR, LF or CR
-// LF) or the text's end.
+// [start, end) of a line, end at its line end (CR, LF or CR LF) or the text's.
 struct Line {
   std::size_t start;
   std::size_t end;
-  std::size_t next;  // where the line after it starts: past its line end
+  std::size_t next;  // past its line end
 };
 
 // The line that starts at `start`, and where its record starts: at the
