@@ -1,5 +1,4 @@
-// Hexadecimal digits: their values, a pair's value, and the sum of the
-// bytes that a run of pairs makes.
+// Hexadecimal digits, and the sum of the bytes that a run of pairs makes.
 #pragma once
 
 #include <array>
@@ -30,8 +29,8 @@ inline std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
 
 inline std::uint8_t Nibble(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
 
-// Adds the bytes that the `size` digits at `digits` make, two digits each,
-// to `sum`; false when any of them is not a hexadecimal digit.
+// Adds the bytes that the `size` digits at `digits` make to `sum`, right
+// modulo 256; false when any of them is not a hexadecimal digit.
 inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned& sum) {
   unsigned seen = 0;  // above 15 once a non-digit was met
   for (std::size_t at = 0; at < size; at += 2) {
@@ -45,8 +44,8 @@ inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned
 
 #if OSTREL_SSE2
 
-// The digit values of 16 characters, those outside `keep` made 0, added
-// byte by byte to `totals`; a bit in `bad` for each kept one that is no digit.
+// The digit values of the 16 characters kept, added byte by byte to
+// `totals`; bits in `bad` for a kept one that is no digit.
 [[gnu::always_inline]] inline void AddDigitGroup(__m128i chars, __m128i keep, __m128i& totals,
                                                  __m128i& bad) {
   const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));  // '0'..'9' become 0..9
@@ -106,8 +105,7 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
 
 #if OSTREL_AVX2
 
-// The digit values of 32 characters, those outside `keep` made 0, added
-// byte by byte to `totals`; a bit in `bad` for each kept one that is no digit.
+// AddDigitGroup for 32 characters.
 [[gnu::target("avx2"), gnu::always_inline]] inline void AddDigitGroupAvx2(__m256i chars, __m256i keep,
                                                                          __m256i& totals,
                                                                          __m256i& bad) {
@@ -161,9 +159,7 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
 #endif
 
 // Copies `size` checked digits, lower-case letters made upper case: a
-// letter's bit 6 is set, and its bit 5 marks the lower case. Sixteen at a
-// time where the vector instructions are, the last group loaded so that it
-// ends with the digits.
+// letter's bit 6 is set, and its bit 5 marks the lower case.
 inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
 #if OSTREL_SSE2
   if (size >= 16) {
