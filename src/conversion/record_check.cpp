@@ -754,21 +754,13 @@ struct RecordChecker::Look {
     std::uint32_t highest = std::max(s.order.highestOther, HighestInOrder(s.order.inOrderEnd));
     if (s.dataRecords > 0) highest += form.offset;
     form.width = options_.width.value_or(WidthFor(std::max(highest, form.start)));
-    // The fault at the earlier line counts, one at no line first. Records
-    // laid out again hold at most 250 bytes, which every width takes.
+    // Records laid out again hold at most 250 bytes, which every width
+    // takes. The fault at the earlier line counts, one at no line first; no
+    // two stand on one line.
     std::optional<Error> tooLong = options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
-    if (fault_) {
-      // A record too long for the width of the records before the fault.
-      const bool earlier = tooLong && tooLong->line < fault_->line;
-      checked.fault = earlier ? std::move(tooLong) : fault_;
-      return checked;
-    }
-    std::optional<Error> start = StartRefusal(form);
-    if (start && (!tooLong || start->line < tooLong->line)) {
-      checked.fault = std::move(start);
-    } else {
-      checked.fault = std::move(tooLong);
-    }
+    std::optional<Error> other = fault_ ? fault_ : StartRefusal(form);
+    const bool tooLongFirst = tooLong && (!other || tooLong->line < other->line);
+    checked.fault = tooLongFirst ? std::move(tooLong) : std::move(other);
     return checked;
   }
 };
