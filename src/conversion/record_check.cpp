@@ -350,8 +350,9 @@ struct RecordChecker::Look {
                                          : many + " lines are not records (the first: " + first +
                                                "); they are left out"));
     } else if (options_.recordBytes != 0) {
-      const std::string what = lines.count == 1 ? "a line that holds no record is"
-                                                : many + " lines that hold no record (the first here) are";
+      const std::string what = lines.count == 1
+                                   ? "a line that holds no record is"
+                                   : many + " lines that hold no record (the first here) are";
       warn(WarningAtLine(lines.line, what + " left out, as the data is written again in " +
                                          RecordsOfText(options_.recordBytes)));
     } else {
