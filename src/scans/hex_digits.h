@@ -84,23 +84,30 @@ alignas(32) inline constexpr unsigned char kLastBytes[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+#endif
+
 inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
-  if (size < 16) return SumDigitPairsOneByOne(digits, size, sum);
-  const __m128i all = _mm_set1_epi8(-1);
-  __m128i totals = _mm_setzero_si128();
-  __m128i bad = _mm_setzero_si128();
-  std::size_t at = 0;
-  for (; at + 16 <= size; at += 16) {
-    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, totals, bad);
+#if OSTREL_SSE2
+  if (size >= 16) {
+    const __m128i all = _mm_set1_epi8(-1);
+    __m128i totals = _mm_setzero_si128();
+    __m128i bad = _mm_setzero_si128();
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+      AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, totals,
+                    bad);
+    }
+    if (at < size) {
+      const __m128i keep =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + 16 + (size - at)));
+      AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep,
+                    totals, bad);
+    }
+    sum += PairSumOf(totals);
+    return _mm_movemask_epi8(bad) == 0;
   }
-  if (at < size) {
-    const __m128i keep =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + 16 + (size - at)));
-    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep,
-                  totals, bad);
-  }
-  sum += PairSumOf(totals);
-  return _mm_movemask_epi8(bad) == 0;
+#endif
+  return SumDigitPairsOneByOne(digits, size, sum);
 }
 
 #if OSTREL_AVX2
@@ -147,14 +154,6 @@ inline const bool kHaveAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
-
-#endif
-
-#else
-
-inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
-  return SumDigitPairsOneByOne(digits, size, sum);
-}
 
 #endif
 
