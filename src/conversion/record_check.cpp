@@ -198,7 +198,6 @@ struct RecordChecker::Look {
     // each record is looked up in covered_ instead.
     std::uint64_t inOrderEnd = 0;
     std::uint32_t highestOther = 0;  // of the others
-    bool outOfOrder = false;         // covered_ holds the addresses
     bool givenTwiceReported = false;
   };
   // Lines of one kind, and the first of them, for a warning that quotes it.
@@ -280,7 +279,7 @@ struct RecordChecker::Look {
                                        const std::function<void(const Warning&)>& warn) {
     order.highestOther = std::max(order.highestOther, last);
     if (order.givenTwiceReported || byteCount == 0) return order;
-    if (!order.outOfOrder) {
+    if (covered_.empty()) {
       order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
       // The records so far came in order, so none of them overlaps another.
       ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
@@ -288,7 +287,6 @@ struct RecordChecker::Look {
       });
     }
     // Once the warning is given, no record goes to the set.
-    order.outOfOrder = true;
     order.inOrderEnd = kEveryRecord;
     const auto again = AddCovered(covered_, first, last);
     if (!again) return order;
