@@ -124,19 +124,13 @@ void ForEachDataRecord(std::string_view checked, Visit&& visit) {
     const std::string_view recordText = checked.substr(colon, line.end - colon);
     const ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
     if (!read) return true;
-    switch (read->type) {
-      case kDataRecord: {
-        const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
-        if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
-        return true;
-      }
-      case kSegmentBaseRecord:
-      case kLinearBaseRecord:
-        base.Set(read->type, AddressRecordValue(recordText, *read));
-        return true;
-      default:
-        return read->type != kEndRecord;
+    if (read->type == kDataRecord) {
+      const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
+      if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
+    } else if (read->type == kSegmentBaseRecord || read->type == kLinearBaseRecord) {
+      base.Set(read->type, AddressRecordValue(recordText, *read));
     }
+    return read->type != kEndRecord;
   });
 }
 
