@@ -17,27 +17,6 @@ bool IsHexPair(std::string_view text, std::size_t at) {
   return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
 }
 
-// Address records carry a value of a fixed size; any other size would be
-// guessed at.
-std::optional<Error> CheckAddressRecordLength(const HexRecord& record) {
-  struct Kind {
-    const char* name;
-    unsigned bytes;
-  };
-  static constexpr Kind kKinds[] = {
-      {"extended segment address", 2},
-      {"start segment address", 4},
-      {"extended linear address", 2},
-      {"start linear address", 4},
-  };
-  if (record.type < kSegmentBaseRecord) return std::nullopt;
-  const Kind& kind = kKinds[record.type - kSegmentBaseRecord];
-  if (record.byteCount == kind.bytes) return std::nullopt;
-  return RecordFault("record type " + HexByteText(record.type) + " (" + kind.name + ") needs " +
-                     std::to_string(kind.bytes) + " data bytes, not " +
-                     std::to_string(record.byteCount));
-}
-
 Error CutShort() { return RecordFault("record ends before its checksum"); }
 
 Error NotTwoDigits(const char* field, std::string_view text) {
@@ -65,7 +44,8 @@ std::string QuotedText(std::string_view field) {
 }
 
 std::string QuotedStart(std::string_view text) {
-  std::size_t cut = std::min(text.size(), kMostQuoted);
+  if (text.size() <= kMostQuoted) return QuotedText(text);
+  std::size_t cut = kMostQuoted;
   // Back to the first byte of a UTF-8 character that the cut would split.
   const auto continues = [&](std::size_t at) {
     return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
@@ -81,8 +61,7 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
 }
 
 Result<HexRecord> ReadHexRecord(std::string_view line) {
-  // Cheapest first: the header's length, then its fields, then the length
-  // that the byte count calls for.
+  // Cheapest first.
   HexRecord record;
   if (line.size() < 3) return CutShort();
   if (!IsHexPair(line, 1)) return NotTwoDigits("byte count", line.substr(1, 2));
@@ -100,15 +79,22 @@ Result<HexRecord> ReadHexRecord(std::string_view line) {
   if (record.type > kLinearStartRecord) {
     return RecordFault("unknown record type " + HexByteText(record.type));
   }
-  if (auto fault = CheckAddressRecordLength(record)) return std::move(*fault);
+  // Any other size of an address record's value would be guessed at.
+  if (record.type >= kSegmentBaseRecord && record.byteCount != AddressRecordBytes(record.type)) {
+    static constexpr const char* kNames[] = {"extended segment address", "start segment address",
+                                             "extended linear address", "start linear address"};
+    return RecordFault("record type " + HexByteText(record.type) + " (" +
+                       kNames[record.type - kSegmentBaseRecord] + ") needs " +
+                       std::to_string(AddressRecordBytes(record.type)) + " data bytes, not " +
+                       std::to_string(record.byteCount));
+  }
   if (line.size() < record.Length()) return CutShort();
   if (!IsHexPair(line, record.ChecksumAt())) {
     return NotTwoDigits("checksum", line.substr(record.ChecksumAt(), 2));
   }
-  // The Intel checksum makes the sum of every byte from the count to the
-  // checksum itself 0 modulo 256. The pairs from the address to the last data
-  // byte are summed in one pass; only when a non-digit is among them are the
-  // fields looked at one by one.
+  // The pairs from the address to the last data byte are summed in one
+  // pass; only when a non-digit is among them are the fields looked at one
+  // by one.
   const std::size_t end = record.ChecksumAt();
   unsigned sum = record.byteCount;
   if (!SumDigitPairs(line.data() + 3, end - 3, sum)) [[unlikely]] {

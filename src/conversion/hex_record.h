@@ -28,14 +28,16 @@ inline constexpr unsigned kLastBoardRecord = 0x0D;
 struct HexRecord {
   unsigned byteCount = 0;  // LL: the number of data bytes
   unsigned type = 0;       // kDataRecord to kLinearStartRecord
-  // The checksum that the record's bytes call for, which may differ from
-  // the one it carries.
-  std::uint8_t expectedChecksum = 0;
+  std::uint8_t expectedChecksum = 0;  // which the record may not carry
 
   // Characters from the colon to the end of the checksum.
   std::size_t Length() const { return 11 + 2 * std::size_t{byteCount}; }
   std::size_t ChecksumAt() const { return 9 + 2 * std::size_t{byteCount}; }
 };
+
+// The bytes of an address record's value: a base (types 02 and 04) has 2,
+// a start (types 03 and 05) 4.
+inline unsigned AddressRecordBytes(unsigned type) { return type % 2 == 0 ? 2 : 4; }
 
 // The record's load address, from digits checked already.
 inline std::uint16_t RecordAddress(std::string_view line) {
@@ -47,18 +49,16 @@ inline std::uint16_t RecordAddress(std::string_view line) {
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record);
 
 // The record from its colon to the end of `line`, which may hold blanks
-// after its checksum, read field by field: its count, its type and the
-// checksum its bytes call for, or the fault that refuses it, cheapest
-// first. It reads nothing outside `line`, whatever it holds.
+// after its checksum, read field by field, or the fault that refuses it.
+// It reads nothing outside `line`, whatever it holds.
 Result<HexRecord> ReadHexRecord(std::string_view line);
 
-// ReadHexRecord's fast path over lines, for a line at `start` of `text`
-// that holds its record alone and ends at a CR or LF: true with the line's
-// end, the record's address and the sum of its bytes, its checksum
-// included, which is 0 when the checksum is right; false leaves the line
-// to ReadHexRecord. The line end is looked for where the count puts it, so
-// that the next line's start waits for the count alone, not for the
-// digits' check. Sum is SumDigitPairs or one of its forms.
+// ReadHexRecord's fast path, for a line at `start` of `text` that holds
+// its record alone and ends at a CR or LF: true with the line's end, the
+// record's address and the sum of its bytes, 0 when the checksum is right;
+// false leaves the line to ReadHexRecord. The line end is looked for where
+// the count puts it, so that the next line's start waits for the count
+// alone, not for the digits' check.
 template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
 [[gnu::always_inline]] inline bool AcceptRecordLine(std::string_view text, std::size_t start,
                                                     HexRecord& record, std::uint16_t& address,
@@ -75,14 +75,12 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   record.type = HexPairValue(text, start + 7);
   address = RecordAddress(std::string_view(text.data() + start, end - start));
   // A data record of any length: whether it fits the S-record the run
-  // writes is known only once the width is. Address records of their size.
-  static constexpr unsigned char kAddressBytes[] = {2, 4, 2, 4};  // types 02 to 05
+  // writes is known only once the width is.
   return record.type <= kEndRecord || (record.type <= kLinearStartRecord &&
-                                       record.byteCount == kAddressBytes[record.type - 2]);
+                                       record.byteCount == AddressRecordBytes(record.type));
 }
 
-// The Sum of AcceptRecordLine for text the check accepted, whose digits
-// are known to be right: nothing is summed again.
+// The Sum of AcceptRecordLine for text the check accepted.
 inline bool DigitsChecked(const char*, std::size_t, unsigned& total) {
   total = 0;
   return true;
@@ -95,13 +93,12 @@ std::string HexByteText(unsigned value);
 // characters would garble the terminal, so they show as their codes.
 std::string QuotedText(std::string_view field);
 
-// The most characters of a line that a message quotes: a line of a GiB
-// would otherwise make a message of a GiB.
+// The most characters of a line that a message quotes.
 inline constexpr std::size_t kMostQuoted = 40;
 
-// The first kMostQuoted characters of a longer text as QuotedText quotes
-// them, then an ellipsis that says the text goes on. A character of
-// several bytes in UTF-8 is not cut.
+// QuotedText of at most the first kMostQuoted characters, then for a
+// longer text an ellipsis that says it goes on. A character of several
+// bytes in UTF-8 is not cut.
 std::string QuotedStart(std::string_view text);
 
 }  // namespace ostrel

@@ -38,8 +38,7 @@ bool HoldsSRecord(std::string_view line) {
   return (sum & 0xFF) == 0xFF;
 }
 
-// Above every data address, and above the end of a record whose last byte
-// is at 0xFFFFFFFF: each data record is looked up in the set.
+// Above the end of every data record: each one is looked up in the set.
 constexpr std::uint64_t kEveryRecord = UINT64_MAX;
 
 // An address as eight upper-case hexadecimal digits, for messages.
@@ -53,28 +52,24 @@ std::string RecordsOfText(unsigned bytes) {
   return "records of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-// What stands around a record on its line, blanks and tabs apart: a reader
-// of the S-records would refuse it, or drop the line. A long one is quoted
-// by its start, and the line's length said.
+// What stands around a record on its line, blanks and tabs apart, which a
+// reader of the S-records would refuse, or drop the line for.
 std::optional<std::string> StrayText(std::string_view around, const char* where,
                                      std::size_t lineLength) {
   const auto first = std::find_if_not(around.begin(), around.end(), IsBlank);
   if (first == around.end()) return std::nullopt;
   const auto last = std::find_if_not(around.rbegin(), around.rend(), IsBlank).base();
   const std::string_view stray(&*first, static_cast<std::size_t>(last - first));
-  const std::string holds = "; a record's line holds the record alone";
-  if (stray.size() <= kMostQuoted) return QuotedText(stray) + ' ' + where + holds;
-  return QuotedStart(stray) + ' ' + where + " (a line of " + std::to_string(lineLength) +
-         " characters)" + holds;
+  const std::string length = stray.size() <= kMostQuoted
+                                 ? std::string()
+                                 : " (a line of " + std::to_string(lineLength) + " characters)";
+  return QuotedStart(stray) + ' ' + where + length + "; a record's line holds the record alone";
 }
 
 // Why a line is refused for a byte the text cannot hold as it stands: code
 // 0, which once cut the text short, or 0x1E, which the console takes for a
 // line end; null when it holds neither.
-const char* ForbiddenByteOn(std::string_view lines, Line line) {
-  if (line.start == line.end) return nullptr;
-  const char* const chars = lines.data() + line.start;
-  const std::size_t size = line.end - line.start;
+const char* ForbiddenByteOn(const char* chars, std::size_t size) {
   const void* zero = std::memchr(chars, '\0', size);
   const std::size_t beforeZero =
       zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - chars) : size;
@@ -100,33 +95,25 @@ std::size_t FirstStopByte(const char* data, std::size_t size) {
 // in it that was given already; then `runs` is left as it was.
 std::optional<std::uint32_t> AddCovered(std::map<std::uint64_t, std::uint64_t>& runs,
                                         std::uint32_t first, std::uint32_t last) {
-  const std::uint64_t end = std::uint64_t{last} + 1;
-  auto next = runs.upper_bound(first);  // the first run that starts above `first`
-  if (next != runs.begin()) {
-    const auto before = std::prev(next);
-    if (before->second > first) return first;
-  }
+  std::uint64_t end = std::uint64_t{last} + 1;
+  const auto next = runs.upper_bound(first);  // the first run that starts above `first`
+  const auto before = next == runs.begin() ? runs.end() : std::prev(next);
+  if (before != runs.end() && before->second > first) return first;
   if (next != runs.end() && next->first < end) return static_cast<std::uint32_t>(next->first);
-  std::uint64_t runFirst = first;
-  std::uint64_t runEnd = end;
-  if (next != runs.begin()) {
-    const auto before = std::prev(next);
-    if (before->second == first) {
-      runFirst = before->first;
-      runs.erase(before);
-    }
-  }
   if (next != runs.end() && next->first == end) {
-    runEnd = next->second;
+    end = next->second;
     runs.erase(next);
   }
-  runs.emplace(runFirst, runEnd);
+  if (before != runs.end() && before->second == first) {
+    before->second = end;
+  } else {
+    runs.emplace(first, end);
+  }
   return std::nullopt;
 }
 
 // Calls visit(line, first, last) for each data record with bytes in
-// `checked`, text that the check accepted, under the base in force at the
-// record; lines are counted from 1.
+// `checked`, text that the check accepted; lines are counted from 1.
 template <typename Visit>
 void ForEachDataRecord(std::string_view checked, Visit&& visit) {
   AddressBase base;
@@ -137,33 +124,28 @@ void ForEachDataRecord(std::string_view checked, Visit&& visit) {
     const std::string_view recordText = checked.substr(colon, line.end - colon);
     const ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
     if (!read) return true;
-    switch (read->type) {
-      case kDataRecord: {
-        const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
-        if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
-        return true;
-      }
-      case kSegmentBaseRecord:
-      case kLinearBaseRecord:
-        base.Set(read->type, AddressRecordValue(recordText, *read));
-        return true;
-      default:
-        return read->type != kEndRecord;
+    if (read->type == kDataRecord) {
+      const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
+      if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
+    } else if (read->type == kSegmentBaseRecord || read->type == kLinearBaseRecord) {
+      base.Set(read->type, AddressRecordValue(recordText, *read));
     }
+    return read->type != kEndRecord;
   });
 }
 
-// `address` moved by --offset's `offset`, when it stays in the 32-bit
-// address space.
+// `address` moved by --offset, when it stays in the 32-bit address space.
 std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t offset) {
   const std::int64_t moved = std::int64_t{address} + offset;
   if (moved < 0 || moved > 0xFFFFFFFF) return std::nullopt;
   return static_cast<std::uint32_t>(moved);
 }
 
-// "S9", "S8" or "S7": the end record of a width.
-std::string EndRecordType(AddressWidth width) {
-  return width == AddressWidth::kS1 ? "S9" : width == AddressWidth::kS2 ? "S8" : "S7";
+// "S1", "S2" or "S3", the data records of a width, or "S9", "S8" or "S7",
+// its end record.
+std::string RecordType(AddressWidth width, bool end = false) {
+  const unsigned digit = AddressBytes(width) - 1;
+  return 'S' + std::to_string(end ? 10 - digit : digit);
 }
 
 // Where the lines of `text` that are surely ended stop, looking for their
@@ -180,30 +162,28 @@ std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
   return 0;
 }
 
-// A line of `text` in quotes for a message, cut when long.
-std::string QuotedLine(std::string_view text, std::size_t start, std::size_t end) {
-  const std::string_view line = text.substr(start, end - start);
-  return line.size() <= kMostQuoted ? QuotedText(line) : QuotedStart(line);
-}
-
-std::string WidthType(AddressWidth width) {
-  return width == AddressWidth::kS1 ? "S1" : width == AddressWidth::kS2 ? "S2" : "S3";
-}
-
 }  // namespace
 
 // What the check knows, and its steps.
 struct RecordChecker::Look {
-  explicit Look(const OutputOptions& options) : options_(options) {}
+  explicit Look(const OutputOptions& options) : options_(options) {
+    const std::int64_t highestOut =
+        options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
+    const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
+    const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
+    if (highest >= lowest) {
+      window_ = {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest)};
+    } else {
+      window_ = {1, 0};
+    }
+    // Records written again in other lengths are counted where they are made.
+    if (options.count && options.recordBytes == 0) mostDataRecords_ = kMostCountedRecords;
+  }
 
-  // The first data record longer than a width allows; the width is known
-  // only once every record has been seen.
+  // The width is known only once every record has been seen.
   struct FirstTooLong {
     std::size_t line = 0;
     unsigned byteCount = 0;
-    void Note(std::size_t lineNumber, unsigned count, AddressWidth width) {
-      if (line == 0 && count > MaxDataBytes(width)) *this = {lineNumber, count};
-    }
   };
   // Whether the data records came in address order, for bytes given twice.
   struct DataOrder {
@@ -211,128 +191,96 @@ struct RecordChecker::Look {
     // starts there or above gives no byte twice. Above every address while
     // each record is looked up in covered_ instead.
     std::uint64_t inOrderEnd = 0;
-    std::uint32_t highestOther = 0;  // the highest data address of the others
-    bool outOfOrder = false;         // a record went back: covered_ holds the addresses
+    std::uint32_t highestOther = 0;  // of the others
     bool givenTwiceReported = false;
   };
-  // Where a line stands in the text, for a message that quotes it.
-  struct TextSpan {
-    std::size_t start = 0;
+  // Lines of one kind, and the first of them, for a warning that quotes it.
+  struct CountedLines {
+    std::size_t count = 0;
+    std::size_t line = 0;   // the first one's number
+    std::size_t start = 0;  // and where it stands in the text
     std::size_t end = 0;
+    void Note(std::size_t lineNumber, Line at) {
+      if (count++ == 0) *this = {1, lineNumber, at.start, at.end};
+    }
+    std::string_view In(std::string_view text) const { return text.substr(start, end - start); }
   };
-  // What one line leaves for the next. Examine works on a copy of it, which
-  // the compiler may keep in registers.
+  // What one line leaves for the next; Examine keeps a copy in registers.
   struct State {
     std::size_t next = 0;        // where the next line to look at starts
     std::size_t lineNumber = 0;  // of the line looked at last
     AddressBase base;
     std::uint32_t start = 0;
     std::size_t startLine = 0;  // of the start record in force; 0 while none
-    FirstTooLong tooLongForS1;
-    FirstTooLong tooLongForS2;
-    FirstTooLong tooLongForS3;
+    FirstTooLong tooLong[3];  // for S1, S2 and S3
     DataOrder order;
     std::size_t endLine = 0;      // of the first type 01 record; 0 while none
     std::size_t dataRecords = 0;  // before the end record
     std::size_t recordsAfterEnd = 0;
-    std::size_t firstAfterEnd = 0;  // the line of the first of them
+    std::size_t firstAfterEnd = 0;
     // Lines before the end record that hold no record, which the records
-    // laid out again leave out, and the first of them; under
-    // --records-only every line that is not a record, after the end
-    // record too.
-    std::size_t linesLeftOut = 0;
-    std::size_t firstLeftOut = 0;
-    TextSpan firstLeftOutText;
-    // Lines before the end record that hold no record and are not blank,
-    // and the first of them.
-    std::size_t linesNotRecords = 0;
-    std::size_t firstNotRecord = 0;
-    TextSpan firstNotRecordText;
-    // Every line before the end record that holds no record: all of them
-    // when the text holds no record.
-    std::size_t linesWithoutRecord = 0;
-    bool finished = false;  // the text was looked at complete
+    // laid out again leave out; under --records-only every line that is
+    // not a record, after the end record too.
+    CountedLines leftOut;
+    // Lines before the end record that hold no record and are not blank.
+    CountedLines notRecords;
+    std::size_t linesWithoutRecord = 0;  // before the end record
+    bool finished = false;               // the text was looked at complete
   };
-  // The data addresses that the options leave within reach: the first and
-  // last byte of every data record lie in [lowest, highest] before the
-  // offset moves them. Empty (lowest above highest) when none are.
+  // The data addresses that the options leave within reach before the
+  // offset moves them; empty (lowest above highest) when none are.
   struct AddressWindow {
     std::uint32_t lowest = 0;
     std::uint32_t highest = 0xFFFFFFFF;
   };
 
   OutputOptions options_;
-  // Made from options_, which comes before them.
-  AddressWindow window_ = WindowFor(options_);
-  std::size_t mostDataRecords_ = MostDataRecordsFor(options_);
+  AddressWindow window_;
+  std::size_t mostDataRecords_ = SIZE_MAX;
   State state_;
   std::vector<ResumePoint> resumePoints_{ResumePoint{}};
   std::optional<Error> fault_;
-  // The addresses the data records gave, as disjoint runs first -> end
-  // that touch merged; built only once a record went back.
+  // The addresses given, as disjoint runs first -> end; built only once a
+  // record went back.
   std::map<std::uint64_t, std::uint64_t> covered_;
-  // The text from state_.next up to here holds no line end: the line there
-  // is still coming in.
+  // The line still coming in holds no line end up to here, and no stop byte
+  // up to clearTo_.
   std::size_t unendedFrom_ = 0;
+  std::size_t clearTo_ = 0;
   bool stillComing_ = false;  // the text looked at is not complete
   std::size_t stopAt_ = std::string_view::npos;
-  // The line still coming in holds no stop byte up to here.
-  std::size_t clearTo_ = 0;
-  // Given by NoteEndMarkStop: whether the text ended at an end mark, and
-  // the bytes after it when known.
-  std::optional<std::optional<std::uint64_t>> endMarkStop_;
-
-  static AddressWindow WindowFor(const OutputOptions& options) {
-    const std::int64_t highestOut =
-        options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
-    const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
-    const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
-    if (highest < lowest) return {1, 0};
-    return {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest)};
-  }
-
-  static std::size_t MostDataRecordsFor(const OutputOptions& options) {
-    // Records written again in other lengths are counted where they are made.
-    if (!options.count || options.recordBytes != 0) return SIZE_MAX;
-    return kMostCountedRecords;
-  }
+  std::optional<std::optional<std::uint64_t>> endMarkStop_;  // from NoteEndMarkStop
 
   static std::uint32_t HighestInOrder(std::uint64_t inOrderEnd) {
     if (inOrderEnd == 0 || inOrderEnd == kEveryRecord) return 0;
     return static_cast<std::uint32_t>(inOrderEnd - 1);
   }
 
-  // The first data record too long for `width`, which is known only once
-  // every record was seen.
   std::optional<Error> TooLong(AddressWidth width) const {
-    const FirstTooLong& first = width == AddressWidth::kS1   ? state_.tooLongForS1
-                                : width == AddressWidth::kS2 ? state_.tooLongForS2
-                                                             : state_.tooLongForS3;
+    const FirstTooLong& first = state_.tooLong[AddressBytes(width) - 2];
     if (first.line == 0) return std::nullopt;
     return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
-                                       " bytes does not fit an " + WidthType(width) + " record (" +
+                                       " bytes does not fit an " + RecordType(width) + " record (" +
                                        std::to_string(MaxDataBytes(width)) + " at most)");
   }
 
   // A data record that starts below the end of the data before it: whether
-  // its bytes were given already, warned about once. The set of addresses
-  // is built from `before`, the text before its line, for the first such
-  // record. By value, so that the state stays in registers.
+  // its bytes were given already, warned about once. The first such record
+  // builds the set of addresses from `before`, the text before its line.
   [[gnu::noinline]] DataOrder GoneBack(DataOrder order, std::string_view before,
                                        std::size_t lineNumber, std::uint32_t first,
                                        std::uint32_t last, unsigned byteCount,
                                        const std::function<void(const Warning&)>& warn) {
     order.highestOther = std::max(order.highestOther, last);
     if (order.givenTwiceReported || byteCount == 0) return order;
-    if (!order.outOfOrder) {
+    if (covered_.empty()) {
       order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
       // The records so far came in order, so none of them overlaps another.
       ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
         AddCovered(covered_, from, to);
       });
     }
-    // Every record goes to the set now; once the warning is given, none does.
-    order.outOfOrder = true;
+    // Once the warning is given, no record goes to the set.
     order.inOrderEnd = kEveryRecord;
     const auto again = AddCovered(covered_, first, last);
     if (!again) return order;
@@ -349,12 +297,11 @@ struct RecordChecker::Look {
     return order;
   }
 
-  // What the start address of the output cannot be, at its line.
+  // Why the start address that the output's end record carries cannot be.
   std::optional<Error> StartRefusal(const OutputForm& form) const {
-    // Only a start address that an end record carries.
     if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
     const State& s = state_;
-    const std::string limit = " does not fit an " + EndRecordType(form.width) + " record (" +
+    const std::string limit = " does not fit an " + RecordType(form.width, true) + " record (" +
                               AddressText(HighestAddress(form.width)) + " at most)";
     if (options_.start) {
       if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
@@ -384,64 +331,51 @@ struct RecordChecker::Look {
   void WarnOfLinesNotRecords(std::string_view text,
                              const std::function<void(const Warning&)>& warn) const {
     const State& s = state_;
+    const CountedLines& lines = options_.recordsOnly || options_.recordBytes != 0 ? s.leftOut
+                                                                                  : s.notRecords;
+    if (lines.count == 0) return;
+    const std::string first = QuotedStart(lines.In(text));
+    const std::string many = std::to_string(lines.count);
     if (options_.recordsOnly) {
-      if (s.linesLeftOut == 0) return;
-      const std::string first = QuotedLine(text, s.firstLeftOutText.start, s.firstLeftOutText.end);
-      warn(WarningAtLine(s.firstLeftOut,
-                         s.linesLeftOut == 1
-                             ? "a line is not a record (" + first + "); it is left out"
-                             : std::to_string(s.linesLeftOut) +
-                                   " lines are not records (the first: " + first +
-                                   "); they are left out"));
-      return;
+      warn(WarningAtLine(lines.line, lines.count == 1
+                                         ? "a line is not a record (" + first + "); it is left out"
+                                         : many + " lines are not records (the first: " + first +
+                                               "); they are left out"));
+    } else if (options_.recordBytes != 0) {
+      const std::string what = lines.count == 1
+                                   ? "a line that holds no record is"
+                                   : many + " lines that hold no record (the first here) are";
+      warn(WarningAtLine(lines.line, what + " left out, as the data is written again in " +
+                                         RecordsOfText(options_.recordBytes)));
+    } else {
+      warn(WarningAtLine(lines.line, lines.count == 1
+                                         ? "a line before the end record is not a record (" +
+                                               first + "); it is copied as it stands"
+                                         : many +
+                                               " lines before the end record are not records "
+                                               "(the first: " +
+                                               first + "); they are copied as they stand"));
     }
-    if (options_.recordBytes != 0) {
-      if (s.linesLeftOut == 0) return;
-      const std::string why =
-          " left out, as the data is written again in " + RecordsOfText(options_.recordBytes);
-      const std::string what =
-          s.linesLeftOut == 1
-              ? "a line that holds no record is"
-              : std::to_string(s.linesLeftOut) + " lines that hold no record (the first here) are";
-      warn(WarningAtLine(s.firstLeftOut, what + why));
-      return;
-    }
-    if (s.linesNotRecords == 0) return;
-    const std::string first =
-        QuotedLine(text, s.firstNotRecordText.start, s.firstNotRecordText.end);
-    warn(WarningAtLine(s.firstNotRecord,
-                       s.linesNotRecords == 1
-                           ? "a line before the end record is not a record (" + first +
-                                 "); it is copied as it stands"
-                           : std::to_string(s.linesNotRecords) +
-                                 " lines before the end record are not records (the first: " +
-                                 first + "); they are copied as they stand"));
   }
 
-  void RefuseWithoutRecords(std::string_view text) {
-    const State& s = state_;
-    // The first line that is not blank: a file converted already holds
-    // S-records, which say so.
-    const std::string_view first = text.substr(
-        s.firstNotRecordText.start, s.firstNotRecordText.end - s.firstNotRecordText.start);
-    fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
-                                (HoldsSRecord(first) ? "; it holds S-records already" : ""));
-  }
-
-  // The warnings about the whole text once it was looked at complete; an
-  // end mark stands on `markLine`.
+  // The look at the whole text once it is complete; an end mark stands on
+  // `markLine`.
   void Finish(std::string_view text, std::size_t markLine,
               const std::function<void(const Warning&)>& warn) {
     State& s = state_;
     s.finished = true;
     // Lines, none of them blank alone, and not one record: text that is no
-    // Intel HEX file, such as one converted already.
-    if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.linesNotRecords > 0) {
-      RefuseWithoutRecords(text);
+    // Intel HEX file, such as one converted already, which its first line
+    // that is not blank shows.
+    if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.notRecords.count > 0) {
+      fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
+                                  (HoldsSRecord(s.notRecords.In(text))
+                                       ? "; it holds S-records already"
+                                       : ""));
       return;
     }
     WarnOfLinesNotRecords(text, warn);
-    // The records end at the end mark: what follows it may hold the rest.
+    // What follows the end mark may hold the rest of the records.
     if (s.endLine == 0 && endMarkStop_) WarnOfEndMark(markLine, warn);
     if (s.endLine == 0 && options_.start) {
       warn(WarningAtLine(s.lineNumber,
@@ -471,35 +405,32 @@ struct RecordChecker::Look {
     }
   }
 
-  // The fault at a line, which stops the looking: always false. It and the
-  // other steps that make messages stay out of the loops over the lines.
+  // The fault at a line, which stops the look: always false. The steps that
+  // make messages stay out of the loops over the lines.
   [[gnu::noinline]] bool Refuse(std::size_t lineNumber, std::string message) {
     fault_ = FaultAtLine(lineNumber, std::move(message));
     return false;
   }
 
-  // A data record: where its bytes go, whether it is too long for an S2 or
-  // S3 record, and whether it came in address order.
   [[gnu::always_inline]] bool TakeDataRecord(State& s, const HexRecord& record,
                                              std::uint16_t address, std::string_view before,
                                              const std::function<void(const Warning&)>& warn) {
     std::uint32_t last = 0;
-    if (!s.base.Places(address, record.byteCount, last)) [[unlikely]] {
-      return RefusePlacing(s, address, record.byteCount);
-    }
-    // Where the record starts (a base and an address that LastAddress
-    // accepted do not wrap); an empty record moves the end past its
-    // address, which costs at most a look at the set later.
+    // A base and an address that Places accepts do not wrap; an empty
+    // record moves the end past its address, which costs at most a look at
+    // the set later.
     const std::uint32_t first = s.base.Base() + address;
-    if (first < window_.lowest || last > window_.highest) [[unlikely]] {
-      return RefuseOutOfWindow(s, first, last);
+    if (!s.base.Places(address, record.byteCount, last) || first < window_.lowest ||
+        last > window_.highest || ++s.dataRecords > mostDataRecords_) [[unlikely]] {
+      return RefuseDataRecord(s, address, record.byteCount);
     }
-    if (++s.dataRecords > mostDataRecords_) [[unlikely]]
-      return RefuseCount(s);
     if (record.byteCount > MaxDataBytes(AddressWidth::kS3)) [[unlikely]] {
-      s.tooLongForS1.Note(s.lineNumber, record.byteCount, AddressWidth::kS1);
-      s.tooLongForS2.Note(s.lineNumber, record.byteCount, AddressWidth::kS2);
-      s.tooLongForS3.Note(s.lineNumber, record.byteCount, AddressWidth::kS3);
+      for (unsigned bytes = 2; bytes <= 4; ++bytes) {
+        FirstTooLong& tooLong = s.tooLong[bytes - 2];
+        if (tooLong.line == 0 && record.byteCount > MaxDataBytes(AddressWidth{bytes})) {
+          tooLong = {s.lineNumber, record.byteCount};
+        }
+      }
     }
     if (first >= s.order.inOrderEnd) [[likely]] {
       s.order.inOrderEnd = std::uint64_t{last} + 1;
@@ -509,7 +440,6 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // What a message is made of stays out of the loops over the lines.
   [[gnu::noinline]] static void WarnOfStart(const State& s, std::uint32_t start,
                                             const std::function<void(const Warning&)>& warn) {
     warn(WarningAtLine(s.lineNumber, "start address " + AddressText(start) + " replaces " +
@@ -517,65 +447,43 @@ struct RecordChecker::Look {
                                          std::to_string(s.startLine) + "; the last one counts"));
   }
 
-  [[gnu::noinline]] bool RefusePlacing(const State& s, std::uint16_t address, unsigned byteCount) {
-    auto refused = s.base.LastAddress(address, byteCount);
-    return Refuse(s.lineNumber, std::move(refused.error().message));
-  }
-
-  [[gnu::noinline]] bool RefuseOutOfWindow(const State& s, std::uint32_t first,
-                                           std::uint32_t last) {
+  // Why TakeDataRecord refuses a data record, asked again out of its loop.
+  [[gnu::noinline]] bool RefuseDataRecord(const State& s, std::uint16_t address,
+                                          unsigned byteCount) {
+    auto last = s.base.LastAddress(address, byteCount);
+    if (!last) return Refuse(s.lineNumber, std::move(last.error().message));
+    const std::uint32_t first = s.base.Base() + address;
+    if (first >= window_.lowest && *last <= window_.highest) {
+      return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
+                                      " is more than an S6 record counts (" +
+                                      std::to_string(kMostCountedRecords) + " at most)");
+    }
     if (std::int64_t{first} + options_.offset < 0) {
       return Refuse(s.lineNumber, "the offset moves the data record below address 0");
     }
-    const std::optional<std::uint32_t> movedLast = MovedAddress(last, options_.offset);
+    const std::optional<std::uint32_t> movedLast = MovedAddress(*last, options_.offset);
     if (!movedLast) {
       return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
     }
     const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
     return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
-                                    " does not fit an " + WidthType(width) + " record (" +
+                                    " does not fit an " + RecordType(width) + " record (" +
                                     AddressText(HighestAddress(width)) + " at most)");
   }
 
-  [[gnu::noinline]] bool RefuseCount(const State& s) {
-    return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
-                                    " is more than an S6 record counts (" +
-                                    std::to_string(kMostCountedRecords) + " at most)");
-  }
-
-  // The last start record counts; one that gives another address is warned about.
-  [[gnu::always_inline]] static void TakeStartRecord(
-      State& s, const HexRecord& record, std::string_view recordText,
-      const std::function<void(const Warning&)>& warn) {
-    const std::uint32_t start = StartAddress(record.type, AddressRecordValue(recordText, record));
-    if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
-    s.start = start;
-    s.startLine = s.lineNumber;
-  }
-
   // A line before the end record that the fast path did not take, from
-  // s.next: its record, the checksum warned about before what the record
-  // does, or why the line is refused.
+  // s.next; a wrong checksum is warned about before what the record does.
   [[gnu::noinline]] bool LookAtLine(State& s, std::string_view lines,
                                     const std::function<void(const Warning&)>& warn) {
-    Line line{};
-    std::size_t colon = 0;
-    ForEachLine(
-        lines,
-        [&](Line found, std::size_t foundColon) {
-          line = found;
-          colon = foundColon;
-          return false;
-        },
-        s.next);
-    if (StopsAtMark(lines, Unsearched(line))) return false;
-    s.next = line.next;
-    ++s.lineNumber;
-    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
-      return Refuse(s.lineNumber, why);
-    }
+    const auto [line, colon] = LineAt(lines, s.next);
+    if (!EnterLine(s, lines, line)) return false;
     if (colon == std::string_view::npos) {
-      NoteLineWithoutRecord(s, lines, line);
+      ++s.linesWithoutRecord;
+      if (!std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
+                       lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank)) {
+        s.notRecords.Note(s.lineNumber, line);
+      }
+      if (options_.recordBytes != 0 || options_.recordsOnly) s.leftOut.Note(s.lineNumber, line);
       return true;
     }
     const std::string_view recordText = lines.substr(colon, line.end - colon);
@@ -599,21 +507,26 @@ struct RecordChecker::Look {
                     warn);
   }
 
-  // A 0x1A on a line ends a text still coming in there: the line is left
-  // to the look at the complete text, its first stop byte noted.
-  bool StopsAtMark(std::string_view lines, Line line) {
-    if (!stillComing_ || line.start == line.end) return false;
-    const char* const chars = lines.data() + line.start;
-    const std::size_t size = line.end - line.start;
-    if (std::memchr(chars, kEndMark, size) == nullptr) return false;
-    stopAt_ = line.start + FirstStopByte(chars, size);
-    return true;
+  // Moves the look onto `line`; false when the line stops it. What of the
+  // line came in piece by piece was searched as it came. On a text still
+  // coming in a 0x1A leaves the line to the look at the complete text, its
+  // first stop byte noted; a 0x00 or 0x1E refuses the line.
+  bool EnterLine(State& s, std::string_view lines, Line line) {
+    const std::size_t from = std::clamp(clearTo_, line.start, line.end);
+    const char* const chars = lines.data() + from;
+    const std::size_t size = line.end - from;
+    if (stillComing_ && std::memchr(chars, kEndMark, size) != nullptr) {
+      stopAt_ = from + FirstStopByte(chars, size);
+      return false;
+    }
+    s.next = line.next;
+    ++s.lineNumber;
+    const char* const why = ForbiddenByteOn(chars, size);
+    return why == nullptr || Refuse(s.lineNumber, why);
   }
 
-  // A checksum that is not the one the record's bytes call for: warned
-  // about, or refused when the data is written again, under checksums
-  // computed afresh and bases that nothing checks again: the fault would
-  // not reach the loader. False when refused.
+  // A wrong checksum is refused when the data is written again: under
+  // checksums computed afresh the fault would not reach the loader.
   [[gnu::noinline]] bool TakeWrongChecksum(const State& s, std::uint8_t carried,
                                            std::uint8_t expected,
                                            const std::function<void(const Warning&)>& warn) {
@@ -625,24 +538,6 @@ struct RecordChecker::Look {
     }
     return Refuse(s.lineNumber, wrong + "; the data is written again in " +
                                     RecordsOfText(options_.recordBytes) + ", which would hide it");
-  }
-
-  [[gnu::noinline]] void NoteLineWithoutRecord(State& s, std::string_view lines, Line line) const {
-    ++s.linesWithoutRecord;
-    const bool blank = std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(line.start),
-                                   lines.begin() + static_cast<std::ptrdiff_t>(line.end), IsBlank);
-    if (!blank && s.linesNotRecords++ == 0) {
-      s.firstNotRecord = s.lineNumber;
-      s.firstNotRecordText = {line.start, line.end};
-    }
-    if (options_.recordBytes != 0 || options_.recordsOnly) NoteLineLeftOut(s, line);
-  }
-
-  static void NoteLineLeftOut(State& s, Line line) {
-    if (s.linesLeftOut++ == 0) {
-      s.firstLeftOut = s.lineNumber;
-      s.firstLeftOutText = {line.start, line.end};
-    }
   }
 
   [[gnu::always_inline]] bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
@@ -665,18 +560,22 @@ struct RecordChecker::Look {
         s.base.Set(record.type, AddressRecordValue(recordText, record));
         break;
       case kSegmentStartRecord:
-      case kLinearStartRecord:
-        TakeStartRecord(s, record, recordText, warn);
+      case kLinearStartRecord: {
+        // The last start record counts.
+        const std::uint32_t start =
+            StartAddress(record.type, AddressRecordValue(recordText, record));
+        if (s.startLine != 0 && start != s.start) WarnOfStart(s, start, warn);
+        s.start = start;
+        s.startLine = s.lineNumber;
         break;
+      }
       default:
         break;
     }
     return true;
   }
 
-  // The lines before the end record, from s.next. A line that is its record
-  // alone is read where its count puts its end; any other line is
-  // found first, then read by its parts.
+  // The lines before the end record, from s.next: the fast path first.
   template <bool (*Sum)(const char*, std::size_t, unsigned&)>
   [[gnu::always_inline]] void LookAtLines(State& s, std::string_view lines,
                                           const std::function<void(const Warning&)>& warn) {
@@ -715,21 +614,15 @@ struct RecordChecker::Look {
   }
 #endif
 
-  // After the end record a line is only looked at for the bytes the text
-  // cannot hold, and for whether it holds a record.
+  // After the end record a line is looked at for stop bytes and records.
   [[gnu::always_inline]] bool LookAfterEnd(State& s, std::string_view lines, Line line) {
-    if (StopsAtMark(lines, Unsearched(line))) return false;
-    s.next = line.next;
-    ++s.lineNumber;
-    if (const char* why = ForbiddenByteOn(lines, Unsearched(line))) {
-      return Refuse(s.lineNumber, why);
-    }
+    if (!EnterLine(s, lines, line)) return false;
     std::size_t at = line.start;
     while (at < line.end && IsBlank(lines[at])) ++at;
     if (at < line.end && lines[at] == ':') {
       if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
     } else if (options_.recordsOnly) {
-      NoteLineLeftOut(s, line);
+      s.leftOut.Note(s.lineNumber, line);
     }
     return true;
   }
@@ -743,9 +636,8 @@ struct RecordChecker::Look {
     stillComing_ = !complete;
     std::size_t unended = text.size();  // where the line still coming in starts
     if (!complete) {
-      // Only lines that are ended: the rest of the last one is still to come.
-      // Only what came since the last look is searched, so that a line that
-      // grows over many looks is searched once.
+      // Only ended lines, searched from what came since the last look, so
+      // that a line that grows over many looks is searched once.
       const std::size_t from = std::max(s.next, unendedFrom_);
       if (from >= text.size()) return;
       const std::size_t ended = EndedLinesEnd(text, from);
@@ -757,8 +649,7 @@ struct RecordChecker::Look {
       lines = text.substr(0, ended);
       unended = ended;
     }
-    // Inlined, so that the state stays in registers from line to line. The
-    // first loop stops after the end record.
+    // Inlined, so that the state stays in registers from line to line.
     if (s.endLine == 0) {
 #if OSTREL_AVX2
       if (kHaveAvx2) {
@@ -797,9 +688,8 @@ struct RecordChecker::Look {
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
     State& s = state_;
     if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
-    // The run's records follow one another in order under each base, so
-    // only the first of each span is measured against the data before it,
-    // and its first and last hold its lowest and highest address.
+    // The run's records are in order under each base: only each span's
+    // first is measured against the data before it.
     std::uint64_t inOrderEnd = s.order.inOrderEnd;
     std::uint64_t lowest = UINT64_MAX;
     for (const auto& [span, base] : {std::pair{run.underBaseBefore, std::uint64_t{s.base.Base()}},
@@ -809,8 +699,7 @@ struct RecordChecker::Look {
       lowest = std::min(lowest, base + span.first);
       inOrderEnd = base + span.end;
     }
-    // A record out of reach, or one more than the count holds, is refused
-    // at its line.
+    // A record out of reach, or one past the count, is refused at its line.
     if (lowest != UINT64_MAX && (lowest < window_.lowest || inOrderEnd - 1 > window_.highest)) {
       return false;
     }
@@ -824,8 +713,7 @@ struct RecordChecker::Look {
     return true;
   }
 
-  // The first stop byte on the line still coming in, from `from` on; none
-  // there, that line was searched up to the text's end.
+  // The first stop byte on the line still coming in, from `from` on.
   void NoteStopByte(std::string_view text, std::size_t from) {
     const std::size_t at = from + FirstStopByte(text.data() + from, text.size() - from);
     if (at < text.size()) {
@@ -833,13 +721,6 @@ struct RecordChecker::Look {
     } else {
       clearTo_ = text.size();
     }
-  }
-
-  // What of a line is still to be searched for stop bytes: a line that came
-  // in piece by piece was searched as it came.
-  Line Unsearched(Line line) const {
-    line.start = std::clamp(clearTo_, line.start, line.end);
-    return line;
   }
 
   void NoteResumePoint() {
@@ -866,21 +747,13 @@ struct RecordChecker::Look {
     std::uint32_t highest = std::max(s.order.highestOther, HighestInOrder(s.order.inOrderEnd));
     if (s.dataRecords > 0) highest += form.offset;
     form.width = options_.width.value_or(WidthFor(std::max(highest, form.start)));
-    // The fault at the earlier line counts; one at no line comes first.
-    // Records laid out again hold at most 250 bytes, which every width takes.
+    // Records laid out again hold at most 250 bytes, which every width
+    // takes. The fault at the earlier line counts, one at no line first; no
+    // two stand on one line.
     std::optional<Error> tooLong = options_.recordBytes == 0 ? TooLong(form.width) : std::nullopt;
-    if (fault_) {
-      // A record too long for the width of the records before the fault.
-      const bool earlier = tooLong && tooLong->line < fault_->line;
-      checked.fault = earlier ? std::move(tooLong) : fault_;
-      return checked;
-    }
-    std::optional<Error> start = StartRefusal(form);
-    if (start && (!tooLong || start->line < tooLong->line)) {
-      checked.fault = std::move(start);
-    } else {
-      checked.fault = std::move(tooLong);
-    }
+    std::optional<Error> other = fault_ ? fault_ : StartRefusal(form);
+    const bool tooLongFirst = tooLong && (!other || tooLong->line < other->line);
+    checked.fault = tooLongFirst ? std::move(tooLong) : std::move(other);
     return checked;
   }
 };

@@ -116,11 +116,9 @@ class RecordChecker {
   void Examine(std::string_view text, bool complete,
                const std::function<void(const Warning&)>& warn);
 
-  // Takes a run that the survey of a share found plain, the text [from,
-  // to), as Examine would take its lines, which it spares. False, taking
-  // nothing, when the run is not the next text to look at, or when its
-  // records do not follow the data before them in order: Examine must then
-  // look at it.
+  // Takes a run that the survey found plain, the text [from, to), as
+  // Examine would. False, taking nothing, when the run is not the next text
+  // to look at, or does not follow the data before it in order.
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to);
 
   // The text ended at an end mark (0x1A) with `bytesAfter` bytes after it
@@ -129,16 +127,14 @@ class RecordChecker {
   void NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter);
 
   bool Faulted() const;
-  // The first 0x00, 0x1A or 0x1E that a look at text still coming in met
-  // on a line it left to the complete look, a line that holds a 0x1A or is
-  // still unended; npos while none.
+  // The first 0x00, 0x1A or 0x1E on a line that a look at text still
+  // coming in left to the complete look; npos while none.
   std::size_t StopByteAt() const;
   // Where the next line to look at starts.
   std::size_t LookedAt() const;
 
-  // Lines from which the rewriting may start with what it needs to know,
-  // in order, the text's start first: one where each Examine or
-  // TakePlainRun stopped. Lines past the text's end may be among them.
+  // Lines from which the rewriting may start, in order, the text's start
+  // first; lines past the text's end may be among them.
   const std::vector<ResumePoint>& ResumePoints() const;
 
   // The verdict on the lines looked at; for the whole text once it was

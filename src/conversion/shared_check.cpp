@@ -12,7 +12,7 @@ namespace ostrel {
 namespace {
 
 // The lines of a share, read as the check's fast path reads them; nothing
-// when any of them would make the check say a word, or when there are none.
+// when any of them would make the check say a word.
 template <bool (*Sum)(const char*, std::size_t, unsigned&)>
 [[gnu::always_inline]] inline std::optional<PlainDataRun> Survey(std::string_view lines) {
   PlainDataRun run;
@@ -68,8 +68,8 @@ struct Share {
 constexpr std::size_t kSharesForEachThread = 8;
 
 // Where the share that starts at `from` ends: after the first LF from its
-// size on, or, without one near, where it reaches twice its size (it then
-// cuts a line, which the checker examines across the cut).
+// size on, or at twice its size, cutting a line that the checker examines
+// across the cut.
 std::size_t ShareEnd(std::string_view text, std::size_t from, std::size_t shareSize) {
   const std::size_t target = std::min(text.size(), from + shareSize);
   const std::size_t limit = std::min(text.size(), target + shareSize);

@@ -19,11 +19,10 @@ namespace ostrel {
 // and 04), each alone on its line and right, short enough for every width,
 // in address order and inside its 64 KiB window. The base before the share
 // is not known when it is surveyed: the data records before its first base
-// record are measured by their offsets, those after it by their addresses.
+// record are measured by their offsets.
 struct PlainDataRun {
-  // Where the data of records that follow one another in order lies:
-  // [first, end), end past the last one's data (plus 1 when it has none);
-  // none while end is 0.
+  // [first, end) of the data, end plus 1 when the last has none; none while
+  // end is 0.
   struct Span {
     std::uint64_t first = 0;
     std::uint64_t end = 0;
@@ -35,14 +34,12 @@ struct PlainDataRun {
   std::optional<AddressBase> lastBase;
 };
 
-// Hands the lines of `text` from where `checker` stands to it in shares of
-// about `shareSize` bytes, in order; with helpers, `parts` survey a few of
-// them at a time side by side first, and a plain share is taken whole.
-// `text` holds a file's bytes as they stand. Returns where its text ends:
-// at its first 0x1A, or, for a 0x00 or 0x1E on a line still unended, at
-// the end of its share or a 0x1A after it there (the check refuses that
-// line, so a file of zeros is not read on), or at its end. The look at the
-// complete text does the rest.
+// Hands the lines of `text`, a file's bytes, from where `checker` stands
+// to it in shares of about `shareSize` bytes, in order; with helpers,
+// `parts` survey them side by side first, and a plain share is taken
+// whole. Returns where the text ends: at its first 0x1A, or, for a 0x00 or
+// 0x1E on a line still unended, at its share's end or a 0x1A there (a file
+// of zeros is not read on), or at its end.
 std::size_t CheckInShares(std::string_view text, RecordChecker& checker, PartRunner& parts,
                           std::size_t shareSize, const std::function<void(const Warning&)>& warn);
 

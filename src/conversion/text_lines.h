@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "conversion/hex_record.h"
 #include "scans/byte_search.h"
@@ -11,34 +12,37 @@
 
 namespace ostrel {
 
-// A line of the text: [start, end) with end at its line end (CR, LF or CR
-// LF) or the text's end.
+// [start, end) of a line, end at its line end (CR, LF or CR LF) or the text's.
 struct Line {
   std::size_t start;
   std::size_t end;
-  std::size_t next;  // where the line after it starts: past its line end
+  std::size_t next;  // past its line end
 };
 
-// Calls visit(line, colon) for each line from the one that starts at `from`,
-// colon being npos when the line holds no record, until visit returns false.
-// Only the first colon of a line starts a record: the record runs to the
-// line end.
+// The line that starts at `start`, and where its record starts: at the
+// line's first colon, npos when it has none. The record runs to the line end.
+inline std::pair<Line, std::size_t> LineAt(std::string_view text, std::size_t start) {
+  const char* base = text.data();
+  const std::size_t end = start + FindLineEnd(base + start, text.size() - start);
+  // Records mostly start their lines; then there is no colon to look for.
+  std::size_t colonAt = start;
+  if (start == end || base[start] != ':') {
+    const void* colon = std::memchr(base + start, ':', end - start);
+    colonAt = colon ? static_cast<std::size_t>(static_cast<const char*>(colon) - base)
+                    : std::string_view::npos;
+  }
+  const std::size_t next = end < text.size() ? AfterLineEnd(text, end) : end;
+  return {Line{start, end, next}, colonAt};
+}
+
+// Calls visit(line, colon) for each LineAt from `from` on, until visit
+// returns false.
 template <typename Visit>
 void ForEachLine(std::string_view text, Visit&& visit, std::size_t from = 0) {
-  const char* base = text.data();
-  std::size_t start = from;
-  while (start < text.size()) {
-    const std::size_t end = start + FindLineEnd(base + start, text.size() - start);
-    // Records mostly start their lines; then there is no colon to look for.
-    std::size_t colonAt = start;
-    if (start == end || base[start] != ':') {
-      const void* colon = std::memchr(base + start, ':', end - start);
-      colonAt = colon ? static_cast<std::size_t>(static_cast<const char*>(colon) - base)
-                      : std::string_view::npos;
-    }
-    const std::size_t next = end < text.size() ? AfterLineEnd(text, end) : end;
-    if (!visit(Line{start, end, next}, colonAt)) return;
-    start = next;
+  for (std::size_t start = from; start < text.size();) {
+    const auto [line, colon] = LineAt(text, start);
+    if (!visit(line, colon)) return;
+    start = line.next;
   }
 }
 

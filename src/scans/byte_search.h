@@ -8,11 +8,9 @@
 
 namespace ostrel {
 
-// The position of the first CR or LF in [data, data + size), or `size`
-// when there is none: the end of the line that starts at `data`. Lines of
-// records are a few dozen characters long, and for them a library call
-// costs more than the search; sixteen bytes are looked at together, and
-// only whole groups inside the run are loaded.
+// The position of the first CR or LF in [data, data + size), or `size`.
+// For lines of a few dozen characters a library call costs more than the
+// search.
 inline std::size_t FindLineEnd(const char* data, std::size_t size) {
   std::size_t at = 0;
 #if OSTREL_SSE2
@@ -33,8 +31,7 @@ inline std::size_t FindLineEnd(const char* data, std::size_t size) {
 }
 
 // Copies the `size` bytes, at least 16, at `from` to `to`, in 16-byte
-// moves that may overlap; false when a CR or LF is among them. A record is
-// copied and searched for an early line end in one pass.
+// moves that may overlap; false when a CR or LF is among them.
 inline bool CopyWithoutLineEnd(const char* from, std::size_t size, char* to) {
 #if OSTREL_SSE2
   const __m128i cr = _mm_set1_epi8('\r');

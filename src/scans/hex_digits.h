@@ -1,5 +1,4 @@
-// Hexadecimal digits: their values, a pair's value, and the sum of the
-// bytes that a run of pairs makes.
+// Hexadecimal digits, and the sum of the bytes that a run of pairs makes.
 #pragma once
 
 #include <array>
@@ -30,8 +29,8 @@ inline std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
 
 inline std::uint8_t Nibble(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
 
-// Adds the bytes that the `size` digits at `digits` make, two digits each,
-// to `sum`; false when any of them is not a hexadecimal digit.
+// Adds the bytes that the `size` digits at `digits` make to `sum`, right
+// modulo 256; false when any of them is not a hexadecimal digit.
 inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned& sum) {
   unsigned seen = 0;  // above 15 once a non-digit was met
   for (std::size_t at = 0; at < size; at += 2) {
@@ -45,46 +44,21 @@ inline bool SumDigitPairsOneByOne(const char* digits, std::size_t size, unsigned
 
 #if OSTREL_SSE2
 
-// Sixteen digits at a time. Each 16-bit lane holds a pair, its high digit
-// in the lower byte; `keep` marks the digits that count.
-[[gnu::always_inline]] inline void AddDigitGroup(__m128i chars, __m128i keep, __m128i& sums, __m128i& bad) {
+// The digit values of the 16 characters kept, added byte by byte to
+// `totals`; bits in `bad` for a kept one that is no digit.
+[[gnu::always_inline]] inline void AddDigitGroup(__m128i chars, __m128i keep, __m128i& totals,
+                                                 __m128i& bad) {
   const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));  // '0'..'9' become 0..9
   // Setting bit 5 makes 'A'..'F' into 'a'..'f' and no other byte into them.
   const __m128i letter =
       _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
   const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  // A digit's low four bits are its value, a letter's its value less 9.
+  const __m128i values = _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)),
+                                      _mm_and_si128(isLetter, _mm_set1_epi8(9)));
   bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), keep));
-  const __m128i nibbles =
-      _mm_and_si128(keep, _mm_or_si128(_mm_and_si128(isDigit, digit),
-                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10)))));
-  const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0xFF)), 4),
-                                     _mm_srli_epi16(nibbles, 8));
-  sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
-}
-
-inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
-  if (size < 16) return SumDigitPairsOneByOne(digits, size, sum);
-  // A last group shorter than sixteen is loaded so that it ends with the
-  // digits, and the ones summed already are masked off.
-  alignas(16) static constexpr unsigned char kLastDigits[32] = {
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  const __m128i all = _mm_set1_epi8(-1);
-  __m128i sums = _mm_setzero_si128();
-  __m128i bad = _mm_setzero_si128();
-  std::size_t at = 0;
-  for (; at + 16 <= size; at += 16) {
-    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, sums, bad);
-  }
-  if (at < size) {
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits + (size - at)));
-    AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep, sums,
-                  bad);
-  }
-  sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
-                               _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-  return _mm_movemask_epi8(bad) == 0;
+  totals = _mm_add_epi8(totals, _mm_and_si128(values, keep));
 }
 
 // The pair sum, modulo 256, of digit values added up byte by byte: the high
@@ -100,17 +74,45 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
                                    _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
-#if OSTREL_AVX2
-
-// The bytes from `n` on of a group at kAvx2LastBytes + n.
-alignas(32) inline constexpr unsigned char kAvx2LastBytes[64] = {
+// The bytes from `n` on of a group of 32 at kLastBytes + n, of a group of
+// 16 at kLastBytes + 16 + n: a last group shorter than a whole one is
+// loaded so that it ends with the digits, and the ones summed already are
+// masked off.
+alignas(32) inline constexpr unsigned char kLastBytes[64] = {
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// The digit values of 32 characters, those outside `keep` made 0, added
-// byte by byte to `totals`; a bit in `bad` for each kept one that is no digit.
+#endif
+
+inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
+#if OSTREL_SSE2
+  if (size >= 16) {
+    const __m128i all = _mm_set1_epi8(-1);
+    __m128i totals = _mm_setzero_si128();
+    __m128i bad = _mm_setzero_si128();
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+      AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + at)), all, totals,
+                    bad);
+    }
+    if (at < size) {
+      const __m128i keep =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + 16 + (size - at)));
+      AddDigitGroup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + size - 16)), keep,
+                    totals, bad);
+    }
+    sum += PairSumOf(totals);
+    return _mm_movemask_epi8(bad) == 0;
+  }
+#endif
+  return SumDigitPairsOneByOne(digits, size, sum);
+}
+
+#if OSTREL_AVX2
+
+// AddDigitGroup for 32 characters.
 [[gnu::target("avx2"), gnu::always_inline]] inline void AddDigitGroupAvx2(__m256i chars, __m256i keep,
                                                                          __m256i& totals,
                                                                          __m256i& bad) {
@@ -138,9 +140,8 @@ alignas(32) inline constexpr unsigned char kAvx2LastBytes[64] = {
                       totals, bad);
   }
   if (at < size) {
-    // The last group ends with the digits; those summed already are masked off.
     const __m256i keep =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAvx2LastBytes + (size - at)));
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLastBytes + (size - at)));
     AddDigitGroupAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + size - 32)),
                       keep, totals, bad);
   }
@@ -156,18 +157,8 @@ inline const bool kHaveAvx2 = [] {
 
 #endif
 
-#else
-
-inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
-  return SumDigitPairsOneByOne(digits, size, sum);
-}
-
-#endif
-
 // Copies `size` checked digits, lower-case letters made upper case: a
-// letter's bit 6 is set, and its bit 5 marks the lower case. Sixteen at a
-// time where the vector instructions are, the last group loaded so that it
-// ends with the digits.
+// letter's bit 6 is set, and its bit 5 marks the lower case.
 inline void CopyDigitsUpperCase(char* to, const char* from, std::size_t size) {
 #if OSTREL_SSE2
   if (size >= 16) {

@@ -78,6 +78,11 @@ TEST(InputWarnings, BytesGivenTwiceAreFoundInAnyOrderOncePerFile) {
       {"records that only touch", {Data(0x10, 16), Data(0x0, 16), Data(0x20, 16), Data(0x1F, 1)},
        4, "0000001F", 1},
       {"the same record twice", {Data(0, 16), Data(0, 16)}, 2, "00000000", 1},
+      // The record that fills the gap joins both runs, the later one's end kept.
+      {"into a gap filled between two runs",
+       {Data(0x20, 16), Data(0x0, 16), Data(0x10, 16), Data(0x18, 1)}, 4, "00000018", 3},
+      {"into the later of two runs joined",
+       {Data(0x20, 16), Data(0x0, 16), Data(0x10, 16), Data(0x2F, 1)}, 4, "0000002F", 1},
       {"into an earlier run", {Data(0x100, 16), Data(0x200, 16), Data(0x108, 4)}, 3, "00000108", 1},
       {"over the start of a later run", {Data(0x200, 16), Data(0x100, 16), Data(0x1F8, 16)},
        3, "00000200", 1},
