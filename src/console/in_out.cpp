@@ -151,7 +151,6 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
     // That was the last answer: the terminal gets its own settings back.
     terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
-    outputName_ = name_.substr(shownFrom_);
     return true;
   }
 }

@@ -39,7 +39,8 @@ class InOut final : public FileChoosing, public CharStreams {
   void CloseOutput(bool endMark) override;
   std::string InputName() const override { return input_.hostName; }
   std::size_t InputSize() const override { return inputSize_; }
-  std::string OutputName() const override { return outputName_; }
+  // The last name read is the output's.
+  std::string OutputName() const override { return name_.substr(shownFrom_); }
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
@@ -73,7 +74,6 @@ class InOut final : public FileChoosing, public CharStreams {
   FileRec output_;
   std::size_t inputSize_ = 0;
   std::optional<platform::FileIdentity> inputIdentity_;  // of a regular file
-  std::string outputName_;
   std::optional<Error> failure_;
 };
 

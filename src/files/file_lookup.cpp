@@ -18,7 +18,6 @@ platform::SystemHostFiles systemHost;
 HostFiles* hostInUse = &systemHost;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
 
 // "DK:", a drive letter, or no prefix: a colon among the first four
 // characters ends it, or a character with code 0 before it; blanks pad it.
@@ -28,7 +27,7 @@ bool KnownMedium(std::string_view name) {
   std::string_view prefix = name.substr(0, colon);
   prefix = prefix.substr(0, prefix.find('\0'));
   while (prefix.ends_with(' ')) prefix.remove_suffix(1);
-  if (prefix.size() == 1) return IsLetter(prefix[0]);
+  if (prefix.size() == 1) return Upper(prefix[0]) >= 'A' && Upper(prefix[0]) <= 'Z';
   return prefix.size() == 2 && Upper(prefix[0]) == 'D' && Upper(prefix[1]) == 'K';
 }
 
