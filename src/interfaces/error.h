@@ -55,22 +55,19 @@ class MessageSink {
 
 // "ostrel: IN.OBJ:7: " before a message, the form compilers and make
 // understand; "ostrel: " alone when no file applies.
-inline std::string MessageStart(const std::string& file, std::size_t line) {
+inline std::string FormatError(const Error& error) {
   std::string text = "ostrel: ";
-  if (!file.empty()) {
-    text += file;
-    if (line != 0) text += ':' + std::to_string(line);
+  if (!error.file.empty()) {
+    text += error.file;
+    if (error.line != 0) text += ':' + std::to_string(error.line);
     text += ": ";
   }
-  return text;
-}
-
-inline std::string FormatError(const Error& error) {
-  return MessageStart(error.file, error.line) + error.message;
+  return text + error.message;
 }
 
 inline std::string FormatWarning(const Warning& warning) {
-  return MessageStart(warning.file, warning.line) + "warning: " + warning.message;
+  return FormatError(
+      {ErrorKind::kFailed, warning.file, warning.line, "warning: " + warning.message});
 }
 
 template <typename T>
