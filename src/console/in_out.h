@@ -33,9 +33,7 @@ class InOut final : public FileChoosing, public CharStreams {
   }
   void WriteText(std::string_view text) override { terminal_.TermWriteText(text); }
   void WriteLineEnd() override { terminal_.TermWriteLineEnd(); }
-  void CloseInput() override {
-    if (input_.isOpen) FileClose(input_);
-  }
+  void CloseInput() override { FileClose(input_); }
   void CloseOutput(bool endMark) override;
   std::string InputName() const override { return input_.hostName; }
   std::size_t InputSize() const override { return inputSize_; }
