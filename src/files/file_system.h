@@ -28,7 +28,7 @@ enum class NameSource : unsigned char { kKeys, kCommandLine };
 std::optional<std::string> HostNameOf(std::string_view name,
                                       NameSource source = NameSource::kKeys);
 
-// One that goes while still open abandons its file.
+// An open disk file; one that goes while still open abandons it.
 struct FileRec {
   FileRec() = default;
   FileRec(const FileRec&) = delete;
