@@ -27,41 +27,37 @@ std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
   return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
 }
 
-// True for a regular file, written through a new hidden file beside the
-// one its links reach; FIFOs, devices, and a file whose folder takes no new
-// file are written in place.
-Result<bool> StartReplacement(FileRec& f) {
-  if (!f.host->Identify(f.handle)) return false;
-  Result<std::string> target = f.host->FollowLinks(f.hostName);
-  if (!target) return target.error();
-  std::random_device random;
-  std::string name;
-  Result<platform::FileHandle> created = platform::HostFailure(EEXIST);
-  for (int attempt = 0; attempt < kNameAttempts && !created && created.error().code == EEXIST;
-       ++attempt) {
-    name = HiddenNameBeside(*target, static_cast<std::uint32_t>(random()));
-    created = f.host->Create(name);
-  }
-  if (!created) {
-    const int code = created.error().code;
-    if (code == EACCES || code == EPERM || code == EROFS || code == ENAMETOOLONG) return false;
-    return created.error();
-  }
-  // Best effort: a file system without permission bits (FAT) refuses.
-  static_cast<void>(f.host->CopyPermissions(f.handle, *created));
-  static_cast<void>(f.host->Close(f.handle));
-  f.handle = *created;
-  f.newName = std::move(name);
-  f.replacedName = std::move(*target);
-  return true;
-}
-
-// An older file written in place is emptied first: a run failing halfway
-// leaves no old tail behind.
+// Before the first byte. A regular file is written through a new hidden
+// file beside the one its links reach. FIFOs, devices and a file whose
+// folder takes no new file are written in place, an older one emptied
+// first: a run failing halfway leaves no old tail behind.
 std::optional<Error> StartWriting(FileRec& f) {
-  const Result<bool> replacing = StartReplacement(f);
-  if (!replacing) return replacing.error();
-  if (*replacing || f.newFlag) return std::nullopt;
+  if (f.host->Identify(f.handle)) {
+    Result<std::string> target = f.host->FollowLinks(f.hostName);
+    if (!target) return target.error();
+    std::random_device random;
+    std::string name;
+    Result<platform::FileHandle> created = platform::HostFailure(EEXIST);
+    for (int attempt = 0; attempt < kNameAttempts && !created && created.error().code == EEXIST;
+         ++attempt) {
+      name = HiddenNameBeside(*target, static_cast<std::uint32_t>(random()));
+      created = f.host->Create(name);
+    }
+    if (created) {
+      // Best effort: a file system without permission bits (FAT) refuses.
+      static_cast<void>(f.host->CopyPermissions(f.handle, *created));
+      static_cast<void>(f.host->Close(f.handle));
+      f.handle = *created;
+      f.newName = std::move(name);
+      f.replacedName = std::move(*target);
+      return std::nullopt;
+    }
+    const int code = created.error().code;
+    if (code != EACCES && code != EPERM && code != EROFS && code != ENAMETOOLONG) {
+      return created.error();
+    }
+  }
+  if (f.newFlag) return std::nullopt;
   const Result<std::uint64_t> size = f.host->Size(f.handle);
   if (!size) return size.error();
   if (*size > 0) return f.host->Truncate(f.handle, 0);
