@@ -48,8 +48,6 @@ constexpr std::string_view kUsageHint =
 
 void ShowError(const Error& error) { platform::WriteStandardError(FormatError(error) + '\n'); }
 
-// Warnings and the reasons for refused answers go to standard error as
-// they come.
 class StandardErrorMessages final : public MessageSink {
  public:
   void Report(const Warning& warning) override {
@@ -58,7 +56,7 @@ class StandardErrorMessages final : public MessageSink {
   void ReportRefusal(const Error& reason) override { ShowError(reason); }
 };
 
-// How a run that did not end normally is shown, and its exit code.
+// How a run that did not end normally is shown; its exit code.
 int EndEarly(const Error& end, Terminal& terminal, platform::StandardConsole& console) {
   switch (end.kind) {
     case ErrorKind::kBreak:
@@ -69,8 +67,7 @@ int EndEarly(const Error& end, Terminal& terminal, platform::StandardConsole& co
     case ErrorKind::kSignal:
       console.Restore();
       platform::RaiseWithDefaultAction(end.code);
-      // No fall through: the signal's default action, or _Exit, ends the
-      // process there.
+      // The signal's default action, or _Exit, ends the process there.
     default:
       ShowError(end);
       break;
@@ -81,7 +78,6 @@ int EndEarly(const Error& end, Terminal& terminal, platform::StandardConsole& co
 
 int Run(int argc, char** argv) {
   const std::vector<std::string> words = platform::CommandWords(argc, argv);
-  // A fault in the options ends the run before any file is looked at.
   const Result<CommandOptions> command = ParseCommandOptions(words, platform::kSlashQuestionIsHelp);
   if (!command) {
     ShowError(command.error());
@@ -106,7 +102,7 @@ int Run(int argc, char** argv) {
   platform::StandardConsole console;
   Terminal terminal(console, command->answers);
   StandardErrorMessages messages;
-  // Made once for the run; its threads come as a large file wants them.
+  // Its threads come as a large file wants them.
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   std::optional<Error> ending;
   {

@@ -70,29 +70,6 @@ Result<std::uint64_t> ValueNumber(std::string_view word, std::string_view value)
   return number;
 }
 
-std::optional<Error> ReadHeaderText(std::string_view word, std::string_view text,
-                                    OutputOptions& output) {
-  if (text.empty()) {
-    return UsageError(std::string(word) +
-                      ": no text; --header=TEXT takes 1 to 60 characters, --header alone the "
-                      "output's name");
-  }
-  if (text.size() > kMostHeaderChars) {
-    return UsageError(std::string(word) + ": the text takes " + std::to_string(text.size()) +
-                      " characters; 60 at most");
-  }
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x20 || code > 0x7E) {
-      return UsageError(std::string(word) + ": the text holds the character 0x" +
-                        HexByteText(code) + "; it takes the characters 0x20 to 0x7E");
-    }
-  }
-  output.headerText = std::string(text);
-  return std::nullopt;
-}
-
-// Sets what `form`, given as `word` with `value`, asks of `output`.
 std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
                                std::string_view value, OutputOptions& output) {
   switch (form.option) {
@@ -108,7 +85,24 @@ std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
     case Option::kHeader:
       output.header = true;
       if (word.size() == form.name.size()) return std::nullopt;  // no '=': the output's name
-      return ReadHeaderText(word, value, output);
+      if (value.empty()) {
+        return UsageError(std::string(word) +
+                          ": no text; --header=TEXT takes 1 to 60 characters, --header alone "
+                          "the output's name");
+      }
+      if (value.size() > kMostHeaderChars) {
+        return UsageError(std::string(word) + ": the text takes " +
+                          std::to_string(value.size()) + " characters; 60 at most");
+      }
+      for (const char c : value) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code > 0x7E) {
+          return UsageError(std::string(word) + ": the text holds the character 0x" +
+                            HexByteText(code) + "; it takes the characters 0x20 to 0x7E");
+        }
+      }
+      output.headerText = std::string(value);
+      return std::nullopt;
     case Option::kRecordBytes: {
       const Result<std::uint64_t> number = ValueNumber(word, value);
       if (!number) return number.error();
@@ -137,16 +131,6 @@ std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
     }
   }
   return std::nullopt;
-}
-
-// A start address that the forced width cannot hold, once both are read.
-std::optional<Error> StartThatDoesNotFit(const OutputOptions& output, std::string_view widthWord,
-                                         std::string_view startWord) {
-  if (!output.width || !output.start || *output.width == AddressWidth::kS3) return std::nullopt;
-  if (*output.start <= HighestAddress(*output.width)) return std::nullopt;
-  const bool s1 = *output.width == AddressWidth::kS1;
-  return UsageError(std::string(startWord) + ": too wide for " + std::string(widthWord) +
-                    ", whose addresses end at " + (s1 ? "0xFFFF" : "0xFFFFFF"));
 }
 
 }  // namespace
@@ -219,7 +203,14 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
     read.action = CommandAction::kShowUsage;
     return read;
   }
-  if (!fault) fault = StartThatDoesNotFit(read.output, widthWord, startWord);
+  // A start address that the forced width cannot hold, once both are read.
+  const OutputOptions& output = read.output;
+  if (!fault && output.width && output.start && *output.width != AddressWidth::kS3 &&
+      *output.start > HighestAddress(*output.width)) {
+    const bool s1 = *output.width == AddressWidth::kS1;
+    fault = UsageError(std::string(startWord) + ": too wide for " + std::string(widthWord) +
+                       ", whose addresses end at " + (s1 ? "0xFFFF" : "0xFFFFFF"));
+  }
   if (fault) return *fault;
   if (given[static_cast<std::size_t>(Option::kVersion)]) read.action = CommandAction::kShowVersion;
   return read;

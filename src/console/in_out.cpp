@@ -8,32 +8,9 @@ namespace {
 // The prefix and at most 80 typed characters.
 constexpr std::size_t kMaxNameLength = 83;
 
-// The last part of a path: only it says whether the name has an extension
-// ("v1.2/FW" has none). A backslash counts on every host, as the host
-// names turn it into a separator.
-std::string_view LastPart(std::string_view name) {
-  const std::size_t separator = name.find_last_of("/\\");
-  return separator == std::string_view::npos ? name : name.substr(separator + 1);
-}
-
-// Where the last character of `name` starts, after `from`: a character of
-// several bytes in UTF-8 is erased whole; a byte that starts none alone.
-std::size_t LastCharacterAt(std::string_view name, std::size_t from) {
-  std::size_t at = name.size() - 1;
-  while (at > from && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
-  if ((static_cast<unsigned char>(name[at]) & 0xC0) != 0xC0) at = name.size() - 1;
-  return at;
-}
-
 Error FileFailure(const FileRec& f, bool writing, const Error& failure) {
   return {ErrorKind::kFailed, f.hostName, 0,
           (writing ? "cannot write: " : "cannot read: ") + failure.message, failure.code};
-}
-
-// Why a lookup left `f` closed; false when there is nothing more to say.
-Result<bool> Refusal(const FileRec& f, bool output) {
-  if (!f.failure || f.failure->message.empty()) return false;
-  return FileFailure(f, output, *f.failure);
 }
 
 }  // namespace
@@ -77,7 +54,12 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kCurrentMedium.size()) {
         terminal_.TermWrite(kDeleteKey);
-        name_.erase(LastCharacterAt(name_, kCurrentMedium.size()));
+        // A character of several bytes in UTF-8 goes whole; a byte that
+        // starts none goes alone.
+        std::size_t at = name_.size() - 1;
+        while (at > kCurrentMedium.size() && (name_[at] & 0xC0) == 0x80) --at;
+        if ((name_[at] & 0xC0) != 0xC0) at = name_.size() - 1;
+        name_.erase(at);
       }
     } else if (code > 32) {
       if (name_.size() < longest) {
@@ -96,11 +78,12 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
       name_.size() >= kCurrentMedium.size() + 2 && name_[kCurrentMedium.size() + 1] == ':';
   if (typedMedium) name_.erase(0, kCurrentMedium.size());
   shownFrom_ = typedMedium ? 0 : kCurrentMedium.size();
-  // The name as it stands decides: a dot typed and erased again does not
-  // count, and a one-letter name behind a medium is a name like any other.
+  // Only the name's last part says whether it has an extension ("v1.2/FW"
+  // has none); a backslash separates on every host. A one-letter name
+  // behind a medium is a name like any other.
   const std::string_view name = std::string_view(name_).substr(typedMedium ? 2 : shownFrom_);
-  if (!name.empty() && LastPart(name).find('.') == std::string_view::npos &&
-      name_.size() < longest) {
+  const std::string_view lastPart = name.substr(name.find_last_of("/\\") + 1);  // npos + 1 is 0
+  if (!name.empty() && lastPart.find('.') == std::string_view::npos && name_.size() < longest) {
     // The default extension is shown in one write, as far as it fits.
     const std::size_t from = name_.size();
     name_ += '.';
@@ -118,7 +101,7 @@ Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
       return false;
     }
     terminal_.KeysPaused();  // the open may wait for a FIFO's writer
-    const Result<bool> open = OpenInput();
+    const Result<bool> open = Open(input_, false);
     if (open && *open) {
       terminal_.TermWriteLineEnd();
       return true;
@@ -148,7 +131,7 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
       return false;
     }
     terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-    const Result<bool> open = OpenOutput();
+    const Result<bool> open = Open(output_, true);
     if (!open || !*open) {
       if (SignalArrived()) return *failure_;
       terminal_.TermWriteLineEnd();
@@ -168,31 +151,30 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
     // That was the last answer: the terminal gets its own settings back.
     terminal_.KeysDone();
     terminal_.TermWriteLineEnd();
-    outputName_ = name_.substr(shownFrom_);
     return true;
   }
 }
 
-Result<bool> InOut::OpenInput() {
-  FileLookup(input_, name_, false, nameSource_);
-  if (!input_.isOpen) return Refusal(input_, false);
-  const Result<std::uint64_t> size = input_.host->Size(input_.handle);
-  inputSize_ = size ? static_cast<std::size_t>(*size) : 0;
-  if (const Result<platform::FileIdentity> identity = input_.host->Identify(input_.handle)) {
-    inputIdentity_ = *identity;
+Result<bool> InOut::Open(FileRec& f, bool output) {
+  FileLookup(f, name_, output, nameSource_);
+  if (!f.isOpen) {
+    if (!f.failure || f.failure->message.empty()) return false;
+    return FileFailure(f, output, *f.failure);
   }
-  return true;
-}
-
-Result<bool> InOut::OpenOutput() {
-  FileLookup(output_, name_, true, nameSource_);
-  if (!output_.isOpen) return Refusal(output_, true);
+  if (!output) {
+    const Result<std::uint64_t> size = f.host->Size(f.handle);
+    inputSize_ = size ? static_cast<std::size_t>(*size) : 0;
+    if (const Result<platform::FileIdentity> identity = f.host->Identify(f.handle)) {
+      inputIdentity_ = *identity;
+    }
+    return true;
+  }
   // Writing the input would destroy it before it was read.
   if (inputIdentity_) {
-    const Result<platform::FileIdentity> identity = output_.host->Identify(output_.handle);
+    const Result<platform::FileIdentity> identity = f.host->Identify(f.handle);
     if (identity && *identity == *inputIdentity_) {
-      FileClose(output_);  // never written, so left as it was
-      return Error{ErrorKind::kFailed, output_.hostName, 0, "cannot write: it is the input file"};
+      FileClose(f);  // never written, so left as it was
+      return Error{ErrorKind::kFailed, f.hostName, 0, "cannot write: it is the input file"};
     }
   }
   return true;

@@ -27,40 +27,37 @@ class InOut final : public FileChoosing, public CharStreams {
     return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
   }
   std::size_t ReadBytes(char* bytes, std::size_t size) override;
-  // The run ends once the text is handed over, when a signal came.
+  // A signal stops the writing.
   void WriteDiskText(std::string_view bytes) override {
     if (output_.isOpen && !SignalArrived()) FileWriteDiskText(output_, bytes);
   }
   void WriteText(std::string_view text) override { terminal_.TermWriteText(text); }
   void WriteLineEnd() override { terminal_.TermWriteLineEnd(); }
-  void CloseInput() override {
-    if (input_.isOpen) FileClose(input_);
-  }
+  void CloseInput() override { FileClose(input_); }
   void CloseOutput(bool endMark) override;
   std::string InputName() const override { return input_.hostName; }
   std::size_t InputSize() const override { return inputSize_; }
-  std::string OutputName() const override { return outputName_; }
+  // The last name read is the output's.
+  std::string OutputName() const override { return name_.substr(shownFrom_); }
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
-  // After the prompt, one name into name_, and the key that ended it into
+  // After the prompt, one name into name_ and the key that ended it into
   // lastKey_.
   std::optional<Error> ReadFileName(std::string_view prompt, std::string_view defaultExt);
   // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();
-  // After a refused answer: why, when there is more to say. A refused name
-  // from the command line drops the words after it, which were meant for
-  // other questions; an empty one (two blanks) drops nothing.
+  // A refused name from the command line drops the words after it, meant
+  // for other questions; an empty one (two blanks) drops nothing.
   void Refused(const Result<bool>& open);
-  // Opens name_: false when refused with nothing more to say. The output is
-  // never the input, by whatever name or link it is reached.
-  Result<bool> OpenInput();
-  Result<bool> OpenOutput();
+  // Opens name_ as `f`: false when refused with nothing more to say. The
+  // output is never the input, by whatever name or link it is reached.
+  Result<bool> Open(FileRec& f, bool output);
 
-  // Whether a signal has come that ends the run; it becomes the failure.
+  // A signal that ends the run becomes the failure.
   bool SignalArrived();
   void Fail(std::optional<Error> failure) {
-    if (!failure_) failure_ = std::move(failure);  // the first one counts
+    if (!failure_) failure_ = std::move(failure);
   }
 
   Terminal& terminal_;
@@ -75,7 +72,6 @@ class InOut final : public FileChoosing, public CharStreams {
   FileRec output_;
   std::size_t inputSize_ = 0;
   std::optional<platform::FileIdentity> inputIdentity_;  // of a regular file
-  std::string outputName_;
   std::optional<Error> failure_;
 };
 

@@ -9,8 +9,7 @@
 namespace ostrel {
 namespace {
 
-// Whether `text` ends with the first bytes of a UTF-8 character whose
-// last ones have not come yet.
+// Whether `text` ends inside a UTF-8 character.
 bool EndsInsideACharacter(std::string_view text) {
   std::size_t continuations = 0;
   for (auto at = text.rbegin(); at != text.rend() && continuations < 4; ++at) {
@@ -40,7 +39,6 @@ unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned c
   return kTildeKeys[parameter];
 }
 
-// How `ch` looks on the screen.
 void AppendScreenForm(std::string& screen, char ch) {
   if (ch == kDeleteKey) {
     screen += "\b \b";
@@ -108,7 +106,7 @@ Result<char> Terminal::KeyRead() {
         break;
       case platform::ReadOutcome::kInterrupted:
         if (const int signal = platform::PendingSignal()) return EndBy(SignalEnding(signal));
-        continue;  // no signal that ends the run came: read again
+        continue;
       case platform::ReadOutcome::kEnd:
         return EndBy(
             {ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
@@ -146,7 +144,7 @@ std::optional<char> Terminal::DecodeEscape() {
   for (;;) {
     unsigned char byte = 0;
     if (!console_.ReadByteWithin(kEscapeSequenceWaitMs, byte)) {
-      return std::nullopt;  // cut short: nothing to deliver
+      return std::nullopt;  // cut short
     }
     if (introducer == '[' && byte >= 0x20 && byte <= 0x3F) {
       if (byte == ';') firstNumber = false;

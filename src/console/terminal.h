@@ -1,5 +1,5 @@
-// The terminal: keys one at a time, the command line's words first;
-// characters to the screen.
+// Keys one at a time, the command line's words first; characters to the
+// screen.
 #pragma once
 
 #include <cstddef>
@@ -32,14 +32,12 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // The next key: Enter as EolChar, a cursor or function key as 0 and its
-  // code. Ctrl-C, a signal or the console's end ends the run: that error
-  // ever after.
+  // Enter as kEolChar, a cursor or function key as 0 and its code. Ctrl-C,
+  // a signal or the console's end ends the run: that error ever after.
   Result<char> TermRead();
-  // A character to the screen. The echo of keys typed ahead is held and
-  // shown in one write once they run out.
+  // The echo of keys typed ahead is shown in one write once they run out.
   void TermWrite(char ch);
-  // A text, up to its first character with code 0, in one write.
+  // Up to the text's first character with code 0, in one write.
   void TermWriteText(std::string_view text);
   void TermWriteLineEnd() { TermWriteText(std::string_view(&kEolChar, 1)); }
   // While a file is opened or read, Ctrl-C breaks the run as a signal.
@@ -56,16 +54,14 @@ class Terminal {
     console_.Restore();
   }
 
-  // When the next key would start a word of the command line: that whole
-  // word in place of its keys. The blank or carriage return after it follows.
+  // A word of the command line whole, when the next key would start it;
+  // the blank or carriage return after it follows.
   std::optional<std::string> TakeTypedAheadWord();
-  // Whether the key read last came from the words of the command line.
   bool LastKeyTypedAhead() const { return typingAhead_; }
-  // The command line's words not read yet are dropped.
   void DropTypeAhead() { answerAt_ = answers_.size(); }
 
  private:
-  // The next key from the decoded ones, the type-ahead or the console.
+  // From the decoded keys, the type-ahead or the console.
   Result<char> KeyRead();
   // After an Escape: a cursor or function key, the Escape key itself, or
   // none when an unknown sequence was dropped whole.
@@ -74,15 +70,15 @@ class Terminal {
   void ShowHeld();
 
   platform::ConsoleDevice& console_;
-  // The next key typed ahead is at charAt_ in the word answerAt_, or the
-  // blank after it when charAt_ is its size.
+  // The next key typed ahead: charAt_ in the word answerAt_, or the blank
+  // after it.
   std::vector<std::string> answers_;
   std::size_t answerAt_ = 0;
   std::size_t charAt_ = 0;
   std::string pending_;  // keys already decoded, delivered before anything else
-  bool typingAhead_ = false;  // the last key came from the type-ahead
+  bool typingAhead_ = false;  // the last key came from the command line
   std::string held_;          // the screen's text not yet written
-  std::optional<Error> ended_;  // what ended the reading
+  std::optional<Error> ended_;
 };
 
 }  // namespace ostrel

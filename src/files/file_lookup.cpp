@@ -18,22 +18,20 @@ platform::SystemHostFiles systemHost;
 HostFiles* hostInUse = &systemHost;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
 
-// "DK:" for the current directory, one of the 26 drive letters, or no
-// prefix. The prefix ends at a colon among the first four characters, or
-// at a character with code 0 before it; blanks may pad it.
+// "DK:", a drive letter, or no prefix: a colon among the first four
+// characters ends it, or a character with code 0 before it; blanks pad it.
 bool KnownMedium(std::string_view name) {
   const std::size_t colon = name.substr(0, 4).find(':');
   if (colon == std::string_view::npos) return true;
   std::string_view prefix = name.substr(0, colon);
   prefix = prefix.substr(0, prefix.find('\0'));
   while (prefix.ends_with(' ')) prefix.remove_suffix(1);
-  if (prefix.size() == 1) return IsLetter(prefix[0]);
+  if (prefix.size() == 1) return Upper(prefix[0]) >= 'A' && Upper(prefix[0]) <= 'Z';
   return prefix.size() == 2 && Upper(prefix[0]) == 'D' && Upper(prefix[1]) == 'K';
 }
 
-// The name as HostNameOf cuts it, for messages about one it refused.
+// The name as HostNameOf cuts it, also for one it refused.
 std::string_view HostNameAsTyped(std::string_view name, NameSource source) {
   name = name.substr(0, name.find('\0'));
   if (name.starts_with(kCurrentMedium)) {
@@ -69,9 +67,7 @@ Result<FileHandle> OpenIgnoringCase(HostFiles& host, std::string& name, Access a
   return handle;
 }
 
-// The host's refusal in the user's words: for an output every refusal the
-// host gave a reason for, for an input only what is more than the file's
-// absence; no words when there is nothing more to say.
+// The host's refusal in the user's words; none for an input's absence.
 Error Refusal(Error failure, bool output, bool found) {
   const int code = failure.code;
   if (code == 0 || (!output && code == ENOENT)) {
@@ -104,7 +100,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   f.failure = Error{};  // refused before the host is asked: nothing more to say
   const std::optional<std::string> hostName = HostNameOf(name, source);
   if (!hostName) {
-    // Too long for a typed name: refused as the system refuses one.
+    // Refused as the system refuses a name too long.
     const std::string_view typed = HostNameAsTyped(name, source);
     if (KnownMedium(name) && typed.size() > kMaxHostNameLength) {
       f.failure = platform::HostFailure(ENAMETOOLONG);
@@ -116,9 +112,8 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   }
 
   HostFiles& host = HostFilesInUse();
-  // An input is opened for reading only, an output for writing only. On a
-  // FIFO the program so holds only its own end, and the open waits for the
-  // other one, as any reader or writer of a FIFO does.
+  // Each file is opened for its one direction: on a FIFO the program holds
+  // only its own end, and the open waits for the other's.
   const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
   f.hostName = *hostName;
   Result<FileHandle> handle = host.Open(*hostName, access);

@@ -18,8 +18,7 @@ namespace {
 // A few names are tried: one that is there already belongs to someone else.
 constexpr int kNameAttempts = 16;
 
-// ".NAME-XXXXXXXX" in the folder of `target`, which a backslash or a drive
-// letter may end on Windows.
+// ".NAME-XXXXXXXX" beside `target`.
 std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
   char part[9];
   std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random));
@@ -28,42 +27,37 @@ std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
   return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
 }
 
-// A regular file is written through a new hidden file beside the one its
-// symbolic links reach (true). FIFOs and devices, and a file whose folder
-// takes no new file, are written in place (false).
-Result<bool> StartReplacement(FileRec& f) {
-  if (!f.host->Identify(f.handle)) return false;
-  Result<std::string> target = f.host->FollowLinks(f.hostName);
-  if (!target) return target.error();
-  std::random_device random;
-  std::string name;
-  Result<platform::FileHandle> created = platform::HostFailure(EEXIST);
-  for (int attempt = 0; attempt < kNameAttempts && !created && created.error().code == EEXIST;
-       ++attempt) {
-    name = HiddenNameBeside(*target, static_cast<std::uint32_t>(random()));
-    created = f.host->Create(name);
-  }
-  if (!created) {
-    // A folder that takes no new file, though its file may be written.
-    const int code = created.error().code;
-    if (code == EACCES || code == EPERM || code == EROFS || code == ENAMETOOLONG) return false;
-    return created.error();
-  }
-  // Best effort: a file system without permission bits (FAT) refuses.
-  static_cast<void>(f.host->CopyPermissions(f.handle, *created));
-  static_cast<void>(f.host->Close(f.handle));
-  f.handle = *created;
-  f.newName = std::move(name);
-  f.replacedName = std::move(*target);
-  return true;
-}
-
-// Before the first byte: an older file written in place is emptied, so
-// that a run failing halfway leaves no old tail behind.
+// Before the first byte. A regular file is written through a new hidden
+// file beside the one its links reach. FIFOs, devices and a file whose
+// folder takes no new file are written in place, an older one emptied
+// first: a run failing halfway leaves no old tail behind.
 std::optional<Error> StartWriting(FileRec& f) {
-  const Result<bool> replacing = StartReplacement(f);
-  if (!replacing) return replacing.error();
-  if (*replacing || f.newFlag) return std::nullopt;
+  if (f.host->Identify(f.handle)) {
+    Result<std::string> target = f.host->FollowLinks(f.hostName);
+    if (!target) return target.error();
+    std::random_device random;
+    std::string name;
+    Result<platform::FileHandle> created = platform::HostFailure(EEXIST);
+    for (int attempt = 0; attempt < kNameAttempts && !created && created.error().code == EEXIST;
+         ++attempt) {
+      name = HiddenNameBeside(*target, static_cast<std::uint32_t>(random()));
+      created = f.host->Create(name);
+    }
+    if (created) {
+      // Best effort: a file system without permission bits (FAT) refuses.
+      static_cast<void>(f.host->CopyPermissions(f.handle, *created));
+      static_cast<void>(f.host->Close(f.handle));
+      f.handle = *created;
+      f.newName = std::move(name);
+      f.replacedName = std::move(*target);
+      return std::nullopt;
+    }
+    const int code = created.error().code;
+    if (code != EACCES && code != EPERM && code != EROFS && code != ENAMETOOLONG) {
+      return created.error();
+    }
+  }
+  if (f.newFlag) return std::nullopt;
   const Result<std::uint64_t> size = f.host->Size(f.handle);
   if (!size) return size.error();
   if (*size > 0) return f.host->Truncate(f.handle, 0);
@@ -93,7 +87,6 @@ void DropEndMark(const FileRec& f) {
   static_cast<void>(f.host->Close(*handle));
 }
 
-// `finished`: the text is whole, and gets its end mark when `endMark`.
 void CloseFile(FileRec& f, bool finished, bool endMark) {
   if (!f.isOpen) return;
   bool marked = false;
@@ -108,13 +101,11 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
     f.failure = std::move(closed);
   }
   if (marked && f.failure && f.newName.empty()) DropEndMark(f);
-  // A signal that came meanwhile ends the run: its text does not take the
-  // older file's place, however whole it is.
+  // A signal that came meanwhile ends the run: the older file stays.
   const bool kept = finished && !f.failure && platform::PendingSignal() == 0;
   if (!f.newName.empty()) {
-    // The empty file the lookup made goes first: a rename over a file
-    // makes ext4 write the new one's blocks out at once (auto_da_alloc),
-    // which costs more than the run of a small input.
+    // The empty file the lookup made goes first: a rename over a file makes
+    // ext4 write the new one's blocks out at once (auto_da_alloc).
     if (kept && f.newFlag) static_cast<void>(f.host->Remove(f.replacedName));
     std::optional<Error> renamed;
     if (kept) renamed = f.host->Rename(f.newName, f.replacedName);
@@ -123,7 +114,7 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
     f.newName.clear();
     f.replacedName.clear();
   }
-  // Nothing is left where there was nothing before a run that failed.
+  // A failed run leaves nothing where there was nothing.
   if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
   f.isOpen = false;
   f.handle = platform::kNoHandle;

@@ -1,6 +1,5 @@
-// The two sides of the console that the run sees: the file-choosing
-// dialogues, which ask for a name until the file is open, and the
-// character streams over the chosen files and the screen.
+// The console as the run sees it: the dialogues that choose the files,
+// and the streams over them and the screen.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +26,7 @@ class FileChoosing {
  public:
   virtual ~FileChoosing() = default;
 
-  // True when a file was opened, false when the dialogue was abandoned.
+  // False when the dialogue was abandoned.
   virtual Result<bool> ChooseInputFile(std::string_view defaultExt) = 0;
   virtual Result<bool> ChooseOutputFile(std::string_view defaultExt) = 0;
 
@@ -38,15 +37,12 @@ class FileChoosing {
   virtual std::string OutputName() const = 0;
 };
 
-// The chosen input's bytes in, the converted text out to the chosen
-// output, headings to the screen.
 class CharStreams {
  public:
   virtual ~CharStreams() = default;
 
-  // The input's bytes as they stand: a regular file mapped read-only, or,
-  // where MapInput is false, read a piece at a time; a read that gives less
-  // than it was asked for met the end or a failure.
+  // A regular file is mapped; another input is read, and a read that gives
+  // less than it was asked for met the end or a failure.
   virtual bool MapInput(platform::MappedInput&) { return false; }
   virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
   // Text with its line ends already as the output wants them.

@@ -17,7 +17,6 @@ enum class ErrorKind : unsigned char {
   kSignal,  // another signal ended the run; `code` says which
 };
 
-// What kept a step from being done, and so ends the run.
 struct Error {
   ErrorKind kind = ErrorKind::kFailed;
   std::string file;      // the name as the host sees it; empty when none applies
@@ -26,7 +25,7 @@ struct Error {
   int code = 0;          // the system's error code behind it, or the signal; 0 when none
 };
 
-// A fault at a line of the text, found before the file's name is known.
+// The file's name is added by the run.
 inline Error FaultAtLine(std::size_t line, std::string message) {
   return {ErrorKind::kFailed, {}, line, std::move(message)};
 }
@@ -36,7 +35,6 @@ inline Error SignalEnding(int signal) {
   return {signal == SIGINT ? ErrorKind::kBreak : ErrorKind::kSignal, "", 0, "", signal};
 }
 
-// What is reported while the run goes on.
 struct Warning {
   std::size_t line = 0;
   std::string message;
@@ -47,8 +45,7 @@ inline Warning WarningAtLine(std::size_t line, std::string message) {
   return {line, std::move(message), {}};
 }
 
-// Where the run hands its warnings as they are found, and the dialogue the
-// reasons it refused an answer for.
+// The run's warnings and the dialogue's refusals, as they come.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
@@ -58,25 +55,21 @@ class MessageSink {
 
 // "ostrel: IN.OBJ:7: " before a message, the form compilers and make
 // understand; "ostrel: " alone when no file applies.
-inline std::string MessageStart(const std::string& file, std::size_t line) {
+inline std::string FormatError(const Error& error) {
   std::string text = "ostrel: ";
-  if (!file.empty()) {
-    text += file;
-    if (line != 0) text += ':' + std::to_string(line);
+  if (!error.file.empty()) {
+    text += error.file;
+    if (error.line != 0) text += ':' + std::to_string(error.line);
     text += ": ";
   }
-  return text;
-}
-
-inline std::string FormatError(const Error& error) {
-  return MessageStart(error.file, error.line) + error.message;
+  return text + error.message;
 }
 
 inline std::string FormatWarning(const Warning& warning) {
-  return MessageStart(warning.file, warning.line) + "warning: " + warning.message;
+  return FormatError(
+      {ErrorKind::kFailed, warning.file, warning.line, "warning: " + warning.message});
 }
 
-// A value, or the error that kept it from being made.
 template <typename T>
 class [[nodiscard]] Result {
  public:

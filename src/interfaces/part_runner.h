@@ -11,9 +11,8 @@ class PartRunner {
   virtual ~PartRunner() = default;
   // How many parts it does at once, the calling thread's among them.
   virtual std::size_t Width() const = 0;
-  // Calls part(i) once for each i below `count`, in any order and on any
-  // of its threads, and returns once all have returned. Parts must not
-  // throw.
+  // part(i) for each i below `count`, in any order, on any of its threads;
+  // parts must not throw.
   virtual void RunParts(std::size_t count, const std::function<void(std::size_t)>& part) = 0;
 };
 

@@ -1,4 +1,4 @@
-// The line end inside the program, and in the input's text.
+// The line ends of the console and of a file's text.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +6,7 @@
 
 namespace ostrel {
 
-// The console's line end: the screen shows it as a new line, and the Enter
-// key arrives as it.
+// The console's line end: Enter arrives as it.
 inline constexpr char kEolChar = 0x1E;
 
 // Ends the text of a file; a finished output ends with it.
@@ -16,18 +15,15 @@ inline constexpr char kEndMark = 0x1A;
 inline constexpr char kCarriageReturn = 0x0D;
 inline constexpr char kLineFeed = 0x0A;
 
-// A file's text ends its lines with CR LF, a lone CR or a lone LF, each
-// one line end.
+// CR LF, a lone CR and a lone LF each end a line.
 inline bool IsLineEnd(char byte) { return byte == kCarriageReturn || byte == kLineFeed; }
 
-// Where the line after the line end at `at` of `text` starts.
 inline std::size_t AfterLineEnd(std::string_view text, std::size_t at) {
   return at + (text[at] == kCarriageReturn && at + 1 < text.size() && text[at + 1] == kLineFeed
                    ? 2
                    : 1);
 }
 
-// How many line ends `text` holds, CR LF counted once.
 inline std::size_t CountLineEnds(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
