@@ -54,9 +54,8 @@ void DataRecordWriter::SetBase(std::uint32_t base) {
   countAdded_ = AddressBytes(width_) + 1;
 }
 
-std::size_t DataRecordWriter::Write(const char* record, unsigned byteCount, char* out) const {
-  std::memcpy(MovedTo(out), record + 1, 10 + 2 * std::size_t{byteCount});
-  if (sharedHead_) return PutFields(head_, record + 3, record, byteCount, out);
+std::size_t DataRecordWriter::PutOwnHead(const char* record, unsigned byteCount,
+                                         char* out) const {
   const Head head = HeadAt(base_ + RecordAddress({record, 7}), record);
   return PutFields(head, head.chars.data() + ownAddressAt_, record, byteCount, out);
 }

@@ -97,19 +97,21 @@ class DataRecordWriter {
 
   // Writes the S-record of the data record at `record`, from its colon, at
   // `out`, which has room for the record's length and kHeadGrowth more.
-  // Returns its length.
-  std::size_t Write(const char* record, unsigned byteCount, char* out) const;
-
-  // Write for a record whose line end is not known yet: 0, with `out` left
-  // to be written over, when a CR or LF ends its line early, when it holds
-  // fewer than 16 characters after its colon, or when its base shares no
-  // head. Inline: it runs for every record.
-  [[gnu::always_inline]] std::size_t WriteWhole(const char* record, unsigned byteCount,
-                                                char* out) const {
-    if (!sharedHead_ || byteCount < 3) return 0;
-    if (!CopyWithoutLineEnd(record + 1, 10 + 2 * std::size_t{byteCount}, MovedTo(out))) return 0;
+  // Returns its length, or 0, with `out` left to be written over, when a
+  // CR or LF stands inside the record. Inline: it runs for every record.
+  [[gnu::always_inline]] std::size_t Write(const char* record, unsigned byteCount,
+                                           char* out) const {
+    const std::size_t size = 10 + 2 * std::size_t{byteCount};
+    if (byteCount >= 3) {
+      if (!CopyWithoutLineEnd(record + 1, size, MovedTo(out))) return 0;
+    } else {
+      // Too short for the copy's 16-byte moves.
+      if (FindLineEnd(record + 1, size) < size) return 0;
+      std::memcpy(MovedTo(out), record + 1, size);
+    }
     // The record's own address digits stand, lower case included.
-    return PutFields(head_, record + 3, record, byteCount, out);
+    if (sharedHead_) return PutFields(head_, record + 3, record, byteCount, out);
+    return PutOwnHead(record, byteCount, out);
   }
 
  private:
@@ -126,6 +128,9 @@ class DataRecordWriter {
   // Where the record from its count on is moved to, so that its data digits
   // are where they go; the head is then written over what comes before them.
   char* MovedTo(char* out) const { return out + ownAddressAt_ - 4; }
+
+  // Write's fields under a base that shares no head.
+  std::size_t PutOwnHead(const char* record, unsigned byteCount, char* out) const;
 
   [[gnu::always_inline]] std::size_t PutFields(const Head& head, const char* addressDigits,
                                                const char* record, unsigned byteCount,
