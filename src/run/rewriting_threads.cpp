@@ -1,41 +1,16 @@
 #include "run/rewriting_threads.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <new>
+#include <string>
 #include <utility>
-
 
 namespace ostrel {
 
-// A share's converted text, kept in memory that is reused from share to
-// share.
+// A share's converted text, in memory that is reused from share to share.
 class RewritingThreads::ShareText final : public TextSink {
  public:
-  void Write(std::string_view chars) override {
-    if (chars.empty()) return;
-    std::memcpy(Room(chars.size()), chars.data(), chars.size());
-    length_ += chars.size();
-  }
-  std::string_view View() const { return {chars_.get(), length_}; }
-  void Clear() { length_ = 0; }
-
- private:
-  // Left uninitialised, so that only what is written is touched.
-  char* Room(std::size_t size) {
-    if (capacity_ - length_ < size) {
-      const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
-      std::unique_ptr<char[]> larger(new char[capacity]);
-      if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
-      chars_ = std::move(larger);
-      capacity_ = capacity;
-    }
-    return chars_.get() + length_;
-  }
-  std::unique_ptr<char[]> chars_;
-  std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
+  void Write(std::string_view more) override { chars.append(more); }
+  std::string chars;
 };
 
 Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
@@ -78,7 +53,7 @@ void RewritingThreads::StartRound(std::size_t first) {
   for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
     ShareText& text = texts_[Slot(share)];
     made_[Slot(share)] = helpers_.Start([this, share, &text] {
-      text.Clear();
+      text.chars.clear();
       shares_.make(share, text);
     });
   }
@@ -87,9 +62,9 @@ void RewritingThreads::StartRound(std::size_t first) {
 bool RewritingThreads::WriteTo(TextSink& sink) {
   for (std::size_t first = 0; first < shares_.count; first += round_) {
     ShareText& own = texts_.back();
-    own.Clear();
+    own.chars.clear();
     shares_.make(first, own);
-    if (!own.View().empty()) sink.Write(own.View());
+    if (!own.chars.empty()) sink.Write(own.chars);
     if (sink.Stopped()) return false;
     helpers_.Wait();
     StartRound(first + round_);
@@ -97,8 +72,8 @@ bool RewritingThreads::WriteTo(TextSink& sink) {
       const ShareText& text = texts_[Slot(share)];
       if (!made_[Slot(share)]) {
         shares_.make(share, sink);
-      } else if (!text.View().empty()) {
-        sink.Write(text.View());
+      } else if (!text.chars.empty()) {
+        sink.Write(text.chars);
       }
       if (sink.Stopped()) return false;
     }
