@@ -6,7 +6,6 @@
 
 #include "conversion/hex_record.h"
 #include "conversion/s_records.h"
-#include "conversion/text_lines.h"
 #include "scans/hex_digits.h"
 #include "text/line_end.h"
 
@@ -23,54 +22,29 @@ using DataBytes = RecordLayout::DataBytes;
 template <typename Data>
 std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from = 0,
                             std::uint32_t base = 0) {
-  // What a record does; false at the end record.
-  auto take = [&](const HexRecord& record, std::size_t colon) __attribute__((always_inline)) {
+  auto take = [&](const HexRecord& record, std::size_t, std::size_t colon, std::size_t)
+                  __attribute__((always_inline)) {
     switch (record.type) {
       case kDataRecord:
         if (record.byteCount > 0) {
           const std::uint16_t own = RecordAddress(text.substr(colon, 7));
           data(DataBytes{base + own, record.byteCount, colon + 9}, base);
         }
-        return true;
+        return Took::kNext;
       case kEndRecord:
-        return false;
+        return Took::kStop;
       case kSegmentBaseRecord:
       case kLinearBaseRecord: {
         // As AddressBase sets it; the check placed every record under it.
         const std::uint32_t value = AddressRecordValue(text.substr(colon, record.Length()), record);
         base = record.type == kSegmentBaseRecord ? value << 4 : value << 16;
-        return true;
+        return Took::kNext;
       }
       default:
-        return true;
+        return Took::kNext;
     }
   };
-  std::size_t start = from;
-  bool more = true;
-  while (more && start < text.size()) {
-    // Mostly a record alone on its line: its count says where the line ends.
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
-      if (!take(record, start)) return start;
-      start = AfterLineEnd(text, end);
-      continue;
-    }
-    ForEachLine(
-        text,
-        [&](Line line, std::size_t colon) {
-          if (colon != std::string_view::npos) {
-            const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
-            more = !read || take(*read, colon);
-          }
-          if (more) start = line.next;
-          return false;
-        },
-        start);
-  }
-  return more ? text.size() : start;
+  return WalkRecords(text, from, take);
 }
 
 // Makes each record where it is written: the data digits as they come,

@@ -6,7 +6,6 @@
 
 #include "conversion/hex_record.h"
 #include "conversion/s_records.h"
-#include "conversion/text_lines.h"
 #include "scans/byte_search.h"
 #include "text/line_end.h"
 
@@ -75,65 +74,47 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   dataRecords.SetBase(base.Base() + form.offset);
   // Text that passes through waits from here to be written in one piece.
   std::size_t pending = 0;
-  bool more = !from.afterEnd;  // past the end record all passes through
-  // Writes the record at `colon` in place of its line from `lineStart`:
-  // what stood around it there is blanks at most, and is dropped. False
-  // when a line end inside a data record leaves it to be read as a line.
-  auto take = [&](const HexRecord& record, std::size_t lineStart, std::size_t colon) {
+  // Writes the record at `colon` in place of its line: what stood around
+  // it there is blanks at most, and is dropped.
+  auto take = [&](const HexRecord& record, std::size_t lineStart, std::size_t colon,
+                  std::size_t next) {
+    if (out.Stopped()) return Took::kStop;
+    // The text was checked long before and has left the caches; asked for
+    // ahead, it is there when its records are rewritten.
+    const std::size_t ahead = std::min(lineStart + kRewritePrefetchDistance, text.size() - 1);
+    __builtin_prefetch(text.data() + ahead);
     out.Append(text.substr(pending, lineStart - pending));
-    pending = lineStart;
+    pending = next;
     switch (record.type) {
       case kDataRecord: {
         const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 2);
         const std::size_t length =
             dataRecords.Write(text.data() + colon, record.byteCount, room.data());
-        if (length == 0) return false;
+        if (length == 0) {
+          // A line end inside: the record is read again from its line.
+          pending = lineStart;
+          return Took::kAsLine;
+        }
         out.CommitLine(room, length);
-        return true;
+        return Took::kNext;
       }
       case kEndRecord:
         // The count comes after the last data record, on a line of its own.
         if (form.count) out.Line(CountRecord(*form.count));
         out.Line(EndRecord(form));
         // The end record ends the records: the rest passes through.
-        more = false;
-        return true;
+        return Took::kStop;
       case kSegmentBaseRecord:
       case kLinearBaseRecord:
         base.Set(record.type, AddressRecordValue(text.substr(colon, record.Length()), record));
         dataRecords.SetBase(base.Base() + form.offset);
-        return true;
+        return Took::kNext;
       default:  // no line of its own
-        return true;
+        return Took::kNext;
     }
   };
-  std::size_t start = 0;
-  while (more && !out.Stopped() && start < text.size()) {
-    // The text was checked long before and has left the caches; asked for
-    // ahead, it is there when its records are rewritten.
-    __builtin_prefetch(text.data() + std::min(start + kRewritePrefetchDistance, text.size() - 1));
-    // Mostly a record alone on its line: its count says where the line
-    // ends. Anything else is read line by line.
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end) &&
-        take(record, start, start)) {
-      start = pending = AfterLineEnd(text, end);
-      continue;
-    }
-    ForEachLine(
-        text,
-        [&](Line line, std::size_t colon) {
-          start = line.next;
-          if (colon == std::string_view::npos) return false;
-          const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
-          if (read && take(*read, line.start, colon)) pending = line.next;
-          return false;
-        },
-        start);
-  }
+  // Past the end record all passes through.
+  if (!from.afterEnd) WalkRecords(text, 0, take);
   out.Append(text.substr(pending));
   out.Flush();
 }
