@@ -11,25 +11,20 @@ class RewritingThreads::ShareText final : public TextSink {
  public:
   void Write(std::string_view more) override { chars.append(more); }
   std::string chars;
+  bool made = false;  // by a helper, for the share that it was given
 };
 
 Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds, std::size_t shareSize) {
-  struct Share {
-    std::size_t from;
-    RewriteState state;
-  };
-  std::vector<Share> starts{Share{0, {}}};
+  std::vector<ResumePoint> starts{ResumePoint{}};
   for (const ResumePoint& point : points) {
     if (point.at >= text.size()) break;
-    if (point.at >= starts.back().from + std::max<std::size_t>(shareSize, 1)) {
-      starts.push_back(Share{point.at, point.state});
-    }
+    if (point.at >= starts.back().at + std::max<std::size_t>(shareSize, 1)) starts.push_back(point);
   }
   const std::size_t count = starts.size();
   return {count, [=, starts = std::move(starts)](std::size_t i, TextSink& sink) {
-            const std::size_t to = i + 1 < count ? starts[i + 1].from : text.size();
-            RewriteRecords(text.substr(starts[i].from, to - starts[i].from), sink, form, lineEnds,
+            const std::size_t to = i + 1 < count ? starts[i + 1].at : text.size();
+            RewriteRecords(text.substr(starts[i].at, to - starts[i].at), sink, form, lineEnds,
                            starts[i].state);
           }};
 }
@@ -38,7 +33,6 @@ RewritingThreads::RewritingThreads(Shares shares, WorkerPool& pool, int threads)
     : shares_(std::move(shares)),
       round_(1 + static_cast<std::size_t>(std::max(threads, 0))),
       texts_(2 * (round_ - 1) + 1),
-      made_(texts_.size()),
       helpers_(pool) {
   StartRound(0);
 }
@@ -52,7 +46,7 @@ std::size_t RewritingThreads::Slot(std::size_t share) const {
 void RewritingThreads::StartRound(std::size_t first) {
   for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
     ShareText& text = texts_[Slot(share)];
-    made_[Slot(share)] = helpers_.Start([this, share, &text] {
+    text.made = helpers_.Start([this, share, &text] {
       text.chars.clear();
       shares_.make(share, text);
     });
@@ -70,7 +64,7 @@ bool RewritingThreads::WriteTo(TextSink& sink) {
     StartRound(first + round_);
     for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
       const ShareText& text = texts_[Slot(share)];
-      if (!made_[Slot(share)]) {
+      if (!text.made) {
         shares_.make(share, sink);
       } else if (!text.chars.empty()) {
         sink.Write(text.chars);
