@@ -91,7 +91,10 @@ std::string ClosingLines(const OutputForm& form, LineEnds lineEnds, bool lineEnd
 // only in their count and their own address digits, and are made once.
 class DataRecordWriter {
  public:
-  explicit DataRecordWriter(AddressWidth width) : width_(width) { SetBase(0); }
+  explicit DataRecordWriter(AddressWidth width)
+      : addressBytes_(AddressBytes(width)), ownAddressAt_(2 * addressBytes_) {
+    SetBase(0);
+  }
 
   void SetBase(std::uint32_t base);
 
@@ -137,7 +140,8 @@ class DataRecordWriter {
                                                char* out) const {
     const std::size_t size = 11 + 2 * std::size_t{byteCount};
     std::memcpy(out, head.chars.data(), 8);
-    std::memcpy(out + 2, kByteDigits[(byteCount + countAdded_) & 0xFF].data(), 2);
+    // The count grows by the address bytes and the checksum.
+    std::memcpy(out + 2, kByteDigits[(byteCount + addressBytes_ + 1) & 0xFF].data(), 2);
     std::memcpy(out + ownAddressAt_, addressDigits, 4);
     const std::size_t checksumAt = ownAddressAt_ + size - 7;
     const unsigned checksum = Nibble(record[size - 2]) << 4 | Nibble(record[size - 1]);
@@ -145,12 +149,11 @@ class DataRecordWriter {
     return checksumAt + 2;
   }
 
-  AddressWidth width_;
+  const unsigned addressBytes_;
+  const std::size_t ownAddressAt_;  // where the record's own four digits go
   std::uint32_t base_ = 0;
   bool sharedHead_ = true;
   Head head_;
-  std::size_t ownAddressAt_ = 0;  // where the record's own four digits go
-  unsigned countAdded_ = 0;       // the address bytes and the checksum
 };
 
 }  // namespace ostrel
