@@ -47,7 +47,6 @@ void PieceWriter::Line(std::string_view record) {
   CommitLine(room, record.size());
 }
 
-// A piece with nothing in it yet is kept for the next text.
 void PieceWriter::Flush() {
   if (used_ == 0) return;
   if (!stopped_) {
@@ -55,7 +54,6 @@ void PieceWriter::Flush() {
     stopped_ = sink_.Stopped();
   }
   used_ = 0;
-  piece_ = {};
 }
 
 void PieceWriter::Hold() {

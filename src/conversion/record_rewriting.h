@@ -79,7 +79,7 @@ class PieceWriter {
   TextSink& sink_;
   const LineEnds lineEnds_;
   const bool dropped_;
-  std::span<char> piece_;  // empty until text comes, and after each Flush
+  std::span<char> piece_;  // empty until text comes
   std::unique_ptr<char[]> own_;
   std::size_t used_ = 0;
   bool stopped_ = false;

@@ -1,8 +1,5 @@
 // The S-records of the output: each made whole from its fields, or
-// rewritten from a data record that it keeps the digits of. Besides the
-// converted records, the options add the S0 header before them, the S5 or
-// S6 record that counts the data records, and the end record after a text
-// that has none.
+// rewritten from a data record that it keeps the digits of.
 #pragma once
 
 #include <array>
@@ -38,10 +35,9 @@ inline constexpr std::size_t DataDigitsAt(unsigned addressBytes) {
   return 4 + 2 * std::size_t{addressBytes};
 }
 
-// Fills in the S-record of type `type` ('0' to '9') at `record` around its
-// data digits, which stand at DataDigitsAt already, `dataBytes` bytes that
-// sum to `dataSum`: the count, `address` in `addressBytes` bytes, and the
-// checksum. No line end. Returns its length.
+// Fills in the count, address and checksum of the S-record at `record`
+// around its `dataBytes` data bytes, which sum to `dataSum` and stand at
+// DataDigitsAt already. No line end. Returns its length.
 inline std::size_t CompleteSRecord(char* record, char type, std::uint32_t address,
                                    unsigned addressBytes, unsigned dataBytes, unsigned dataSum) {
   const unsigned count = addressBytes + dataBytes + 1;
