@@ -6,6 +6,7 @@
 
 #include "conversion/hex_record.h"
 #include "conversion/s_records.h"
+#include "conversion/text_lines.h"
 #include "scans/hex_digits.h"
 #include "text/line_end.h"
 
@@ -22,29 +23,54 @@ using DataBytes = RecordLayout::DataBytes;
 template <typename Data>
 std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from = 0,
                             std::uint32_t base = 0) {
-  auto take = [&](const HexRecord& record, std::size_t, std::size_t colon, std::size_t)
-                  __attribute__((always_inline)) {
+  // What a record does; false at the end record.
+  auto take = [&](const HexRecord& record, std::size_t colon) __attribute__((always_inline)) {
     switch (record.type) {
       case kDataRecord:
         if (record.byteCount > 0) {
           const std::uint16_t own = RecordAddress(text.substr(colon, 7));
           data(DataBytes{base + own, record.byteCount, colon + 9}, base);
         }
-        return Took::kNext;
+        return true;
       case kEndRecord:
-        return Took::kStop;
+        return false;
       case kSegmentBaseRecord:
       case kLinearBaseRecord: {
         // As AddressBase sets it; the check placed every record under it.
         const std::uint32_t value = AddressRecordValue(text.substr(colon, record.Length()), record);
         base = record.type == kSegmentBaseRecord ? value << 4 : value << 16;
-        return Took::kNext;
+        return true;
       }
       default:
-        return Took::kNext;
+        return true;
     }
   };
-  return WalkRecords(text, from, take);
+  std::size_t start = from;
+  bool more = true;
+  while (more && start < text.size()) {
+    // Mostly a record alone on its line: its count says where the line ends.
+    HexRecord record;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
+      if (!take(record, start)) return start;
+      start = AfterLineEnd(text, end);
+      continue;
+    }
+    ForEachLine(
+        text,
+        [&](Line line, std::size_t colon) {
+          if (colon != std::string_view::npos) {
+            const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
+            more = !read || take(*read, colon);
+          }
+          if (more) start = line.next;
+          return false;
+        },
+        start);
+  }
+  return more ? text.size() : start;
 }
 
 // Makes each record where it is written: the data digits as they come,
@@ -59,15 +85,7 @@ class RecordWriter {
   void Add(std::uint64_t first, const char* digits, std::uint32_t length) {
     if (held_ > 0 && first != std::uint64_t{address_} + held_) WriteHeld();
     while (length > 0) {
-      if (held_ == 0) {
-        record_ = out_.Room(kLongestSRecord + 2);
-        // After a full record the next multiple is the length on; only
-        // after a gap is it found by a division.
-        blockEnd_ = first == blockEnd_ ? first + recordBytes_
-                                       : (first / recordBytes_ + 1) * recordBytes_;
-        address_ = static_cast<std::uint32_t>(first);
-        sum_ = 0;
-      }
+      if (held_ == 0) Start(first);
       const std::uint32_t take =
           static_cast<std::uint32_t>(std::min<std::uint64_t>(length, blockEnd_ - first));
       const std::size_t size = 2 * std::size_t{take};
@@ -87,6 +105,15 @@ class RecordWriter {
   }
 
  private:
+  void Start(std::uint64_t first) {
+    record_ = out_.Room(kLongestSRecord + 2);
+    // After a full record the next multiple is the length on; only after a
+    // gap is it found by a division.
+    blockEnd_ = first == blockEnd_ ? first + recordBytes_ : (first / recordBytes_ + 1) * recordBytes_;
+    address_ = static_cast<std::uint32_t>(first);
+    sum_ = 0;
+  }
+
   void WriteHeld() {
     const auto type = static_cast<char>('0' + addressBytes_ - 1);  // S1, S2 or S3
     out_.CommitLine(record_,

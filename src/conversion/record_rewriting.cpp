@@ -6,6 +6,7 @@
 
 #include "conversion/hex_record.h"
 #include "conversion/s_records.h"
+#include "conversion/text_lines.h"
 #include "scans/byte_search.h"
 #include "text/line_end.h"
 
@@ -47,6 +48,7 @@ void PieceWriter::Line(std::string_view record) {
   CommitLine(room, record.size());
 }
 
+// A piece with nothing in it yet is kept for the next text.
 void PieceWriter::Flush() {
   if (used_ == 0) return;
   if (!stopped_) {
@@ -54,6 +56,7 @@ void PieceWriter::Flush() {
     stopped_ = sink_.Stopped();
   }
   used_ = 0;
+  piece_ = {};
 }
 
 void PieceWriter::Hold() {
@@ -66,53 +69,83 @@ void PieceWriter::Hold() {
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
                     LineEnds lineEnds, const RewriteState& from) {
   PieceWriter out(sink, lineEnds, form.recordsOnly);
+  const std::string endRecord = EndRecord(form);
+  const std::string countRecord = form.count ? CountRecord(*form.count) : std::string();
   AddressBase base = from.base;
   DataRecordWriter dataRecords(form.width);
   // The offset moves each record's address, and so is part of its base.
   dataRecords.SetBase(base.Base() + form.offset);
   // Text that passes through waits from here to be written in one piece.
   std::size_t pending = 0;
-  // Writes the record at `colon` in place of its line: what stood around
-  // it there is blanks at most, and is dropped.
-  auto take = [&](const HexRecord& record, std::size_t lineStart, std::size_t colon,
-                  std::size_t next) {
-    if (out.Stopped()) return Took::kStop;
-    // The text was checked long before and has left the caches; asked for
-    // ahead, it is there when its records are rewritten.
-    const std::size_t ahead = std::min(lineStart + kRewritePrefetchDistance, text.size() - 1);
-    __builtin_prefetch(text.data() + ahead);
-    out.Append(text.substr(pending, lineStart - pending));
-    pending = next;
-    switch (record.type) {
+  // A record's line ends after the record: what stood before its colon,
+  // and what followed its checksum, are blanks at most and are dropped.
+  auto rewriteLine = [&](Line line, std::size_t colon) {
+    if (out.Stopped()) return false;
+    if (colon == std::string_view::npos) return true;
+    const std::string_view recordText = text.substr(colon, line.end - colon);
+    const Result<HexRecord> read = ReadHexRecord(recordText);
+    if (!read) return true;
+    out.Append(text.substr(pending, line.start - pending));
+    pending = line.next;
+    switch (read->type) {
       case kDataRecord: {
-        const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 2);
-        const std::size_t length =
-            dataRecords.Write(text.data() + colon, record.byteCount, room.data());
-        if (length == 0) {
-          // A line end inside: the record is read again from its line.
-          pending = lineStart;
-          return Took::kAsLine;
-        }
-        out.CommitLine(room, length);
-        return Took::kNext;
+        const std::span<char> room = out.Room(read->Length() + kHeadGrowth + 2);
+        out.CommitLine(room, dataRecords.Write(recordText.data(), read->byteCount, room.data()));
+        return true;
       }
       case kEndRecord:
         // The count comes after the last data record, on a line of its own.
-        if (form.count) out.Line(CountRecord(*form.count));
-        out.Line(EndRecord(form));
+        if (form.count) out.Line(countRecord);
+        out.Line(endRecord);
         // The end record ends the records: the rest passes through.
-        return Took::kStop;
+        return false;
       case kSegmentBaseRecord:
       case kLinearBaseRecord:
-        base.Set(record.type, AddressRecordValue(text.substr(colon, record.Length()), record));
+        base.Set(read->type, AddressRecordValue(recordText, *read));
         dataRecords.SetBase(base.Base() + form.offset);
-        return Took::kNext;
+        return true;
       default:  // no line of its own
-        return Took::kNext;
+        return true;
     }
   };
-  // Past the end record all passes through.
-  if (!from.afterEnd) WalkRecords(text, 0, take);
+  const char* const chars = text.data();
+  std::size_t start = 0;
+  bool more = !from.afterEnd;  // past the end record all passes through
+  while (more && start < text.size()) {
+    // The text was checked long before and has left the caches; asked for
+    // ahead, it is there when its records are rewritten.
+    __builtin_prefetch(chars + std::min(start + kRewritePrefetchDistance, text.size() - 1));
+    // Mostly a data record alone on its line: the line end is where its
+    // count puts it, and the copy finds an earlier one. Anything else is
+    // read line by line.
+    HexRecord record;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (!out.Stopped() && AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end) &&
+        record.type == kDataRecord) {
+      if (pending < start) {
+        out.Append(text.substr(pending, start - pending));
+        pending = start;
+      }
+      const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 2);
+      const std::size_t length =
+          dataRecords.WriteWhole(chars + start, record.byteCount, room.data());
+      if (length > 0) {
+        out.CommitLine(room, length);
+        start = pending = AfterLineEnd(text, end);
+        continue;
+      }
+    }
+    ForEachLine(
+        text,
+        [&](Line line, std::size_t colon) {
+          more = rewriteLine(line, colon);
+          start = line.next;
+          return false;
+        },
+        start);
+  }
   out.Append(text.substr(pending));
   out.Flush();
 }

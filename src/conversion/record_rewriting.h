@@ -19,12 +19,12 @@
 
 #include "conversion/address_space.h"
 #include "conversion/output_options.h"
-#include "conversion/text_lines.h"
 #include "interfaces/error.h"
 #include "interfaces/text_piece.h"
 
 namespace ostrel {
 
+struct Line;          // conversion/text_lines.h
 struct PlainDataRun;  // conversion/shared_check.h
 
 // Receives the converted text piece by piece, in order.
@@ -79,7 +79,7 @@ class PieceWriter {
   TextSink& sink_;
   const LineEnds lineEnds_;
   const bool dropped_;
-  std::span<char> piece_;  // empty until text comes
+  std::span<char> piece_;  // empty until text comes, and after each Flush
   std::unique_ptr<char[]> own_;
   std::size_t used_ = 0;
   bool stopped_ = false;
@@ -153,46 +153,5 @@ class RecordChecker {
 // ResumePoint with its state, a part converts as the whole text does there.
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form = {},
                     LineEnds lineEnds = LineEnds::kLf, const RewriteState& from = {});
-
-// What a walk over checked records does after a record.
-enum class Took : std::uint8_t { kNext, kAsLine, kStop };
-
-// Calls take(record, lineStart, colon, next) for each record of `text`, a
-// text the check accepted, from the line at `start` on, in order, until it
-// returns kStop; kAsLine reads the record again from its line. Returns the
-// start of the line it stopped at, or the text's end.
-template <typename Take>
-std::size_t WalkRecords(std::string_view text, std::size_t start, Take&& take) {
-  while (start < text.size()) {
-    // Mostly a record alone on its line: its count says where the line ends.
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
-      const std::size_t next = AfterLineEnd(text, end);
-      const Took took = take(record, start, start, next);
-      if (took == Took::kStop) return start;
-      if (took == Took::kNext) {
-        start = next;
-        continue;
-      }
-    }
-    bool stopped = false;
-    ForEachLine(
-        text,
-        [&](Line line, std::size_t colon) {
-          if (colon != std::string_view::npos) {
-            const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
-            stopped = read && take(*read, line.start, colon, line.next) == Took::kStop;
-          }
-          if (!stopped) start = line.next;
-          return false;
-        },
-        start);
-    if (stopped) return start;
-  }
-  return text.size();
-}
 
 }  // namespace ostrel

@@ -50,25 +50,28 @@ void DataRecordWriter::SetBase(std::uint32_t base) {
   base_ = base;
   sharedHead_ = (base & 0xFFFF) == 0;
   head_ = HeadAt(base);
+  ownAddressAt_ = DataDigitsAt(AddressBytes(width_)) - 4;
+  countAdded_ = AddressBytes(width_) + 1;
 }
 
-std::size_t DataRecordWriter::PutOwnHead(const char* record, unsigned byteCount,
-                                         char* out) const {
+std::size_t DataRecordWriter::Write(const char* record, unsigned byteCount, char* out) const {
+  std::memcpy(MovedTo(out), record + 1, 10 + 2 * std::size_t{byteCount});
+  if (sharedHead_) return PutFields(head_, record + 3, record, byteCount, out);
   const Head head = HeadAt(base_ + RecordAddress({record, 7}), record);
   return PutFields(head, head.chars.data() + ownAddressAt_, record, byteCount, out);
 }
 
 DataRecordWriter::Head DataRecordWriter::HeadAt(std::uint32_t address, const char* record) const {
+  const unsigned bytes = AddressBytes(width_);
   Head head;
-  const auto type = static_cast<char>('0' + addressBytes_ - 1);
-  CompleteSRecord(head.chars.data(), type, address, addressBytes_, 0, 0);
+  CompleteSRecord(head.chars.data(), static_cast<char>('0' + bytes - 1), address, bytes, 0, 0);
   // An Intel checksum C makes the count, the own address bytes and the data
   // sum to -C. The S-record's complements the same data, the count grown by
   // the address bytes and one, and the new address bytes: it is C plus the
   // checksum of no data at the new address plus the own address bytes,
   // which cancel out of a shared head, whose address leaves them out.
   const std::string_view chars(head.chars.data(), head.chars.size());
-  head.checksumDelta = HexPairValue(chars, DataDigitsAt(addressBytes_));
+  head.checksumDelta = HexPairValue(chars, DataDigitsAt(bytes));
   if (record != nullptr) {
     const std::string_view own(record, 7);
     head.checksumDelta += HexPairValue(own, 3) + HexPairValue(own, 5);

@@ -1,5 +1,8 @@
 // The S-records of the output: each made whole from its fields, or
-// rewritten from a data record that it keeps the digits of.
+// rewritten from a data record that it keeps the digits of. Besides the
+// converted records, the options add the S0 header before them, the S5 or
+// S6 record that counts the data records, and the end record after a text
+// that has none.
 #pragma once
 
 #include <array>
@@ -35,9 +38,10 @@ inline constexpr std::size_t DataDigitsAt(unsigned addressBytes) {
   return 4 + 2 * std::size_t{addressBytes};
 }
 
-// Fills in the count, address and checksum of the S-record at `record`
-// around its `dataBytes` data bytes, which sum to `dataSum` and stand at
-// DataDigitsAt already. No line end. Returns its length.
+// Fills in the S-record of type `type` ('0' to '9') at `record` around its
+// data digits, which stand at DataDigitsAt already, `dataBytes` bytes that
+// sum to `dataSum`: the count, `address` in `addressBytes` bytes, and the
+// checksum. No line end. Returns its length.
 inline std::size_t CompleteSRecord(char* record, char type, std::uint32_t address,
                                    unsigned addressBytes, unsigned dataBytes, unsigned dataSum) {
   const unsigned count = addressBytes + dataBytes + 1;
@@ -87,30 +91,25 @@ std::string ClosingLines(const OutputForm& form, LineEnds lineEnds, bool lineEnd
 // only in their count and their own address digits, and are made once.
 class DataRecordWriter {
  public:
-  explicit DataRecordWriter(AddressWidth width)
-      : addressBytes_(AddressBytes(width)), ownAddressAt_(2 * addressBytes_) {
-    SetBase(0);
-  }
+  explicit DataRecordWriter(AddressWidth width) : width_(width) { SetBase(0); }
 
   void SetBase(std::uint32_t base);
 
   // Writes the S-record of the data record at `record`, from its colon, at
   // `out`, which has room for the record's length and kHeadGrowth more.
-  // Returns its length, or 0, with `out` left to be written over, when a
-  // CR or LF stands inside the record. Inline: it runs for every record.
-  [[gnu::always_inline]] std::size_t Write(const char* record, unsigned byteCount,
-                                           char* out) const {
-    const std::size_t size = 10 + 2 * std::size_t{byteCount};
-    if (byteCount >= 3) {
-      if (!CopyWithoutLineEnd(record + 1, size, MovedTo(out))) return 0;
-    } else {
-      // Too short for the copy's 16-byte moves.
-      if (FindLineEnd(record + 1, size) < size) return 0;
-      std::memcpy(MovedTo(out), record + 1, size);
-    }
+  // Returns its length.
+  std::size_t Write(const char* record, unsigned byteCount, char* out) const;
+
+  // Write for a record whose line end is not known yet: 0, with `out` left
+  // to be written over, when a CR or LF ends its line early, when it holds
+  // fewer than 16 characters after its colon, or when its base shares no
+  // head. Inline: it runs for every record.
+  [[gnu::always_inline]] std::size_t WriteWhole(const char* record, unsigned byteCount,
+                                                char* out) const {
+    if (!sharedHead_ || byteCount < 3) return 0;
+    if (!CopyWithoutLineEnd(record + 1, 10 + 2 * std::size_t{byteCount}, MovedTo(out))) return 0;
     // The record's own address digits stand, lower case included.
-    if (sharedHead_) return PutFields(head_, record + 3, record, byteCount, out);
-    return PutOwnHead(record, byteCount, out);
+    return PutFields(head_, record + 3, record, byteCount, out);
   }
 
  private:
@@ -128,16 +127,12 @@ class DataRecordWriter {
   // are where they go; the head is then written over what comes before them.
   char* MovedTo(char* out) const { return out + ownAddressAt_ - 4; }
 
-  // Write's fields under a base that shares no head.
-  std::size_t PutOwnHead(const char* record, unsigned byteCount, char* out) const;
-
   [[gnu::always_inline]] std::size_t PutFields(const Head& head, const char* addressDigits,
                                                const char* record, unsigned byteCount,
                                                char* out) const {
     const std::size_t size = 11 + 2 * std::size_t{byteCount};
     std::memcpy(out, head.chars.data(), 8);
-    // The count grows by the address bytes and the checksum.
-    std::memcpy(out + 2, kByteDigits[(byteCount + addressBytes_ + 1) & 0xFF].data(), 2);
+    std::memcpy(out + 2, kByteDigits[(byteCount + countAdded_) & 0xFF].data(), 2);
     std::memcpy(out + ownAddressAt_, addressDigits, 4);
     const std::size_t checksumAt = ownAddressAt_ + size - 7;
     const unsigned checksum = Nibble(record[size - 2]) << 4 | Nibble(record[size - 1]);
@@ -145,11 +140,12 @@ class DataRecordWriter {
     return checksumAt + 2;
   }
 
-  const unsigned addressBytes_;
-  const std::size_t ownAddressAt_;  // where the record's own four digits go
+  AddressWidth width_;
   std::uint32_t base_ = 0;
   bool sharedHead_ = true;
   Head head_;
+  std::size_t ownAddressAt_ = 0;  // where the record's own four digits go
+  unsigned countAdded_ = 0;       // the address bytes and the checksum
 };
 
 }  // namespace ostrel

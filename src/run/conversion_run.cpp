@@ -61,6 +61,17 @@ int HelpersFor(std::size_t textSize, const WorkerPool& pool) {
   return std::min(pool.Most(), kMostHelpers);
 }
 
+std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams,
+                          RecordChecker& checker, InputText& input) {
+  const std::size_t size = dialogue.InputSize();
+  const bool held = input.ReadFrom(streams, size, checker);
+  streams.CloseInput();
+  if (held) return streams.Failure();
+  return Error{ErrorKind::kFailed, dialogue.InputName(), 0,
+               "not enough memory to hold the input (" +
+                   std::to_string(std::max(size, input.Capacity())) + " bytes)"};
+}
+
 std::optional<Error> Shortened(const InputText& input, const std::string& inputName) {
   if (!input.GotShorter()) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName, 0,
@@ -84,22 +95,12 @@ Result<OutputForm> Check(InputText& input, RecordChecker& checker, WorkerPool& p
   return checked.form;
 }
 
-// Started on the helpers, so that it runs while the output is chosen.
-// Under --record-bytes the data records are laid out anew and counted, and
-// the end record and the text after it follow as they stand. Stays where
-// it was made: the shares point into it.
-struct Rewriting {
-  OutputForm form;
-  LineEnds lineEnds;
-  std::optional<RecordLayout> layout;
-  std::optional<RewritingThreads> threads;
-};
-
 // The output holds [S0] [the text up to the end record] [S5/S6] [end
 // record] [the text after it]; the count and the end record come after
 // the text when it has no end record.
 std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
-                           Rewriting& rewriting, const OutputOptions& options,
+                           RewritingThreads& rewriting, const OutputForm& form,
+                           const OutputOptions& options, LineEnds lineEnds,
                            const std::function<std::optional<Error>()>& readFailure) {
   StreamSink sink(streams);
   auto stopped = [&]() -> std::optional<Error> {
@@ -111,14 +112,13 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
     // HeaderLine cuts the text to its length.
     const std::string& text =
         options.headerText.empty() ? dialogue.OutputName() : options.headerText;
-    sink.Write(HeaderLine(text, rewriting.lineEnds));
+    sink.Write(HeaderLine(text, lineEnds));
     if (sink.Stopped()) return stopped();
   }
-  if (!rewriting.threads->WriteTo(sink)) return stopped();
+  if (!rewriting.WriteTo(sink)) return stopped();
   // Written from bytes the file no longer holds: left unfinished.
   if (auto failure = readFailure()) return failure;
-  const std::string closing =
-      ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded());
+  const std::string closing = ClosingLines(form, lineEnds, sink.LineEnded());
   if (!closing.empty()) {
     sink.Write(closing);
     if (sink.Stopped()) return stopped();
@@ -127,9 +127,20 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
   return streams.Failure();
 }
 
+// Started on the helpers, so that it runs while the output is chosen.
+// Under --record-bytes the data records are laid out anew and counted, and
+// the end record and the text after it follow as they stand. Stays where
+// it was made: the shares point into it.
+struct Rewriting {
+  OutputForm form;
+  LineEnds lineEnds = LineEnds::kDisk;
+  std::optional<RecordLayout> layout;
+  std::optional<RewritingThreads> threads;
+};
 std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
                              const OutputOptions& options, WorkerPool& pool, Rewriting& rewriting) {
   const int rewriters = HelpersFor(text.size(), pool);
+  rewriting.lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
   if (options.recordBytes == 0) {
     rewriting.threads.emplace(
         TextShares(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds), pool,
@@ -159,27 +170,15 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
   return std::nullopt;
 }
 
-}  // namespace
-
-// An output left open is closed without its end mark after the run.
-std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
-                                   MessageSink& warnings, WorkerPool& pool,
-                                   const OutputOptions& options) try {
+std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, MessageSink& warnings,
+                             WorkerPool& pool, const OutputOptions& options) {
   if (auto end = ChooseFile(streams, " ENTER INPUT FN ",
                             [&] { return dialogue.ChooseInputFile("OBJ"); })) {
     return end;
   }
   RecordChecker checker(options);
   InputText input;
-  const std::size_t size = dialogue.InputSize();
-  const bool held = input.ReadFrom(streams, size, checker);
-  streams.CloseInput();
-  if (!held) {
-    return Error{ErrorKind::kFailed, dialogue.InputName(), 0,
-                 "not enough memory to hold the input (" +
-                     std::to_string(std::max(size, input.Capacity())) + " bytes)"};
-  }
-  if (auto failure = streams.Failure()) return failure;
+  if (auto failure = Read(dialogue, streams, checker, input)) return failure;
 
   // The run adds the input's name to what the conversion says of its lines.
   const std::string inputName = dialogue.InputName();
@@ -194,7 +193,8 @@ std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
   });
   if (auto shortened = Shortened(input, inputName)) return shortened;
   if (!form) return named(form.error());
-  Rewriting rewriting{*form, options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk, {}, {}};
+  Rewriting rewriting;
+  rewriting.form = *form;
   if (auto refusal = Rewrite(input.View(), checker, options, pool, rewriting)) {
     // The layout counted what a file cut short meanwhile left of it.
     if (auto shortened = Shortened(input, inputName)) return shortened;
@@ -204,9 +204,21 @@ std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
                             [&] { return dialogue.ChooseOutputFile("MOT"); })) {
     return end;
   }
-  return Write(dialogue, streams, rewriting, options, [&] { return Shortened(input, inputName); });
-} catch (const std::bad_alloc&) {
-  return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
+  return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds,
+               [&] { return Shortened(input, inputName); });
+}
+
+}  // namespace
+
+std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
+                                   MessageSink& warnings, WorkerPool& pool,
+                                   const OutputOptions& options) {
+  // An output left open is closed without its end mark after the run.
+  try {
+    return Convert(dialogue, streams, warnings, pool, options);
+  } catch (const std::bad_alloc&) {
+    return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
+  }
 }
 
 }  // namespace ostrel

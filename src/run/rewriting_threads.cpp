@@ -1,30 +1,60 @@
 #include "run/rewriting_threads.h"
 
 #include <algorithm>
-#include <string>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
+
 
 namespace ostrel {
 
-// A share's converted text, in memory that is reused from share to share.
+// A share's converted text, kept in memory that is reused from share to
+// share.
 class RewritingThreads::ShareText final : public TextSink {
  public:
-  void Write(std::string_view more) override { chars.append(more); }
-  std::string chars;
-  bool made = false;  // by a helper, for the share that it was given
+  void Write(std::string_view chars) override {
+    if (chars.empty()) return;
+    std::memcpy(Room(chars.size()), chars.data(), chars.size());
+    length_ += chars.size();
+  }
+  std::string_view View() const { return {chars_.get(), length_}; }
+  void Clear() { length_ = 0; }
+
+ private:
+  // Left uninitialised, so that only what is written is touched.
+  char* Room(std::size_t size) {
+    if (capacity_ - length_ < size) {
+      const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
+      std::unique_ptr<char[]> larger(new char[capacity]);
+      if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
+      chars_ = std::move(larger);
+      capacity_ = capacity;
+    }
+    return chars_.get() + length_;
+  }
+  std::unique_ptr<char[]> chars_;
+  std::size_t length_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds, std::size_t shareSize) {
-  std::vector<ResumePoint> starts{ResumePoint{}};
+  struct Share {
+    std::size_t from;
+    RewriteState state;
+  };
+  std::vector<Share> starts{Share{0, {}}};
   for (const ResumePoint& point : points) {
     if (point.at >= text.size()) break;
-    if (point.at >= starts.back().at + std::max<std::size_t>(shareSize, 1)) starts.push_back(point);
+    if (point.at >= starts.back().from + std::max<std::size_t>(shareSize, 1)) {
+      starts.push_back(Share{point.at, point.state});
+    }
   }
   const std::size_t count = starts.size();
   return {count, [=, starts = std::move(starts)](std::size_t i, TextSink& sink) {
-            const std::size_t to = i + 1 < count ? starts[i + 1].at : text.size();
-            RewriteRecords(text.substr(starts[i].at, to - starts[i].at), sink, form, lineEnds,
+            const std::size_t to = i + 1 < count ? starts[i + 1].from : text.size();
+            RewriteRecords(text.substr(starts[i].from, to - starts[i].from), sink, form, lineEnds,
                            starts[i].state);
           }};
 }
@@ -33,6 +63,7 @@ RewritingThreads::RewritingThreads(Shares shares, WorkerPool& pool, int threads)
     : shares_(std::move(shares)),
       round_(1 + static_cast<std::size_t>(std::max(threads, 0))),
       texts_(2 * (round_ - 1) + 1),
+      made_(texts_.size()),
       helpers_(pool) {
   StartRound(0);
 }
@@ -46,8 +77,8 @@ std::size_t RewritingThreads::Slot(std::size_t share) const {
 void RewritingThreads::StartRound(std::size_t first) {
   for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
     ShareText& text = texts_[Slot(share)];
-    text.made = helpers_.Start([this, share, &text] {
-      text.chars.clear();
+    made_[Slot(share)] = helpers_.Start([this, share, &text] {
+      text.Clear();
       shares_.make(share, text);
     });
   }
@@ -56,18 +87,18 @@ void RewritingThreads::StartRound(std::size_t first) {
 bool RewritingThreads::WriteTo(TextSink& sink) {
   for (std::size_t first = 0; first < shares_.count; first += round_) {
     ShareText& own = texts_.back();
-    own.chars.clear();
+    own.Clear();
     shares_.make(first, own);
-    if (!own.chars.empty()) sink.Write(own.chars);
+    if (!own.View().empty()) sink.Write(own.View());
     if (sink.Stopped()) return false;
     helpers_.Wait();
     StartRound(first + round_);
     for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
       const ShareText& text = texts_[Slot(share)];
-      if (!text.made) {
+      if (!made_[Slot(share)]) {
         shares_.make(share, sink);
-      } else if (!text.chars.empty()) {
-        sink.Write(text.chars);
+      } else if (!text.View().empty()) {
+        sink.Write(text.View());
       }
       if (sink.Stopped()) return false;
     }

@@ -31,10 +31,12 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   std::size_t shareSize = kRewriteShareSize);
 
 // The shares go a round at a time: this thread makes the first of each
-// round and each of `threads` helpers one of the rest into a buffer of its
-// own, and makes the next round meanwhile. WriteTo hands the shares to
-// `sink` in order, making there any that no helper took, and returns false
-// once the sink stops; a helper's running out of memory throws bad_alloc.
+// round and each of `threads` helpers one of the rest, each into a buffer
+// of its own that this thread writes in one piece; the helpers make the
+// next round meanwhile. WriteTo hands the shares to `sink` in order and
+// makes there any that no helper took. It stops with false once the sink
+// stops; what the sink throws is thrown there, and a helper's running out
+// of memory as bad_alloc.
 class RewritingThreads {
  public:
   RewritingThreads(Shares shares, WorkerPool& pool, int threads);
@@ -53,9 +55,10 @@ class RewritingThreads {
 
   const Shares shares_;
   const std::size_t round_;  // shares in a round: this thread's and one for each helper
-  // A helper's share is made in texts_[Slot(share)]; this thread's in the
-  // last.
+  // A helper's share is made in texts_[Slot(share)] when made_ says so;
+  // this thread's in the last.
   std::vector<ShareText> texts_;
+  std::vector<char> made_;
   TaskGroup helpers_;  // last: they end before the rest goes
 };
 
