@@ -95,12 +95,22 @@ Result<OutputForm> Check(InputText& input, RecordChecker& checker, WorkerPool& p
   return checked.form;
 }
 
+// Started on the helpers, so that it runs while the output is chosen.
+// Under --record-bytes the data records are laid out anew and counted, and
+// the end record and the text after it follow as they stand. Stays where
+// it was made: the shares point into it.
+struct Rewriting {
+  OutputForm form;
+  LineEnds lineEnds;
+  std::optional<RecordLayout> layout;
+  std::optional<RewritingThreads> threads;
+};
+
 // The output holds [S0] [the text up to the end record] [S5/S6] [end
 // record] [the text after it]; the count and the end record come after
 // the text when it has no end record.
 std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
-                           RewritingThreads& rewriting, const OutputForm& form,
-                           const OutputOptions& options, LineEnds lineEnds,
+                           Rewriting& rewriting, const OutputOptions& options,
                            const std::function<std::optional<Error>()>& readFailure) {
   StreamSink sink(streams);
   auto stopped = [&]() -> std::optional<Error> {
@@ -112,13 +122,14 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
     // HeaderLine cuts the text to its length.
     const std::string& text =
         options.headerText.empty() ? dialogue.OutputName() : options.headerText;
-    sink.Write(HeaderLine(text, lineEnds));
+    sink.Write(HeaderLine(text, rewriting.lineEnds));
     if (sink.Stopped()) return stopped();
   }
-  if (!rewriting.WriteTo(sink)) return stopped();
+  if (!rewriting.threads->WriteTo(sink)) return stopped();
   // Written from bytes the file no longer holds: left unfinished.
   if (auto failure = readFailure()) return failure;
-  const std::string closing = ClosingLines(form, lineEnds, sink.LineEnded());
+  const std::string closing =
+      ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded());
   if (!closing.empty()) {
     sink.Write(closing);
     if (sink.Stopped()) return stopped();
@@ -127,20 +138,9 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
   return streams.Failure();
 }
 
-// Started on the helpers, so that it runs while the output is chosen.
-// Under --record-bytes the data records are laid out anew and counted, and
-// the end record and the text after it follow as they stand. Stays where
-// it was made: the shares point into it.
-struct Rewriting {
-  OutputForm form;
-  LineEnds lineEnds = LineEnds::kDisk;
-  std::optional<RecordLayout> layout;
-  std::optional<RewritingThreads> threads;
-};
 std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
                              const OutputOptions& options, WorkerPool& pool, Rewriting& rewriting) {
   const int rewriters = HelpersFor(text.size(), pool);
-  rewriting.lineEnds = options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk;
   if (options.recordBytes == 0) {
     rewriting.threads.emplace(
         TextShares(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds), pool,
@@ -193,8 +193,7 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
   });
   if (auto shortened = Shortened(input, inputName)) return shortened;
   if (!form) return named(form.error());
-  Rewriting rewriting;
-  rewriting.form = *form;
+  Rewriting rewriting{*form, options.lfLineEnds ? LineEnds::kLf : LineEnds::kDisk, {}, {}};
   if (auto refusal = Rewrite(input.View(), checker, options, pool, rewriting)) {
     // The layout counted what a file cut short meanwhile left of it.
     if (auto shortened = Shortened(input, inputName)) return shortened;
@@ -204,8 +203,7 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
                             [&] { return dialogue.ChooseOutputFile("MOT"); })) {
     return end;
   }
-  return Write(dialogue, streams, *rewriting.threads, rewriting.form, options, rewriting.lineEnds,
-               [&] { return Shortened(input, inputName); });
+  return Write(dialogue, streams, rewriting, options, [&] { return Shortened(input, inputName); });
 }
 
 }  // namespace
