@@ -61,17 +61,6 @@ int HelpersFor(std::size_t textSize, const WorkerPool& pool) {
   return std::min(pool.Most(), kMostHelpers);
 }
 
-std::optional<Error> Read(const FileChoosing& dialogue, CharStreams& streams,
-                          RecordChecker& checker, InputText& input) {
-  const std::size_t size = dialogue.InputSize();
-  const bool held = input.ReadFrom(streams, size, checker);
-  streams.CloseInput();
-  if (held) return streams.Failure();
-  return Error{ErrorKind::kFailed, dialogue.InputName(), 0,
-               "not enough memory to hold the input (" +
-                   std::to_string(std::max(size, input.Capacity())) + " bytes)"};
-}
-
 std::optional<Error> Shortened(const InputText& input, const std::string& inputName) {
   if (!input.GotShorter()) return std::nullopt;
   return Error{ErrorKind::kFailed, inputName, 0,
@@ -178,7 +167,15 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
   }
   RecordChecker checker(options);
   InputText input;
-  if (auto failure = Read(dialogue, streams, checker, input)) return failure;
+  const std::size_t size = dialogue.InputSize();
+  const bool held = input.ReadFrom(streams, size, checker);
+  streams.CloseInput();
+  if (!held) {
+    return Error{ErrorKind::kFailed, dialogue.InputName(), 0,
+                 "not enough memory to hold the input (" +
+                     std::to_string(std::max(size, input.Capacity())) + " bytes)"};
+  }
+  if (auto failure = streams.Failure()) return failure;
 
   // The run adds the input's name to what the conversion says of its lines.
   const std::string inputName = dialogue.InputName();
