@@ -85,7 +85,15 @@ class RecordWriter {
   void Add(std::uint64_t first, const char* digits, std::uint32_t length) {
     if (held_ > 0 && first != std::uint64_t{address_} + held_) WriteHeld();
     while (length > 0) {
-      if (held_ == 0) Start(first);
+      if (held_ == 0) {
+        record_ = out_.Room(kLongestSRecord + 2);
+        // After a full record the next multiple is the length on; only
+        // after a gap is it found by a division.
+        blockEnd_ = first == blockEnd_ ? first + recordBytes_
+                                       : (first / recordBytes_ + 1) * recordBytes_;
+        address_ = static_cast<std::uint32_t>(first);
+        sum_ = 0;
+      }
       const std::uint32_t take =
           static_cast<std::uint32_t>(std::min<std::uint64_t>(length, blockEnd_ - first));
       const std::size_t size = 2 * std::size_t{take};
@@ -105,15 +113,6 @@ class RecordWriter {
   }
 
  private:
-  void Start(std::uint64_t first) {
-    record_ = out_.Room(kLongestSRecord + 2);
-    // After a full record the next multiple is the length on; only after a
-    // gap is it found by a division.
-    blockEnd_ = first == blockEnd_ ? first + recordBytes_ : (first / recordBytes_ + 1) * recordBytes_;
-    address_ = static_cast<std::uint32_t>(first);
-    sum_ = 0;
-  }
-
   void WriteHeld() {
     const auto type = static_cast<char>('0' + addressBytes_ - 1);  // S1, S2 or S3
     out_.CommitLine(record_,
