@@ -159,8 +159,12 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
   return std::nullopt;
 }
 
-std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, MessageSink& warnings,
-                             WorkerPool& pool, const OutputOptions& options) {
+}  // namespace
+
+// An output left open is closed without its end mark after the run.
+std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
+                                   MessageSink& warnings, WorkerPool& pool,
+                                   const OutputOptions& options) try {
   if (auto end = ChooseFile(streams, " ENTER INPUT FN ",
                             [&] { return dialogue.ChooseInputFile("OBJ"); })) {
     return end;
@@ -201,19 +205,8 @@ std::optional<Error> Convert(FileChoosing& dialogue, CharStreams& streams, Messa
     return end;
   }
   return Write(dialogue, streams, rewriting, options, [&] { return Shortened(input, inputName); });
-}
-
-}  // namespace
-
-std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
-                                   MessageSink& warnings, WorkerPool& pool,
-                                   const OutputOptions& options) {
-  // An output left open is closed without its end mark after the run.
-  try {
-    return Convert(dialogue, streams, warnings, pool, options);
-  } catch (const std::bad_alloc&) {
-    return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
-  }
+} catch (const std::bad_alloc&) {
+  return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
 }
 
 }  // namespace ostrel
