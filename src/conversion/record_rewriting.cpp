@@ -56,10 +56,12 @@ void PieceWriter::Flush() {
     stopped_ = sink_.Stopped();
   }
   used_ = 0;
-  piece_ = {};
+  piece_ = {};  // a lent piece is the sink's now
 }
 
 void PieceWriter::Hold() {
+  if (!piece_.empty()) return;
+  piece_ = sink_.LendPiece();
   if (!piece_.empty()) return;
   // Left uninitialised: a short text touches little of it.
   if (!own_) own_.reset(new char[kTextPieceSize]);

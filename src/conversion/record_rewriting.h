@@ -34,6 +34,9 @@ class TextSink {
   virtual void Write(std::string_view chars) = 0;
   // Whether the sink wants no more text, as when its stream failed.
   virtual bool Stopped() const { return false; }
+  // Memory for the next kTextPieceSize characters, which Write then takes
+  // where they stand, without a copy; empty when the sink lends none.
+  virtual std::span<char> LendPiece() { return {}; }
 };
 
 // The output's line ends: CR LF as a disk text file stores them, or LF.

@@ -6,18 +6,22 @@
 #include <new>
 #include <utility>
 
+#include "interfaces/text_piece.h"
 
 namespace ostrel {
 
 // A share's converted text, kept in memory that is reused from share to
-// share.
+// share and lent to the rewriting, which makes its text in place.
 class RewritingThreads::ShareText final : public TextSink {
  public:
   void Write(std::string_view chars) override {
     if (chars.empty()) return;
-    std::memcpy(Room(chars.size()), chars.data(), chars.size());
+    if (chars.data() != chars_.get() + length_) {
+      std::memcpy(Room(chars.size()), chars.data(), chars.size());
+    }
     length_ += chars.size();
   }
+  std::span<char> LendPiece() override { return {Room(kTextPieceSize), kTextPieceSize}; }
   std::string_view View() const { return {chars_.get(), length_}; }
   void Clear() { length_ = 0; }
 
