@@ -84,7 +84,7 @@ program=$work/deb/usr/bin/ostrel
 converts_example deb "$program"
 man_page=$work/deb/usr/share/man/man1/ostrel.1.gz
 [[ -f $man_page ]] || fail "the package has no /usr/share/man/man1/ostrel.1.gz"
-gzip -dc "$man_page" | head -n 1 | grep -qF "\"ostrel $version\"" ||
+head -n 1 <<< "$(gzip -dc "$man_page")" | grep -qF "\"ostrel $version\"" ||
   fail "the man page's header does not carry the version $version"
 [[ -f $work/deb/usr/share/doc/ostrel/copyright ]] || fail "the package has no copyright file"
 
@@ -104,9 +104,12 @@ done
 # is looked for here: a __*_chk function, made only under _FORTIFY_SOURCE;
 # and the binding at start that -z now asks for. The override goes unused
 # when lintian finds one it counts, which is no fault.
-readelf --dyn-syms -W "$program" | grep -q ' UND __[a-z0-9_]*_chk\b' ||
+# Each tool's output is read whole before it is searched: a grep -q that
+# stops at the first match would end the tool with SIGPIPE, which
+# pipefail takes for a failure.
+grep -q ' UND __[a-z0-9_]*_chk\b' <<< "$(readelf --dyn-syms -W "$program")" ||
   fail "the package's ostrel imports no fortified function: it was built without _FORTIFY_SOURCE"
-readelf -d "$program" | grep -q 'BIND_NOW' || fail "the package's ostrel is not linked with -z now"
+grep -q 'BIND_NOW' <<< "$(readelf -d "$program")" || fail "the package's ostrel is not linked with -z now"
 
 step "the Windows zip"
 if [[ ! -f $zip ]]; then
@@ -142,7 +145,7 @@ else
   done < <(sed -n 's/^## \([0-9][0-9.]* - [0-9-]*\)$/\1/p' CHANGELOG.md)
   objdump=x86_64-w64-mingw32-objdump
   command -v $objdump >/dev/null || fail "$objdump is not installed (tools/install_windows_tools.sh installs it)"
-  if $objdump -h "$exe" | grep -q ' \.debug_'; then fail "the zip's ostrel.exe is not stripped: it has debug sections"; fi
+  if grep -q ' \.debug_' <<< "$($objdump -h "$exe")"; then fail "the zip's ostrel.exe is not stripped: it has debug sections"; fi
   # The resource's strings are UTF-16: each name, then its value.
   resource=$(strings -el "$exe")
   for field in FileVersion ProductVersion; do
