@@ -135,15 +135,17 @@ Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::
 std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
   const auto [found, added] = written_.try_emplace(handle);
   Written& file = found->second;
-  if (added) file.regular = IsRegular(handle);
-  const off_t at = file.regular ? ::lseek(handle, 0, SEEK_CUR) : -1;
+  if (added && IsRegular(handle)) file.position = ::lseek(handle, 0, SEEK_CUR);
   const PreallocatedRange range =
-      at < 0 ? PreallocatedRange{} : PreallocationBefore(file.preallocatedEnd, at, size);
+      file.position < 0 ? PreallocatedRange{}
+                        : PreallocationBefore(file.preallocatedEnd,
+                                              static_cast<std::uint64_t>(file.position), size);
   if (range.length > 0) {
     file.preallocatedEnd = Preallocate(handle, range) ? range.offset + range.length : UINT64_MAX;
   }
   Result<std::size_t> put = Transfer(handle, const_cast<char*>(bytes), size, false);
   if (!put) return put.error();
+  if (file.position >= 0) file.position += static_cast<std::int64_t>(size);
   return std::nullopt;
 }
 

@@ -141,8 +141,10 @@ class SystemHostFiles final : public HostFiles {
  private:
   // Once the system refused, the end is the largest there is: it is not
   // asked again, and the close gives back what the refusal may have taken.
+  // The position is kept, not asked for at each write; -1 for a file that
+  // is not a regular one, which is not preallocated.
   struct Written {
-    bool regular = false;
+    std::int64_t position = -1;
     std::uint64_t preallocatedEnd = 0;
   };
   std::map<FileHandle, Written> written_;
