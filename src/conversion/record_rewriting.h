@@ -24,7 +24,6 @@
 
 namespace ostrel {
 
-struct Line;          // conversion/text_lines.h
 struct PlainDataRun;  // conversion/shared_check.h
 
 // Receives the converted text piece by piece, in order.
