@@ -20,6 +20,7 @@ namespace ostrel::platform {
 namespace {
 
 using testing::Code;
+using testing::IdentityOf;
 using testing::TempDir;
 
 TEST(PosixHostFiles, WhatWasPreallocatedAheadIsGivenBackAtTheClose) {
@@ -115,20 +116,11 @@ TEST(PosixHostFiles, IdentifiesAFileByWhateverNameReachesIt) {
   std::filesystem::create_symlink("A.OBJ", dir.File("L.MOT"));
   std::filesystem::create_hard_link(dir.File("A.OBJ"), dir.File("H.MOT"));
   SystemHostFiles host;
-  auto identity = [&](const std::string& name) {
-    const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
-    EXPECT_TRUE(handle) << name;
-    if (!handle) return FileIdentity{};
-    const Result<FileIdentity> found = host.Identify(*handle);
-    EXPECT_TRUE(found) << name;
-    static_cast<void>(host.Close(*handle));
-    return found ? *found : FileIdentity{};
-  };
-  const FileIdentity a = identity(dir.File("A.OBJ"));
-  EXPECT_EQ(identity(dir.File("L.MOT")), a);
-  EXPECT_EQ(identity(dir.File("H.MOT")), a);
-  EXPECT_EQ(identity(dir.path() + "/./A.OBJ"), a);
-  EXPECT_FALSE(identity(dir.File("B.OBJ")) == a);
+  const FileIdentity a = IdentityOf(host, dir.File("A.OBJ"));
+  EXPECT_EQ(IdentityOf(host, dir.File("L.MOT")), a);
+  EXPECT_EQ(IdentityOf(host, dir.File("H.MOT")), a);
+  EXPECT_EQ(IdentityOf(host, dir.path() + "/./A.OBJ"), a);
+  EXPECT_FALSE(IdentityOf(host, dir.File("B.OBJ")) == a);
   const Result<FileHandle> device = host.Open("/dev/null", Access::kWriteOnly);
   ASSERT_TRUE(device);
   EXPECT_EQ(Code(host.Identify(*device)), EINVAL);

@@ -26,6 +26,7 @@ namespace ostrel::platform {
 namespace {
 
 using testing::Code;
+using testing::IdentityOf;
 using testing::TempDir;
 
 // The directory's name with Windows' separator throughout.
@@ -246,18 +247,9 @@ TEST(WindowsHostFiles, IdentifiesAFileAndRenamesOverAnother) {
   dir.Write("A.OBJ", "a");
   dir.Write("B.OBJ", "b");
   SystemHostFiles host;
-  auto identity = [&](const std::string& name) {
-    const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
-    EXPECT_TRUE(handle) << name;
-    if (!handle) return FileIdentity{};
-    const Result<FileIdentity> found = host.Identify(*handle);
-    EXPECT_TRUE(found) << name;
-    static_cast<void>(host.Close(*handle));
-    return found ? *found : FileIdentity{};
-  };
-  const FileIdentity a = identity(Backslashed(dir.File("A.OBJ")));
-  EXPECT_EQ(identity(Backslashed(dir.File("a.obj"))), a);
-  EXPECT_FALSE(identity(Backslashed(dir.File("B.OBJ"))) == a);
+  const FileIdentity a = IdentityOf(host, Backslashed(dir.File("A.OBJ")));
+  EXPECT_EQ(IdentityOf(host, Backslashed(dir.File("a.obj"))), a);
+  EXPECT_FALSE(IdentityOf(host, Backslashed(dir.File("B.OBJ"))) == a);
   EXPECT_EQ(Code(host.Rename(Backslashed(dir.File("B.OBJ")), Backslashed(dir.File("A.OBJ")))), 0);
   EXPECT_EQ(dir.Read("A.OBJ"), "b");
   EXPECT_FALSE(dir.Exists("B.OBJ"));
