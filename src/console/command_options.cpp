@@ -205,8 +205,7 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
   }
   // A start address that the forced width cannot hold, once both are read.
   const OutputOptions& output = read.output;
-  if (!fault && output.width && output.start && *output.width != AddressWidth::kS3 &&
-      *output.start > HighestAddress(*output.width)) {
+  if (!fault && output.width && output.start && *output.start > HighestAddress(*output.width)) {
     const bool s1 = *output.width == AddressWidth::kS1;
     fault = UsageError(std::string(startWord) + ": too wide for " + std::string(widthWord) +
                        ", whose addresses end at " + (s1 ? "0xFFFF" : "0xFFFFFF"));
