@@ -21,8 +21,7 @@ Result<bool> InOut::AskOverwrite() {
   do {
     const Result<char> key = terminal_.TermRead();
     if (!key) return key.error();
-    lastKey_ = *key;
-    if (lastKey_ >= 'a' && lastKey_ <= 'z') lastKey_ = static_cast<char>(lastKey_ - 32);
+    lastKey_ = Upper(*key);
   } while (lastKey_ != 'Y' && lastKey_ != 'N');
   terminal_.TermWrite(lastKey_);
   return lastKey_ == 'Y';
@@ -158,7 +157,7 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
 Result<bool> InOut::Open(FileRec& f, bool output) {
   FileLookup(f, name_, output, nameSource_);
   if (!f.isOpen) {
-    if (!f.failure || f.failure->message.empty()) return false;
+    if (f.failure->message.empty()) return false;
     return FileFailure(f, output, *f.failure);
   }
   if (!output) {

@@ -17,8 +17,6 @@ using platform::HostFiles;
 platform::SystemHostFiles systemHost;
 HostFiles* hostInUse = &systemHost;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // "DK:", a drive letter, or no prefix: a colon among the first four
 // characters ends it, or a character with code 0 before it; blanks pad it.
 bool KnownMedium(std::string_view name) {

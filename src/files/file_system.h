@@ -16,6 +16,9 @@ namespace ostrel {
 
 inline constexpr std::string_view kCurrentMedium = "DK:";
 
+// ASCII upper case: names and answers ignore the case of letters.
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 // Longer host names typed at the console are refused.
 inline constexpr std::size_t kMaxHostNameLength = 78;
 
