@@ -58,17 +58,12 @@ std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from
       start = AfterLineEnd(text, end);
       continue;
     }
-    ForEachLine(
-        text,
-        [&](Line line, std::size_t colon) {
-          if (colon != std::string_view::npos) {
-            const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
-            more = !read || take(*read, colon);
-          }
-          if (more) start = line.next;
-          return false;
-        },
-        start);
+    const auto [line, colon] = LineAt(text, start);
+    if (colon != std::string_view::npos) {
+      const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
+      more = !read || take(*read, colon);
+    }
+    if (more) start = line.next;
   }
   return more ? text.size() : start;
 }

@@ -139,14 +139,9 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
         continue;
       }
     }
-    ForEachLine(
-        text,
-        [&](Line line, std::size_t colon) {
-          more = rewriteLine(line, colon);
-          start = line.next;
-          return false;
-        },
-        start);
+    const auto [line, colon] = LineAt(text, start);
+    more = rewriteLine(line, colon);
+    start = line.next;
   }
   out.Append(text.substr(pending));
   out.Flush();
