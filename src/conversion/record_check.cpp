@@ -674,8 +674,9 @@ struct RecordChecker::Look {
     if (fault_) {
       // A record that the end mark cut short, on the unended last line: the
       // warning says why.
+      // Each fault stands on the line looked at last, whose end s.next is.
       if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
-          fault_->line == CountLineEnds(text) + 1) {
+          s.next == text.size()) {
         WarnOfEndMark(fault_->line, warn);
       }
       return;

@@ -24,14 +24,4 @@ inline std::size_t AfterLineEnd(std::string_view text, std::size_t at) {
                    : 1);
 }
 
-inline std::size_t CountLineEnds(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (!IsLineEnd(text[at])) continue;
-    ++count;
-    at = AfterLineEnd(text, at) - 1;
-  }
-  return count;
-}
-
 }  // namespace ostrel
