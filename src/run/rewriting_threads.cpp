@@ -24,6 +24,7 @@ class RewritingThreads::ShareText final : public TextSink {
   std::span<char> LendPiece() override { return {Room(kTextPieceSize), kTextPieceSize}; }
   std::string_view View() const { return {chars_.get(), length_}; }
   void Clear() { length_ = 0; }
+  bool made = false;  // by the helper that took its share
 
  private:
   // Left uninitialised, so that only what is written is touched.
@@ -67,7 +68,6 @@ RewritingThreads::RewritingThreads(Shares shares, WorkerPool& pool, int threads)
     : shares_(std::move(shares)),
       round_(1 + static_cast<std::size_t>(std::max(threads, 0))),
       texts_(2 * (round_ - 1) + 1),
-      made_(texts_.size()),
       helpers_(pool) {
   StartRound(0);
 }
@@ -81,7 +81,7 @@ std::size_t RewritingThreads::Slot(std::size_t share) const {
 void RewritingThreads::StartRound(std::size_t first) {
   for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
     ShareText& text = texts_[Slot(share)];
-    made_[Slot(share)] = helpers_.Start([this, share, &text] {
+    text.made = helpers_.Start([this, share, &text] {
       text.Clear();
       shares_.make(share, text);
     });
@@ -99,7 +99,7 @@ bool RewritingThreads::WriteTo(TextSink& sink) {
     StartRound(first + round_);
     for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
       const ShareText& text = texts_[Slot(share)];
-      if (!made_[Slot(share)]) {
+      if (!text.made) {
         shares_.make(share, sink);
       } else if (!text.View().empty()) {
         sink.Write(text.View());

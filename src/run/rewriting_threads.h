@@ -55,10 +55,9 @@ class RewritingThreads {
 
   const Shares shares_;
   const std::size_t round_;  // shares in a round: this thread's and one for each helper
-  // A helper's share is made in texts_[Slot(share)] when made_ says so;
+  // A helper's share is made in texts_[Slot(share)], when one took it;
   // this thread's in the last.
   std::vector<ShareText> texts_;
-  std::vector<char> made_;
   TaskGroup helpers_;  // last: they end before the rest goes
 };
 
