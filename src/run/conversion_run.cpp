@@ -100,7 +100,7 @@ struct Rewriting {
 // the text when it has no end record.
 std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
                            Rewriting& rewriting, const OutputOptions& options,
-                           const std::function<std::optional<Error>()>& readFailure) {
+                           const InputText& input) {
   StreamSink sink(streams);
   auto stopped = [&]() -> std::optional<Error> {
     // The output stays open, and is abandoned at the end of the run.
@@ -116,7 +116,7 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
   }
   if (!rewriting.threads->WriteTo(sink)) return stopped();
   // Written from bytes the file no longer holds: left unfinished.
-  if (auto failure = readFailure()) return failure;
+  if (auto failure = Shortened(input, dialogue.InputName())) return failure;
   const std::string closing =
       ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded());
   if (!closing.empty()) {
@@ -204,7 +204,7 @@ std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
                             [&] { return dialogue.ChooseOutputFile("MOT"); })) {
     return end;
   }
-  return Write(dialogue, streams, rewriting, options, [&] { return Shortened(input, inputName); });
+  return Write(dialogue, streams, rewriting, options, input);
 } catch (const std::bad_alloc&) {
   return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
 }
