@@ -12,7 +12,6 @@
 #include "platform/console_device.h"
 #include "platform/host_rules.h"
 #include "platform/signals.h"
-#include "platform/standard_streams.h"
 #include "run/conversion_run.h"
 
 namespace ostrel {
