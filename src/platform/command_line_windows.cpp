@@ -11,7 +11,7 @@ std::vector<std::string> CommandWords(int, const char* const*) {
   const wchar_t* line = ::GetCommandLineW();
   if (line == nullptr) return {};
   std::vector<std::string> words;
-  for (const std::wstring& argument : SplitArguments(CommandTailOf(line))) {
+  for (const std::wstring& argument : ArgumentsOf(line)) {
     words.push_back(NarrowName(argument));
   }
   return words;
