@@ -10,7 +10,6 @@
 #include "console/terminal.h"
 #include "platform/command_line.h"
 #include "platform/console_device.h"
-#include "platform/host_rules.h"
 #include "platform/signals.h"
 #include "run/conversion_run.h"
 

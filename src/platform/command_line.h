@@ -11,11 +11,15 @@ namespace ostrel::platform {
 // command line, split below, each word in UTF-8 as typed keys are.
 #ifdef _WIN32
 std::vector<std::string> CommandWords(int argc, const char* const* argv);
+// /? asks a program for its usage, as it does the system's own.
+inline constexpr bool kSlashQuestionIsHelp = true;
 #else
 inline std::vector<std::string> CommandWords(int argc, const char* const* argv) {
   if (argc < 1) return {};
   return {argv + 1, argv + argc};
 }
+// /? is a name like any other.
+inline constexpr bool kSlashQuestionIsHelp = false;
 #endif
 
 // The arguments after the program's name in a Windows command line, pure,
