@@ -59,8 +59,7 @@ StandardConsole::StandardConsole() {
   settings.c_cflag |= CS8;
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  // TCSADRAIN: keys typed before the program started are kept.
-  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings) != 0) {
+  if (!SetKeyMode(settings)) {
     saved_.reset();
     return;
   }
@@ -73,21 +72,15 @@ StandardConsole::StandardConsole() {
   paused_ = settings;
 }
 
+// TCSADRAIN: keys typed before the program started are kept.
+bool StandardConsole::SetKeyMode(const Mode& mode) {
+  return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &mode) == 0;
+}
+
 void StandardConsole::Restore() {
   if (!saved_) return;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &*saved_);
+  SetKeyMode(*saved_);
   saved_.reset();
-}
-
-void StandardConsole::PauseKeys() {
-  if (!saved_ || keysPaused_) return;
-  keysPaused_ = ::tcsetattr(STDIN_FILENO, TCSADRAIN, &paused_) == 0;
-}
-
-void StandardConsole::ResumeKeys() {
-  if (!saved_ || !keysPaused_) return;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &keys_);
-  keysPaused_ = false;
 }
 
 ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {

@@ -90,11 +90,27 @@ class StandardConsole final : public ConsoleDevice {
   bool IsTerminal() const override { return isTerminal_; }
 
   void Restore() override;
-  void PauseKeys() override;
-  void ResumeKeys() override;
+  void PauseKeys() override {
+    if (saved_ && !keysPaused_) keysPaused_ = SetKeyMode(paused_);
+  }
+  void ResumeKeys() override {
+    if (saved_ && keysPaused_) SetKeyMode(keys_);
+    keysPaused_ = false;
+  }
 
  private:
+#ifdef _WIN32
+  using Mode = unsigned long;  // a console's input mode
+#else
+  using Mode = termios;
+#endif
+  bool SetKeyMode(const Mode& mode);
+
   bool isTerminal_ = false;
+  std::optional<Mode> saved_;  // the mode before
+  Mode keys_{};                // raw: no echo, no line, Ctrl-C a key
+  Mode paused_{};              // the same, Ctrl-C a signal (a control event)
+  bool keysPaused_ = false;
 #ifdef _WIN32
   ReadOutcome ReadConsoleKey(unsigned char& byte);
   ReadOutcome ReadPipeOrFile(unsigned char& byte);
@@ -103,18 +119,10 @@ class StandardConsole final : public ConsoleDevice {
   void* output_ = nullptr;
   bool isConsole_ = false;
   bool isPipe_ = false;
-  std::optional<unsigned long> savedInput_;   // the console's modes before
-  std::optional<unsigned long> savedOutput_;
-  unsigned long keys_ = 0;    // no echo, no line, Ctrl-C a key
-  unsigned long paused_ = 0;  // the same, Ctrl-C a control event
-  std::string queued_;        // codes of a key read, not yet delivered
+  std::optional<unsigned long> savedOutput_;  // the screen's mode before
+  std::string queued_;                        // codes of a key read, not yet delivered
   ConsoleKeys keyCodes_;
-#else
-  std::optional<termios> saved_;
-  termios keys_{};    // raw mode, the interrupt key a key
-  termios paused_{};  // the same, the interrupt key a signal
 #endif
-  bool keysPaused_ = false;
 };
 
 }  // namespace ostrel::platform

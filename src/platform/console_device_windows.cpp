@@ -154,15 +154,15 @@ StandardConsole::StandardConsole() {
               ::GetFileType(input_) == FILE_TYPE_PIPE;
     return;
   }
-  savedInput_ = mode;
+  saved_ = mode;
   // Key events one at a time, unechoed, Ctrl-C a key, no escape sequences.
   keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                      ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
                                      ENABLE_VIRTUAL_TERMINAL_INPUT);
   // While no key is wanted, Ctrl-C is a control event, which breaks a wait.
   paused_ = keys_ | ENABLE_PROCESSED_INPUT;
-  if (!::SetConsoleMode(input_, keys_)) {
-    savedInput_.reset();
+  if (!SetKeyMode(keys_)) {
+    saved_.reset();
     return;
   }
   // The screen interprets Backspace, CR and LF, and wraps at the right edge.
@@ -173,22 +173,13 @@ StandardConsole::StandardConsole() {
   }
 }
 
+bool StandardConsole::SetKeyMode(const Mode& mode) { return ::SetConsoleMode(input_, mode) != 0; }
+
 void StandardConsole::Restore() {
-  if (savedInput_) ::SetConsoleMode(input_, *savedInput_);
+  if (saved_) SetKeyMode(*saved_);
   if (savedOutput_) ::SetConsoleMode(output_, *savedOutput_);
-  savedInput_.reset();
+  saved_.reset();
   savedOutput_.reset();
-}
-
-void StandardConsole::PauseKeys() {
-  if (!savedInput_ || keysPaused_) return;
-  keysPaused_ = ::SetConsoleMode(input_, paused_) != 0;
-}
-
-void StandardConsole::ResumeKeys() {
-  if (!savedInput_ || !keysPaused_) return;
-  ::SetConsoleMode(input_, keys_);
-  keysPaused_ = false;
 }
 
 ReadOutcome StandardConsole::ReadConsoleKey(unsigned char& byte) {
