@@ -150,8 +150,7 @@ StandardConsole::StandardConsole() {
   DWORD mode = 0;
   isConsole_ = IsConsole(input_, mode);
   if (!isConsole_) {
-    isPipe_ = input_ != INVALID_HANDLE_VALUE && input_ != nullptr &&
-              ::GetFileType(input_) == FILE_TYPE_PIPE;
+    isPipe_ = ::GetFileType(input_) == FILE_TYPE_PIPE;
     return;
   }
   saved_ = mode;
