@@ -21,12 +21,6 @@ bool IsConsole(HANDLE handle, DWORD& mode) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
-// No other process (a shell, the cmd of a batch file) shares the console.
-bool ConsoleIsOursAlone() {
-  DWORD ids[2];
-  return ::GetConsoleProcessList(ids, 2) == 1;
-}
-
 // Straight to the system, so nothing waits in a buffer of the C library.
 void WriteAll(HANDLE handle, std::string_view text) {
   while (!text.empty()) {
@@ -109,7 +103,9 @@ void WriteStandardError(std::string_view text) {
 void HoldWindowUntilAKey() {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (!IsConsole(input, mode) || !ConsoleIsOursAlone()) return;
+  // No other process (a shell, the cmd of a batch file) shares the console.
+  DWORD ids[2];
+  if (!IsConsole(input, mode) || ::GetConsoleProcessList(ids, 2) != 1) return;
   // The console's own screen, wherever standard output goes.
   HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
