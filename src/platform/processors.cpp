@@ -116,8 +116,9 @@ void AddFolders(std::string_view group, const Mount& mount, bool v2, std::vector
   }
 }
 
+// A file's number, with or without its line end.
 std::optional<std::uint64_t> Number(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -142,7 +143,6 @@ std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view
 }
 
 int ProcessorsOfCpuMax(std::string_view cpuMax) {
-  while (!cpuMax.empty() && cpuMax.back() == '\n') cpuMax.remove_suffix(1);
   const std::optional<std::uint64_t> quota = Number(Take(cpuMax, ' '));
   const std::optional<std::uint64_t> period = Number(Take(cpuMax, ' '));
   if (!quota || !period || *period == 0 || !cpuMax.empty()) return 0;
