@@ -34,7 +34,6 @@ class ConsoleDevice {
   virtual ~ConsoleDevice() = default;
   virtual ReadOutcome ReadByte(unsigned char& byte) = 0;
   virtual bool ReadByteWithin(int milliseconds, unsigned char& byte) = 0;
-  // Shown at once, unbuffered.
   virtual void Write(std::string_view chars) = 0;
   // A terminal sends keys without a character as escape sequences.
   virtual bool IsTerminal() const = 0;
