@@ -10,9 +10,7 @@
 #include "console/terminal.h"
 #include "platform/command_line.h"
 #include "platform/console_device.h"
-#include "platform/host_rules.h"
 #include "platform/signals.h"
-#include "platform/standard_streams.h"
 #include "run/conversion_run.h"
 
 namespace ostrel {

@@ -5,7 +5,6 @@
 
 #include "files/file_system.h"
 #include "platform/host_files.h"
-#include "platform/host_rules.h"
 
 namespace ostrel {
 namespace {

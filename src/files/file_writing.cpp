@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "files/file_system.h"
-#include "platform/host_rules.h"
+#include "platform/host_files.h"
 #include "platform/signals.h"
 
 namespace ostrel {

@@ -11,24 +11,25 @@ namespace ostrel::platform {
 // command line, split below, each word in UTF-8 as typed keys are.
 #ifdef _WIN32
 std::vector<std::string> CommandWords(int argc, const char* const* argv);
+// /? asks a program for its usage, as it does the system's own.
+inline constexpr bool kSlashQuestionIsHelp = true;
 #else
 inline std::vector<std::string> CommandWords(int argc, const char* const* argv) {
   if (argc < 1) return {};
   return {argv + 1, argv + argc};
 }
+// /? is a name like any other.
+inline constexpr bool kSlashQuestionIsHelp = false;
 #endif
 
-// Pure, so that every host's tests run them.
-// What follows the program's name in a Windows command line: the name ends
-// at its closing quote when it starts with one, else at its first blank or
-// tab.
-std::wstring_view CommandTailOf(std::wstring_view line);
-
-// The arguments by the rules of CommandLineToArgvW and the C runtime:
-// blanks and tabs separate them; quotes group blanks and are removed; 2n
+// The arguments after the program's name in a Windows command line, pure,
+// so that every host's tests run it. The name ends at its closing quote
+// when it starts with one, else at its first blank or tab. The rest goes
+// by the rules of CommandLineToArgvW and the C runtime: blanks and tabs
+// separate the arguments; quotes group blanks and are removed; 2n
 // backslashes before a quote become n and the quote groups, 2n+1 become n
 // and a literal quote; other backslashes stay. A quote closing a group
 // that two more follow is one literal quote, and ends the group.
-std::vector<std::wstring> SplitArguments(std::wstring_view tail);
+std::vector<std::wstring> ArgumentsOf(std::wstring_view line);
 
 }  // namespace ostrel::platform

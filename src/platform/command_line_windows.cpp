@@ -1,8 +1,5 @@
 #include "platform/command_line.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "platform/host_files.h"
@@ -14,7 +11,7 @@ std::vector<std::string> CommandWords(int, const char* const*) {
   const wchar_t* line = ::GetCommandLineW();
   if (line == nullptr) return {};
   std::vector<std::string> words;
-  for (const std::wstring& argument : SplitArguments(CommandTailOf(line))) {
+  for (const std::wstring& argument : ArgumentsOf(line)) {
     words.push_back(NarrowName(argument));
   }
   return words;

@@ -6,6 +6,42 @@
 #include <cerrno>
 
 namespace ostrel::platform {
+namespace {
+
+// A write may take only part of the text, or be interrupted by a signal.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+// On a terminal, the LF alone where the terminal adds the CR itself.
+void WriteLines(int fd, std::string_view text) {
+  termios settings{};
+  if (text.find('\n') == std::string_view::npos || ::tcgetattr(fd, &settings) != 0) {
+    return WriteAll(fd, text);
+  }
+  const bool addsCr = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+  const std::string_view lineEnd = addsCr ? "\n" : "\r\n";
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) return WriteAll(fd, text);
+    // The dialogue's CR before the LF is part of the line end.
+    const std::size_t runEnd = lf > 0 && text[lf - 1] == '\r' ? lf - 1 : lf;
+    WriteAll(fd, text.substr(0, runEnd));
+    WriteAll(fd, lineEnd);
+    text.remove_prefix(lf + 1);
+  }
+}
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view text) { WriteLines(STDOUT_FILENO, text); }
+
+void WriteStandardError(std::string_view text) { WriteLines(STDERR_FILENO, text); }
 
 StandardConsole::StandardConsole() {
   isTerminal_ = ::isatty(STDIN_FILENO) == 1;
@@ -23,8 +59,7 @@ StandardConsole::StandardConsole() {
   settings.c_cflag |= CS8;
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  // TCSADRAIN: keys typed before the program started are kept.
-  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings) != 0) {
+  if (!SetKeyMode(settings)) {
     saved_.reset();
     return;
   }
@@ -37,21 +72,15 @@ StandardConsole::StandardConsole() {
   paused_ = settings;
 }
 
+// TCSADRAIN: keys typed before the program started are kept.
+bool StandardConsole::SetKeyMode(const Mode& mode) {
+  return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &mode) == 0;
+}
+
 void StandardConsole::Restore() {
   if (!saved_) return;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &*saved_);
+  SetKeyMode(*saved_);
   saved_.reset();
-}
-
-void StandardConsole::PauseKeys() {
-  if (!saved_ || keysPaused_) return;
-  keysPaused_ = ::tcsetattr(STDIN_FILENO, TCSADRAIN, &paused_) == 0;
-}
-
-void StandardConsole::ResumeKeys() {
-  if (!saved_ || !keysPaused_) return;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &keys_);
-  keysPaused_ = false;
 }
 
 ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {

@@ -1,21 +1,27 @@
-// The console: keys in, characters out. A terminal gives its keys one at a
-// time, unechoed; a pipe or a file gives its bytes; a Windows console gives
-// key events, a key without a character as code 0 and its scan code.
+// The console: keys in, characters out, unbuffered. A terminal gives its
+// keys one at a time, unechoed; a pipe or a file gives its bytes; a Windows
+// console gives key events, a key without a character as code 0 and its
+// scan code.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/standard_streams.h"
-
-#ifdef _WIN32
-#include "platform/console_keys.h"
-#else
+#ifndef _WIN32
 #include <termios.h>
 #endif
 
 namespace ostrel::platform {
+
+// A line end in `text` is an LF, or the dialogue's CR LF. A terminal shows
+// each as CR LF, in raw mode too; anywhere else the text goes out as it is,
+// but for standard output on Windows, where a file gets CR LF as well.
+void WriteStandardOutput(std::string_view text);
+// Where a Windows console shows another code page than UTF-8, an ellipsis
+// (U+2026) is written as "...".
+void WriteStandardError(std::string_view text);
 
 enum class ReadOutcome {
   kByte,         // a byte was read
@@ -28,7 +34,6 @@ class ConsoleDevice {
   virtual ~ConsoleDevice() = default;
   virtual ReadOutcome ReadByte(unsigned char& byte) = 0;
   virtual bool ReadByteWithin(int milliseconds, unsigned char& byte) = 0;
-  // Shown at once, unbuffered.
   virtual void Write(std::string_view chars) = 0;
   // A terminal sends keys without a character as escape sequences.
   virtual bool IsTerminal() const = 0;
@@ -38,6 +43,30 @@ class ConsoleDevice {
   // for a file; a read makes it a key again (ResumeKeys).
   virtual void PauseKeys() {}
   virtual void ResumeKeys() {}
+};
+
+// What the dialogue needs of a Windows console's KEY_EVENT_RECORD. The
+// keys are made of it by pure code, so that every host's tests run it.
+struct KeyEvent {
+  bool down = true;
+  std::uint16_t repeat = 1;
+  std::uint16_t virtualKey = 0;
+  std::uint16_t scanCode = 0;
+  char16_t character = 0;  // the UnicodeChar: one UTF-16 unit, 0 for none
+};
+
+// Keys that only change other keys; they deliver nothing of their own.
+bool IsModifierKey(std::uint16_t virtualKey);
+
+class ConsoleKeys {
+ public:
+  // A character as its UTF-8 bytes, a cursor or function key as code 0
+  // and its PC scan code, Ctrl-Break as Ctrl-C's 3. A character beyond
+  // U+FFFF comes in two events, delivered with the second.
+  std::string Codes(const KeyEvent& key);
+
+ private:
+  char16_t highSurrogate_ = 0;
 };
 
 // A console made for this program alone (a double click) goes with it:
@@ -60,11 +89,27 @@ class StandardConsole final : public ConsoleDevice {
   bool IsTerminal() const override { return isTerminal_; }
 
   void Restore() override;
-  void PauseKeys() override;
-  void ResumeKeys() override;
+  void PauseKeys() override {
+    if (saved_ && !keysPaused_) keysPaused_ = SetKeyMode(paused_);
+  }
+  void ResumeKeys() override {
+    if (saved_ && keysPaused_) SetKeyMode(keys_);
+    keysPaused_ = false;
+  }
 
  private:
+#ifdef _WIN32
+  using Mode = unsigned long;  // a console's input mode
+#else
+  using Mode = termios;
+#endif
+  bool SetKeyMode(const Mode& mode);
+
   bool isTerminal_ = false;
+  std::optional<Mode> saved_;  // the mode before
+  Mode keys_{};                // raw: no echo, no line, Ctrl-C a key
+  Mode paused_{};              // the same, Ctrl-C a signal (a control event)
+  bool keysPaused_ = false;
 #ifdef _WIN32
   ReadOutcome ReadConsoleKey(unsigned char& byte);
   ReadOutcome ReadPipeOrFile(unsigned char& byte);
@@ -73,18 +118,10 @@ class StandardConsole final : public ConsoleDevice {
   void* output_ = nullptr;
   bool isConsole_ = false;
   bool isPipe_ = false;
-  std::optional<unsigned long> savedInput_;   // the console's modes before
-  std::optional<unsigned long> savedOutput_;
-  unsigned long keys_ = 0;    // no echo, no line, Ctrl-C a key
-  unsigned long paused_ = 0;  // the same, Ctrl-C a control event
-  std::string queued_;        // codes of a key read, not yet delivered
+  std::optional<unsigned long> savedOutput_;  // the screen's mode before
+  std::string queued_;                        // codes of a key read, not yet delivered
   ConsoleKeys keyCodes_;
-#else
-  std::optional<termios> saved_;
-  termios keys_{};    // raw mode, the interrupt key a key
-  termios paused_{};  // the same, the interrupt key a signal
 #endif
-  bool keysPaused_ = false;
 };
 
 }  // namespace ostrel::platform

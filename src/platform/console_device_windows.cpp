@@ -1,11 +1,10 @@
 #include "platform/console_device.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
-#include "platform/console_keys.h"
+#include <algorithm>
+#include <string>
+
 #include "platform/signals.h"
 
 namespace ostrel::platform {
@@ -22,32 +21,100 @@ bool IsConsole(HANDLE handle, DWORD& mode) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
-// No other process (a shell, the cmd of a batch file) shares the console.
-bool ConsoleIsOursAlone() {
-  DWORD ids[2];
-  return ::GetConsoleProcessList(ids, 2) == 1;
+// Straight to the system, so nothing waits in a buffer of the C library.
+void WriteAll(HANDLE handle, std::string_view text) {
+  while (!text.empty()) {
+    DWORD put = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 20));
+    if (!::WriteFile(handle, text.data(), ask, &put, nullptr) || put == 0) return;
+    text.remove_prefix(put);
+  }
 }
 
-void WriteToScreen(HANDLE screen, std::string_view text) {
-  DWORD put = 0;
-  ::WriteConsoleA(screen, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+// Each line end as CR LF: on a console an LF alone would leave the next
+// line starting below where the last one ended, and a Windows text file
+// has CR LF lines.
+std::string WithCrLf(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  return lines;
+}
+
+// In UTF-16, so that a name shows as it is, whatever the code page.
+void WriteToConsole(HANDLE handle, std::string_view text) {
+  const std::string lines = WithCrLf(text);
+  if (lines.empty()) return;
+  const int size = static_cast<int>(lines.size());
+  const int wide = ::MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, nullptr, 0);
+  if (wide <= 0) return WriteAll(handle, lines);
+  std::wstring characters(static_cast<std::size_t>(wide), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, characters.data(), wide);
+  std::wstring_view rest = characters;
+  while (!rest.empty()) {
+    DWORD put = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 14));
+    if (!::WriteConsoleW(handle, rest.data(), ask, &put, nullptr) || put == 0) return;
+    rest.remove_prefix(put);
+  }
+}
+
+// An ellipsis (U+2026) is three dots unless the console shows UTF-8: an
+// OEM code page shows its bytes as three other characters, typed out too.
+std::string InConsoleCodePage(std::string_view text) {
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  std::string out(text);
+  if (::GetConsoleOutputCP() == CP_UTF8) return out;
+  for (std::size_t at = 0; (at = out.find(kEllipsis, at)) != std::string::npos; at += 3) {
+    out.replace(at, kEllipsis.size(), "...");
+  }
+  return out;
+}
+
+void WriteTo(DWORD which, std::string_view text, bool message) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  // The usage and the version, written to a file or a pipe, are text for
+  // Windows: CR LF. Messages keep their LF there, as they always had.
+  DWORD mode = 0;
+  if (!IsConsole(handle, mode)) {
+    return WriteAll(handle, message ? std::string(text) : WithCrLf(text));
+  }
+  // A message starts at the left edge, also when a prompt or an answer
+  // stands before the cursor.
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (message && ::GetConsoleScreenBufferInfo(handle, &screen) && screen.dwCursorPosition.X != 0) {
+    WriteAll(handle, "\r\n");
+  }
+  WriteToConsole(handle, text);
 }
 
 }  // namespace
 
+void WriteStandardOutput(std::string_view text) { WriteTo(STD_OUTPUT_HANDLE, text, false); }
+
+void WriteStandardError(std::string_view text) {
+  WriteTo(STD_ERROR_HANDLE, InConsoleCodePage(text), true);
+}
+
 void HoldWindowUntilAKey() {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (!IsConsole(input, mode) || !ConsoleIsOursAlone()) return;
+  // No other process (a shell, the cmd of a batch file) shares the console.
+  DWORD ids[2];
+  if (!IsConsole(input, mode) || ::GetConsoleProcessList(ids, 2) != 1) return;
   // The console's own screen, wherever standard output goes.
   HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                 nullptr);
   CONSOLE_SCREEN_BUFFER_INFO shown;
   if (::GetConsoleScreenBufferInfo(screen, &shown) && shown.dwCursorPosition.X != 0) {
-    WriteToScreen(screen, "\r\n");
+    WriteAll(screen, "\r\n");
   }
-  WriteToScreen(screen, "Press a key to close this window.");
+  WriteAll(screen, "Press a key to close this window.");
   // Any key, Ctrl-C too, unechoed; and only one pressed from now on: the
   // release of the Enter that gave the last answer is no such key.
   ::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
@@ -69,7 +136,7 @@ void HoldWindowUntilAKey() {
     }
   }
   ::SetConsoleMode(input, mode);
-  WriteToScreen(screen, "\r\n");
+  WriteAll(screen, "\r\n");
   if (screen != INVALID_HANDLE_VALUE) ::CloseHandle(screen);
 }
 
@@ -79,19 +146,18 @@ StandardConsole::StandardConsole() {
   DWORD mode = 0;
   isConsole_ = IsConsole(input_, mode);
   if (!isConsole_) {
-    isPipe_ = input_ != INVALID_HANDLE_VALUE && input_ != nullptr &&
-              ::GetFileType(input_) == FILE_TYPE_PIPE;
+    isPipe_ = ::GetFileType(input_) == FILE_TYPE_PIPE;
     return;
   }
-  savedInput_ = mode;
+  saved_ = mode;
   // Key events one at a time, unechoed, Ctrl-C a key, no escape sequences.
   keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                      ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
                                      ENABLE_VIRTUAL_TERMINAL_INPUT);
   // While no key is wanted, Ctrl-C is a control event, which breaks a wait.
   paused_ = keys_ | ENABLE_PROCESSED_INPUT;
-  if (!::SetConsoleMode(input_, keys_)) {
-    savedInput_.reset();
+  if (!SetKeyMode(keys_)) {
+    saved_.reset();
     return;
   }
   // The screen interprets Backspace, CR and LF, and wraps at the right edge.
@@ -102,22 +168,13 @@ StandardConsole::StandardConsole() {
   }
 }
 
+bool StandardConsole::SetKeyMode(const Mode& mode) { return ::SetConsoleMode(input_, mode) != 0; }
+
 void StandardConsole::Restore() {
-  if (savedInput_) ::SetConsoleMode(input_, *savedInput_);
+  if (saved_) SetKeyMode(*saved_);
   if (savedOutput_) ::SetConsoleMode(output_, *savedOutput_);
-  savedInput_.reset();
+  saved_.reset();
   savedOutput_.reset();
-}
-
-void StandardConsole::PauseKeys() {
-  if (!savedInput_ || keysPaused_) return;
-  keysPaused_ = ::SetConsoleMode(input_, paused_) != 0;
-}
-
-void StandardConsole::ResumeKeys() {
-  if (!savedInput_ || !keysPaused_) return;
-  ::SetConsoleMode(input_, keys_);
-  keysPaused_ = false;
 }
 
 ReadOutcome StandardConsole::ReadConsoleKey(unsigned char& byte) {

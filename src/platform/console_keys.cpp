@@ -1,4 +1,4 @@
-#include "platform/console_keys.h"
+#include "platform/console_device.h"
 
 namespace ostrel::platform {
 namespace {

@@ -82,6 +82,9 @@ class HostFiles {
 };
 
 #ifdef _WIN32
+// Windows takes \ and / as separators, and drive letters: names go as typed.
+inline constexpr bool kBackslashIsASeparator = true;
+
 inline constexpr int kWindowsErrorBase = 0x10000;
 
 // The errno value for a system error code, or kWindowsErrorBase plus it.
@@ -96,6 +99,10 @@ bool IsDeviceName(const std::wstring& name);
 std::wstring WideName(const std::string& name);
 std::string NarrowName(const std::wstring& name);
 #else
+// Users of drive-style names mean a separator by a backslash
+// (DK:\DIR\FOO.OBJ), so on POSIX it is turned into /.
+inline constexpr bool kBackslashIsASeparator = false;
+
 // From 1 MiB on, a file is preallocated for as much again as it holds, up
 // to 64 MiB: the file system finds the blocks for many writes in one call,
 // and a 50 MB output was written in a tenth less time.

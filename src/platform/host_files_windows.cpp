@@ -1,8 +1,5 @@
 #include "platform/host_files.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>
@@ -133,14 +130,12 @@ bool IsDeviceName(const std::wstring& name) {
   while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
   std::wstring upper(stem);
   for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
-  if (upper == L"CON" || upper == L"PRN" || upper == L"AUX" || upper == L"NUL" ||
-      upper == L"CONIN$" || upper == L"CONOUT$") {
-    return true;
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (upper == device) return true;
   }
-  if (upper.size() != 4 || (upper.compare(0, 3, L"COM") != 0 && upper.compare(0, 3, L"LPT") != 0)) {
-    return false;
-  }
-  // The digits 0 to 9, and the superscripts one, two and three.
+  // COM and LPT with a digit 0 to 9, or a superscript one, two or three.
+  const std::wstring_view port = std::wstring_view(upper).substr(0, 3);
+  if (upper.size() != 4 || (port != L"COM" && port != L"LPT")) return false;
   const wchar_t digit = upper[3];
   return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }

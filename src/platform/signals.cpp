@@ -29,8 +29,7 @@ void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a wait for a key ends with EINTR.
-  action.sa_flags = 0;
+  // No SA_RESTART in sa_flags: a wait for a key ends with EINTR.
   for (int signal : kEndingSignals) sigaction(signal, &action, nullptr);
 }
 

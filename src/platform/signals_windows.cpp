@@ -3,9 +3,6 @@
 // closing of the console window, a logoff or a shutdown end it as SIGTERM.
 #include "platform/signals.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_rules.h"
+#include "platform/host_files.h"
 #include "support/fake_console.h"
 #include "support/fake_host_files.h"
 #include "text/line_end.h"

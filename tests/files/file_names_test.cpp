@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/file_system.h"
-#include "platform/host_rules.h"
+#include "platform/host_files.h"
 #include "support/file_helpers.h"
 #include "support/host_outcomes.h"
 #include "support/temp_dir.h"

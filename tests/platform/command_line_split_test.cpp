@@ -13,23 +13,24 @@ namespace {
 TEST(CommandLineSplit, ArgumentsByTheRulesOfWindows) {
   for (const SplitCase& c : kSplitCases) {
     const std::vector<std::wstring> expected(c.arguments.begin(), c.arguments.end());
-    EXPECT_EQ(SplitArguments(c.tail), expected) << SplitCaseName(c.tail);
+    EXPECT_EQ(ArgumentsOf(L"ostrel.exe " + std::wstring(c.tail)), expected) << SplitCaseName(c.tail);
   }
 }
 
-TEST(CommandLineSplit, TheTailFollowsTheProgramsName) {
-  const std::pair<std::wstring_view, std::wstring_view> cases[] = {
-      {L"ostrel.exe IN OUT", L" IN OUT"},
-      {L"ostrel", L""},
-      {L"ostrel.exe   IN  OUT Y", L"   IN  OUT Y"},
-      {L"\"C:\\Program Files\\ostrel.exe\" IN", L" IN"},
-      {L"\"C:\\Tools\\ostrel\"IN", L"IN"},
-      {L"C:\\TOOLS\\OSTREL.EXE\tIN", L"\tIN"},
-      {L"ostrel \"MY FILE\" OUT", L" \"MY FILE\" OUT"},
-      {L"\"unclosed quote", L""},
+// The program's name is no argument, quoted or not.
+TEST(CommandLineSplit, TheArgumentsFollowTheProgramsName) {
+  const std::pair<std::wstring_view, std::vector<std::wstring>> cases[] = {
+      {L"ostrel.exe IN OUT", {L"IN", L"OUT"}},
+      {L"ostrel", {}},
+      {L"ostrel.exe   IN  OUT Y", {L"IN", L"OUT", L"Y"}},
+      {L"\"C:\\Program Files\\ostrel.exe\" IN", {L"IN"}},
+      {L"\"C:\\Tools\\ostrel\"IN", {L"IN"}},
+      {L"C:\\TOOLS\\OSTREL.EXE\tIN", {L"IN"}},
+      {L"ostrel \"MY FILE\" OUT", {L"MY FILE", L"OUT"}},
+      {L"\"unclosed quote", {}},
   };
-  for (const auto& [line, tail] : cases) {
-    EXPECT_EQ(CommandTailOf(line), tail) << SplitCaseName(line);
+  for (const auto& [line, arguments] : cases) {
+    EXPECT_EQ(ArgumentsOf(line), arguments) << SplitCaseName(line);
   }
 }
 

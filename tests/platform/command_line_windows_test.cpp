@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <shellapi.h>
 
@@ -28,7 +25,7 @@ TEST(WindowsCommandLine, TheSplittingIsTheSystems) {
     ASSERT_NE(argv, nullptr) << SplitCaseName(c.tail);
     const std::vector<std::wstring> system(argv + 1, argv + count);
     ::LocalFree(argv);
-    EXPECT_EQ(SplitArguments(CommandTailOf(line)), system) << SplitCaseName(c.tail);
+    EXPECT_EQ(ArgumentsOf(line), system) << SplitCaseName(c.tail);
     const std::vector<std::wstring> expected(c.arguments.begin(), c.arguments.end());
     EXPECT_EQ(system, expected) << SplitCaseName(c.tail);
   }

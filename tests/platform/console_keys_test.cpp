@@ -1,5 +1,5 @@
 // A Windows console's key events as the dialogue's keys, on every host.
-#include "platform/console_keys.h"
+#include "platform/console_device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The reading of a CPU quota: which control group folders hold it, what
 // their files say, and the fewest processors they leave.
-#include "platform/cpu_quota.h"
+#include "platform/processors.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,6 @@
 // names are the system's own (both separators, case ignored, devices).
 #include "platform/host_files.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>
