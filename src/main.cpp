@@ -58,21 +58,14 @@ class StandardErrorMessages final : public MessageSink {
 
 // How a run that did not end normally is shown; its exit code.
 int EndEarly(const Error& end, Terminal& terminal, platform::StandardConsole& console) {
-  switch (end.kind) {
-    case ErrorKind::kBreak:
-      terminal.TermWriteLineEnd();
-      terminal.TermWriteText("===>  warning");
-      terminal.TermWriteLineEnd();
-      break;
-    case ErrorKind::kSignal:
-      console.Restore();
-      platform::RaiseWithDefaultAction(end.code);
-      // The signal's default action, or _Exit, ends the process there.
-    default:
-      ShowError(end);
-      break;
+  if (end.kind == ErrorKind::kBreak) {
+    terminal.TermWriteLineEnd();
+    terminal.TermWriteText("===>  warning");
+    terminal.TermWriteLineEnd();
   }
+  if (end.kind == ErrorKind::kFailed) ShowError(end);
   console.Restore();
+  if (end.kind == ErrorKind::kSignal) platform::RaiseWithDefaultAction(end.code);
   return 1;
 }
 
