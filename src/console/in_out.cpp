@@ -163,18 +163,12 @@ Result<bool> InOut::Open(FileRec& f, bool output) {
   if (!output) {
     const Result<std::uint64_t> size = f.host->Size(f.handle);
     inputSize_ = size ? static_cast<std::size_t>(*size) : 0;
-    if (const Result<platform::FileIdentity> identity = f.host->Identify(f.handle)) {
-      inputIdentity_ = *identity;
-    }
     return true;
   }
   // Writing the input would destroy it before it was read.
-  if (inputIdentity_) {
-    const Result<platform::FileIdentity> identity = f.host->Identify(f.handle);
-    if (identity && *identity == *inputIdentity_) {
-      FileClose(f);  // never written, so left as it was
-      return Error{ErrorKind::kFailed, f.hostName, 0, "cannot write: it is the input file"};
-    }
+  if (f.identity && f.identity == input_.identity) {
+    FileClose(f);  // never written, so left as it was
+    return Error{ErrorKind::kFailed, f.hostName, 0, "cannot write: it is the input file"};
   }
   return true;
 }

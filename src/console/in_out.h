@@ -71,7 +71,6 @@ class InOut final : public FileChoosing, public CharStreams {
   FileRec input_;
   FileRec output_;
   std::size_t inputSize_ = 0;
-  std::optional<platform::FileIdentity> inputIdentity_;  // of a regular file
   std::optional<Error> failure_;
 };
 

@@ -133,6 +133,8 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   f.writing = false;
   f.host = &host;
   f.handle = *handle;
+  const Result<platform::FileIdentity> identity = host.Identify(f.handle);
+  f.identity = identity ? std::optional(*identity) : std::nullopt;
   f.written = 0;
 }
 

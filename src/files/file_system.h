@@ -48,6 +48,7 @@ struct FileRec {
   bool writing = false;  // the first byte was written
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;
+  std::optional<platform::FileIdentity> identity;  // a regular file's
   // Written through a new hidden file: its name, and the name it takes at
   // the close. Empty while the file is written in place.
   std::string newName;
