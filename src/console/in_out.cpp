@@ -92,33 +92,13 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
   return std::nullopt;
 }
 
-Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
+Result<bool> InOut::Choose(bool output, std::string_view defaultExt) {
+  FileRec& f = output ? output_ : input_;
   for (;;) {
-    if (auto end = ReadFileName("in> ", defaultExt)) return *std::move(end);
-    if (lastKey_ == kEscapeKey) {
-      terminal_.TermWriteLineEnd();
-      return false;
-    }
-    terminal_.KeysPaused();  // the open may wait for a FIFO's writer
-    const Result<bool> open = Open(input_, false);
-    if (open && *open) {
-      terminal_.TermWriteLineEnd();
-      return true;
-    }
-    // An open that waited for a FIFO's writer gives up for a signal.
-    if (SignalArrived()) return *failure_;
-    terminal_.TermWriteText(" not found");
-    terminal_.TermWriteLineEnd();
-    Refused(open);
-  }
-}
-
-Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
-  for (;;) {
-    if (auto end = ReadFileName("out> ", defaultExt)) return *std::move(end);
-    // Opening a FIFO or a device may act on it: asked about first.
+    if (auto end = ReadFileName(output ? "out> " : "in> ", defaultExt)) return *std::move(end);
+    // Opening a FIFO or a device may act on it: as an output, asked about first.
     const std::optional<std::string> hostName = HostNameOf(name_, nameSource_);
-    const bool special = lastKey_ != kEscapeKey && hostName &&
+    const bool special = output && lastKey_ != kEscapeKey && hostName &&
                          HostFilesInUse().IsSpecial(*hostName);
     if (special) {
       const Result<bool> answer = AskOverwrite();
@@ -129,28 +109,28 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
       terminal_.TermWriteLineEnd();
       return false;
     }
-    terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-    const Result<bool> open = Open(output_, true);
-    if (!open || !*open) {
-      if (SignalArrived()) return *failure_;
-      terminal_.TermWriteLineEnd();
-      Refused(open);
-      continue;
-    }
-    if (!special && !output_.newFlag) {
-      const Result<bool> answer = AskOverwrite();
-      // Never written, so left as it was.
-      if (!answer || !*answer) FileClose(output_);
-      if (!answer) return answer.error();
-      if (!*answer) {
-        terminal_.TermWriteLineEnd();
-        return false;
+    terminal_.KeysPaused();  // the open may wait for a FIFO's other end
+    const Result<bool> open = Open(f, output);
+    if (open && *open) {
+      if (output && !special && !f.newFlag) {
+        const Result<bool> answer = AskOverwrite();
+        if (!answer) return answer.error();
+        if (!*answer) {
+          FileClose(f);  // never written, so left as it was
+          terminal_.TermWriteLineEnd();
+          return false;
+        }
       }
+      // The output's was the last answer: the terminal gets its own settings back.
+      if (output) terminal_.KeysDone();
+      terminal_.TermWriteLineEnd();
+      return true;
     }
-    // That was the last answer: the terminal gets its own settings back.
-    terminal_.KeysDone();
+    // An open that waited for a FIFO's other end gives up for a signal.
+    if (SignalArrived()) return *failure_;
+    if (!output) terminal_.TermWriteText(" not found");
     terminal_.TermWriteLineEnd();
-    return true;
+    Refused(open);
   }
 }
 
@@ -193,7 +173,6 @@ std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
 }
 
 void InOut::CloseOutput(bool endMark) {
-  if (!output_.isOpen) return;
   // A signal that came while writing stopped the text short of its end.
   if (SignalArrived() || failure_) {
     FileAbandon(output_);

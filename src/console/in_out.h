@@ -20,8 +20,8 @@ class InOut final : public FileChoosing, public CharStreams {
 
   // Each asks until its file is open (true) or Escape abandoned it (false);
   // an existing output, FIFO or device is written only when the user agrees.
-  Result<bool> ChooseInputFile(std::string_view defaultExt) override;
-  Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
+  Result<bool> ChooseInputFile(std::string_view ext) override { return Choose(false, ext); }
+  Result<bool> ChooseOutputFile(std::string_view ext) override { return Choose(true, ext); }
 
   bool MapInput(platform::MappedInput& mapped) override {
     return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
@@ -42,6 +42,7 @@ class InOut final : public FileChoosing, public CharStreams {
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
+  Result<bool> Choose(bool output, std::string_view defaultExt);
   // After the prompt, one name into name_ and the key that ended it into
   // lastKey_.
   std::optional<Error> ReadFileName(std::string_view prompt, std::string_view defaultExt);
