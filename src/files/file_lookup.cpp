@@ -94,7 +94,6 @@ std::optional<std::string> HostNameOf(std::string_view name, NameSource source) 
 }
 
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
-  if (f.isOpen) FileClose(f);
   f.failure = Error{};  // refused before the host is asked: nothing more to say
   const std::optional<std::string> hostName = HostNameOf(name, source);
   if (!hostName) {
@@ -130,12 +129,10 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   }
   f.failure.reset();
   f.isOpen = true;
-  f.writing = false;
   f.host = &host;
   f.handle = *handle;
   const Result<platform::FileIdentity> identity = host.Identify(f.handle);
   f.identity = identity ? std::optional(*identity) : std::nullopt;
-  f.written = 0;
 }
 
 platform::HostFiles& HostFilesInUse() { return *hostInUse; }

@@ -56,7 +56,8 @@ struct FileRec {
   std::uint64_t written = 0;  // bytes that reached the file
 };
 
-// Opens, or with `createIfMissing` creates, the file `name` stands for.
+// Opens, or with `createIfMissing` creates, the file `name` stands for: in
+// an `f` that is not open and was never written.
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 
