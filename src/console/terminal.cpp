@@ -11,17 +11,12 @@ namespace {
 
 // Whether `text` ends inside a UTF-8 character.
 bool EndsInsideACharacter(std::string_view text) {
-  std::size_t continuations = 0;
-  for (auto at = text.rbegin(); at != text.rend() && continuations < 4; ++at) {
-    const auto byte = static_cast<unsigned char>(*at);
-    if ((byte & 0xC0) == 0x80) {
-      ++continuations;
-      continue;
-    }
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > continuations + 1;
-  }
-  return false;
+  std::size_t lead = text.size();  // one past it
+  while (lead > 0 && text.size() - lead < 4 && (text[lead - 1] & 0xC0) == 0x80) --lead;
+  if (lead == 0) return false;
+  const auto byte = static_cast<unsigned char>(text[lead - 1]);
+  const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return length > text.size() - lead + 1;
 }
 
 // The PC key code of "ESC introducer parameter final", 0 for no known key.
@@ -167,10 +162,7 @@ void Terminal::TermWrite(char ch) {
 }
 
 void Terminal::TermWriteText(std::string_view text) {
-  for (char ch : text) {
-    if (ch == '\0') break;
-    AppendScreenForm(held_, ch);
-  }
+  for (char ch : text) AppendScreenForm(held_, ch);
   ShowHeld();
 }
 
