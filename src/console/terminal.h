@@ -37,7 +37,7 @@ class Terminal {
   Result<char> TermRead();
   // The echo of keys typed ahead is shown in one write once they run out.
   void TermWrite(char ch);
-  // Up to the text's first character with code 0, in one write.
+  // In one write.
   void TermWriteText(std::string_view text);
   void TermWriteLineEnd() { TermWriteText(std::string_view(&kEolChar, 1)); }
   // While a file is opened or read, Ctrl-C breaks the run as a signal.

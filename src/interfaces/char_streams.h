@@ -47,7 +47,7 @@ class CharStreams {
   virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
   // Text with its line ends already as the output wants them.
   virtual void WriteDiskText(std::string_view bytes) = 0;
-  // A text to the screen, up to its first character with code 0.
+  // A text to the screen.
   virtual void WriteText(std::string_view text) = 0;
   virtual void WriteLineEnd() = 0;
   virtual void CloseInput() = 0;
