@@ -77,21 +77,12 @@ int Run(int argc, char** argv) {
     platform::WriteStandardError(kUsageHint);
     return 1;
   }
-  switch (command->action) {
-    case CommandAction::kShowUsage:
-      platform::WriteStandardOutput(kUsage);
-      return 0;
-    case CommandAction::kShowVersion:
-      platform::WriteStandardOutput("ostrel " OSTREL_VERSION "\n");
-      return 0;
-    case CommandAction::kConvert:
-      break;
+  if (command->action != CommandAction::kConvert) {
+    const bool usage = command->action == CommandAction::kShowUsage;
+    platform::WriteStandardOutput(usage ? kUsage : "ostrel " OSTREL_VERSION "\n");
+    return 0;
   }
   platform::InstallSignalHandlers();
-  // Past `ulimit -f` a write fails with EFBIG, reported, not a silent end.
-#ifdef SIGXFSZ
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
   platform::StandardConsole console;
   Terminal terminal(console, command->answers);
   StandardErrorMessages messages;
@@ -110,8 +101,7 @@ int Run(int argc, char** argv) {
   if (const int signal = platform::PendingSignal(); signal != 0 && (!ending || signal != SIGINT)) {
     ending = SignalEnding(signal);
   }
-  if (ending) return EndEarly(*ending, terminal, console);
-  return 0;
+  return ending ? EndEarly(*ending, terminal, console) : 0;
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ void InstallSignalHandlers() {
   // No SA_RESTART: a wait for a key ends with EINTR.
   action.sa_flags = 0;
   for (int signal : kEndingSignals) sigaction(signal, &action, nullptr);
+  // Past `ulimit -f` a write fails with EFBIG, reported, not a silent end.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int PendingSignal() { return pendingSignal.load(); }
