@@ -93,7 +93,7 @@ int Run(int argc, char** argv) {
     // A file still open when the streams go was not finished by the run:
     // it is abandoned, without its end mark.
     InOut streams(terminal, &messages);
-    ending = RunConversion(streams, streams, messages, pool, command->output);
+    ending = RunConversion(streams, messages, pool, command->output);
   }
   // A signal that came after the run last looked, during the output's close
   // or after it, still ends the run as it says. SIGINT's exit code is 1

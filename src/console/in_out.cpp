@@ -27,11 +27,6 @@ Result<bool> InOut::AskOverwrite() {
   return lastKey_ == 'Y';
 }
 
-void InOut::Refused(const Result<bool>& open) {
-  if (!open && messages_ != nullptr) messages_->ReportRefusal(open.error());
-  if (refusalDropsTypeAhead_) terminal_.DropTypeAhead();
-}
-
 std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_view defaultExt) {
   terminal_.KeysWanted();
   terminal_.TermWriteText(prompt);
@@ -130,7 +125,10 @@ Result<bool> InOut::Choose(bool output, std::string_view defaultExt) {
     if (SignalArrived()) return *failure_;
     if (!output) terminal_.TermWriteText(" not found");
     terminal_.TermWriteLineEnd();
-    Refused(open);
+    if (!open && messages_ != nullptr) messages_->ReportRefusal(open.error());
+    // A refused name from the command line drops the words after it, meant
+    // for other questions; an empty one (two blanks) drops nothing.
+    if (refusalDropsTypeAhead_) terminal_.DropTypeAhead();
   }
 }
 

@@ -12,7 +12,7 @@
 
 namespace ostrel {
 
-class InOut final : public FileChoosing, public CharStreams {
+class InOut final : public CharStreams {
  public:
   // The reasons for refused answers go to `messages`, when given.
   explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
@@ -48,9 +48,6 @@ class InOut final : public FileChoosing, public CharStreams {
   std::optional<Error> ReadFileName(std::string_view prompt, std::string_view defaultExt);
   // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();
-  // A refused name from the command line drops the words after it, meant
-  // for other questions; an empty one (two blanks) drops nothing.
-  void Refused(const Result<bool>& open);
   // Opens name_ as `f`: false when refused with nothing more to say. The
   // output is never the input, by whatever name or link it is reached.
   Result<bool> Open(FileRec& f, bool output);
