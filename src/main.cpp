@@ -90,14 +90,12 @@ int Run(int argc, char** argv) {
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   std::optional<Error> ending;
   {
-    // A file still open when the streams go was not finished by the run:
-    // it is abandoned, without its end mark.
+    // A file the streams still hold as they go was not finished: it is abandoned.
     InOut streams(terminal, &messages);
     ending = RunConversion(streams, messages, pool, command->output);
   }
-  // A signal that came after the run last looked, during the output's close
-  // or after it, still ends the run as it says. SIGINT's exit code is 1
-  // either way, so a failure the run met is shown then.
+  // A signal that came after the run last looked still ends the run as it
+  // says; SIGINT's exit code is 1 either way, so a failure met is shown then.
   if (const int signal = platform::PendingSignal(); signal != 0 && (!ending || signal != SIGINT)) {
     ending = SignalEnding(signal);
   }

@@ -48,8 +48,7 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kCurrentMedium.size()) {
         terminal_.TermWrite(kDeleteKey);
-        // A character of several bytes in UTF-8 goes whole; a byte that
-        // starts none goes alone.
+        // A character of several bytes in UTF-8 goes whole, a stray byte alone.
         std::size_t at = name_.size() - 1;
         while (at > kCurrentMedium.size() && (name_[at] & 0xC0) == 0x80) --at;
         if ((name_[at] & 0xC0) != 0xC0) at = name_.size() - 1;
@@ -66,15 +65,13 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
   }
   refusalDropsTypeAhead_ =
       terminal_.LastKeyTypedAhead() && name_.size() > kCurrentMedium.size();
-  // A medium typed by the user, one character and a colon, takes the place
-  // of "DK:", and is shown.
+  // A typed medium, a character and a colon, takes the place of "DK:" and is shown.
   const bool typedMedium =
       name_.size() >= kCurrentMedium.size() + 2 && name_[kCurrentMedium.size() + 1] == ':';
   if (typedMedium) name_.erase(0, kCurrentMedium.size());
   shownFrom_ = typedMedium ? 0 : kCurrentMedium.size();
-  // Only the name's last part says whether it has an extension ("v1.2/FW"
-  // has none); a backslash separates on every host. A one-letter name
-  // behind a medium is a name like any other.
+  // Only the last part of the name after its medium says whether it has an
+  // extension ("v1.2/FW" has none); a backslash separates on every host.
   const std::string_view name = std::string_view(name_).substr(typedMedium ? 2 : shownFrom_);
   const std::string_view lastPart = name.substr(name.find_last_of("/\\") + 1);  // npos + 1 is 0
   if (!name.empty() && lastPart.find('.') == std::string_view::npos && name_.size() < longest) {

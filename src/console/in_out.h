@@ -43,8 +43,7 @@ class InOut final : public CharStreams {
 
  private:
   Result<bool> Choose(bool output, std::string_view defaultExt);
-  // After the prompt, one name into name_ and the key that ended it into
-  // lastKey_.
+  // After the prompt, one name into name_, the key that ended it into lastKey_.
   std::optional<Error> ReadFileName(std::string_view prompt, std::string_view defaultExt);
   // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();

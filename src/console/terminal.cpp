@@ -35,13 +35,8 @@ unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned c
 }
 
 void AppendScreenForm(std::string& screen, char ch) {
-  if (ch == kDeleteKey) {
-    screen += "\b \b";
-  } else if (ch == kEolChar) {
-    screen += "\r\n";
-  } else {
-    screen += ch;
-  }
+  using namespace std::string_view_literals;
+  screen += ch == kDeleteKey ? "\b \b"sv : ch == kEolChar ? "\r\n"sv : std::string_view(&ch, 1);
 }
 
 }  // namespace
@@ -89,11 +84,8 @@ Result<char> Terminal::KeyRead() {
     return answerAt_ < answers_.size() ? ' ' : '\r';
   }
   // The echo is shown before waiting for a key, but for a character's first bytes.
-  if (EndsInsideACharacter(held_)) {
-    typingAhead_ = false;
-  } else {
-    ShowHeld();
-  }
+  typingAhead_ = false;
+  if (!EndsInsideACharacter(held_)) ShowHeld();
   for (;;) {
     unsigned char byte = 0;
     switch (console_.ReadByte(byte)) {
@@ -113,15 +105,14 @@ Result<char> Terminal::KeyRead() {
 }
 
 std::optional<std::string> Terminal::TakeTypedAheadWord() {
-  if (ended_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0) {
+  // An empty word is the blank or carriage return after it alone.
+  if (ended_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0 ||
+      answers_[answerAt_].empty()) {
     return std::nullopt;
   }
-  const std::string& word = answers_[answerAt_];
-  // An empty word is the blank or carriage return after it alone.
-  if (word.empty()) return std::nullopt;
-  charAt_ = word.size();
+  charAt_ = answers_[answerAt_].size();
   typingAhead_ = true;
-  return word;
+  return answers_[answerAt_];
 }
 
 std::optional<char> Terminal::DecodeEscape() {

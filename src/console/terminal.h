@@ -70,8 +70,7 @@ class Terminal {
   void ShowHeld();
 
   platform::ConsoleDevice& console_;
-  // The next key typed ahead: charAt_ in the word answerAt_, or the blank
-  // after it.
+  // The next key typed ahead: charAt_ in the word answerAt_, or the blank after it.
   std::vector<std::string> answers_;
   std::size_t answerAt_ = 0;
   std::size_t charAt_ = 0;
