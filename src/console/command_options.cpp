@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "conversion/hex_record.h"
-#include "scans/hex_digits.h"
 
 namespace ostrel {
 namespace {
@@ -46,21 +47,15 @@ constexpr std::array kOptionForms = {
 constexpr std::uint64_t kLargestNumber = 0xFFFFFFFF;
 
 // The number `value` says: decimal, or hexadecimal after 0x or 0X; a
-// leading 0 does not make it octal. Past kLargestNumber it is one more.
+// leading 0 does not make it octal, and no sign or blank is taken.
 std::optional<std::uint64_t> NumberOf(std::string_view value) {
-  unsigned base = 10;
-  if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
-    base = 16;
-    value.remove_prefix(2);
-  }
-  if (value.empty()) return std::nullopt;
+  const bool hex = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+  if (hex) value.remove_prefix(2);
+  const char* const end = value.data() + value.size();
   std::uint64_t number = 0;
-  for (const char c : value) {
-    const unsigned digit = Nibble(c);
-    if (digit >= base) return std::nullopt;
-    number = std::min(number * base + digit, kLargestNumber + 1);
-  }
-  return number;
+  const auto [stop, fault] = std::from_chars(value.data(), end, number, hex ? 16 : 10);
+  if (stop != end || fault == std::errc::invalid_argument) return std::nullopt;
+  return fault == std::errc::result_out_of_range ? kLargestNumber + 1 : number;
 }
 
 // Takes the value of an option that was given once into `output`; what is
