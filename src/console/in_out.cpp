@@ -135,15 +135,14 @@ Result<bool> InOut::Open(FileRec& f, bool output) {
     if (f.failure->message.empty()) return false;
     return FileFailure(f, output, *f.failure);
   }
+  // Writing the input would destroy it before it was read.
+  if (output && f.identity && f.identity == input_.identity) {
+    FileClose(f);  // never written, so left as it was
+    return Error{ErrorKind::kFailed, f.hostName, 0, "cannot write: it is the input file"};
+  }
   if (!output) {
     const Result<std::uint64_t> size = f.host->Size(f.handle);
     inputSize_ = size ? static_cast<std::size_t>(*size) : 0;
-    return true;
-  }
-  // Writing the input would destroy it before it was read.
-  if (f.identity && f.identity == input_.identity) {
-    FileClose(f);  // never written, so left as it was
-    return Error{ErrorKind::kFailed, f.hostName, 0, "cannot write: it is the input file"};
   }
   return true;
 }
@@ -151,7 +150,7 @@ Result<bool> InOut::Open(FileRec& f, bool output) {
 bool InOut::SignalArrived() {
   const int signal = platform::PendingSignal();
   if (signal == 0) return false;
-  Fail(SignalEnding(signal));
+  if (!failure_) failure_ = SignalEnding(signal);
   return true;
 }
 
@@ -161,7 +160,7 @@ std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
   const Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
   if (!got) {
     // A read that waited on a FIFO may have given up for a signal.
-    if (!SignalArrived()) Fail(FileFailure(input_, false, got.error()));
+    if (!SignalArrived()) failure_ = FileFailure(input_, false, got.error());
     return 0;
   }
   return *got;
@@ -178,7 +177,7 @@ void InOut::CloseOutput(bool endMark) {
   }
   // One that came during the close kept the text from its place.
   SignalArrived();
-  if (output_.failure) Fail(FileFailure(output_, true, *output_.failure));
+  if (output_.failure && !failure_) failure_ = FileFailure(output_, true, *output_.failure);
 }
 
 }  // namespace ostrel

@@ -51,11 +51,8 @@ class InOut final : public CharStreams {
   // output is never the input, by whatever name or link it is reached.
   Result<bool> Open(FileRec& f, bool output);
 
-  // A signal that ends the run becomes the failure.
+  // A signal that ends the run becomes the failure, unless one came before.
   bool SignalArrived();
-  void Fail(std::optional<Error> failure) {
-    if (!failure_) failure_ = std::move(failure);
-  }
 
   Terminal& terminal_;
   MessageSink* const messages_;

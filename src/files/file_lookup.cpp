@@ -116,7 +116,6 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   Result<FileHandle> handle = host.Open(*hostName, access);
   if (Missing(handle) && !host.IgnoresCase()) handle = OpenIgnoringCase(host, f.hostName, access);
   const bool found = !Missing(handle);
-  f.newFlag = false;
   if (Missing(handle) && createIfMissing) {
     handle = host.Create(*hostName);
     f.newFlag = static_cast<bool>(handle);
