@@ -56,19 +56,6 @@ class StandardErrorMessages final : public MessageSink {
   void ReportRefusal(const Error& reason) override { ShowError(reason); }
 };
 
-// How a run that did not end normally is shown; its exit code.
-int EndEarly(const Error& end, Terminal& terminal, platform::StandardConsole& console) {
-  if (end.kind == ErrorKind::kBreak) {
-    terminal.TermWriteLineEnd();
-    terminal.TermWriteText("===>  warning");
-    terminal.TermWriteLineEnd();
-  }
-  if (end.kind == ErrorKind::kFailed) ShowError(end);
-  console.Restore();
-  if (end.kind == ErrorKind::kSignal) platform::RaiseWithDefaultAction(end.code);
-  return 1;
-}
-
 int Run(int argc, char** argv) {
   const std::vector<std::string> words = platform::CommandWords(argc, argv);
   const Result<CommandOptions> command = ParseCommandOptions(words, platform::kSlashQuestionIsHelp);
@@ -99,7 +86,16 @@ int Run(int argc, char** argv) {
   if (const int signal = platform::PendingSignal(); signal != 0 && (!ending || signal != SIGINT)) {
     ending = SignalEnding(signal);
   }
-  return ending ? EndEarly(*ending, terminal, console) : 0;
+  if (!ending) return 0;
+  if (ending->kind == ErrorKind::kBreak) {
+    terminal.TermWriteLineEnd();
+    terminal.TermWriteText("===>  warning");
+    terminal.TermWriteLineEnd();
+  }
+  if (ending->kind == ErrorKind::kFailed) ShowError(*ending);
+  console.Restore();
+  if (ending->kind == ErrorKind::kSignal) platform::RaiseWithDefaultAction(ending->code);
+  return 1;
 }
 
 }  // namespace

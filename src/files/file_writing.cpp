@@ -139,8 +139,6 @@ void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
 
 void FileAbandon(FileRec& f) { CloseFile(f, false, false); }
 
-FileRec::~FileRec() {
-  if (isOpen) FileAbandon(*this);
-}
+FileRec::~FileRec() { FileAbandon(*this); }
 
 }  // namespace ostrel
