@@ -24,9 +24,8 @@ inline constexpr int kEscapeSequenceWaitMs = 50;
 
 class Terminal {
  public:
-  // `answers`, the command line's words, are typed first, each but the
-  // last followed by a blank and the last by a carriage return; empty
-  // words before the first are none.
+  // `answers`, the command line's words, are typed first, a blank after each but
+  // the last and a carriage return after it; empty words before the first are none.
   Terminal(platform::ConsoleDevice& console, std::vector<std::string> answers);
   ~Terminal() { ShowHeld(); }
   Terminal(const Terminal&) = delete;
