@@ -54,26 +54,6 @@ class StandardErrorMessages final : public MessageSink {
   void ReportRefusal(const Error& reason) override { ShowError(reason); }
 };
 
-// How a run that did not end normally is shown; its exit code.
-int EndEarly(const Error& end, Terminal& terminal, platform::StandardConsole& console) {
-  switch (end.kind) {
-    case ErrorKind::kBreak:
-      terminal.TermWriteLineEnd();
-      terminal.TermWriteText("===>  warning");
-      terminal.TermWriteLineEnd();
-      break;
-    case ErrorKind::kSignal:
-      console.Restore();
-      platform::RaiseWithDefaultAction(end.code);
-      // The signal's default action, or _Exit, ends the process there.
-    default:
-      ShowError(end);
-      break;
-  }
-  console.Restore();
-  return 1;
-}
-
 int Run(int argc, char** argv) {
   const std::vector<std::string> words = platform::CommandWords(argc, argv);
   const Result<CommandOptions> command = ParseCommandOptions(words, platform::kSlashQuestionIsHelp);
@@ -82,21 +62,12 @@ int Run(int argc, char** argv) {
     platform::WriteStandardError(kUsageHint);
     return 1;
   }
-  switch (command->action) {
-    case CommandAction::kShowUsage:
-      platform::WriteStandardOutput(kUsage);
-      return 0;
-    case CommandAction::kShowVersion:
-      platform::WriteStandardOutput("ostrel " OSTREL_VERSION "\n");
-      return 0;
-    case CommandAction::kConvert:
-      break;
+  if (command->action != CommandAction::kConvert) {
+    const bool usage = command->action == CommandAction::kShowUsage;
+    platform::WriteStandardOutput(usage ? kUsage : "ostrel " OSTREL_VERSION "\n");
+    return 0;
   }
   platform::InstallSignalHandlers();
-  // Past `ulimit -f` a write fails with EFBIG, reported, not a silent end.
-#ifdef SIGXFSZ
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
   platform::StandardConsole console;
   Terminal terminal(console, command->answers);
   StandardErrorMessages messages;
@@ -104,19 +75,25 @@ int Run(int argc, char** argv) {
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
   std::optional<Error> ending;
   {
-    // A file still open when the streams go was not finished by the run:
-    // it is abandoned, without its end mark.
+    // A file the streams still hold as they go was not finished: it is abandoned.
     InOut streams(terminal, &messages);
-    ending = RunConversion(streams, streams, messages, pool, command->output);
+    ending = RunConversion(streams, messages, pool, command->output);
   }
-  // A signal that came after the run last looked, during the output's close
-  // or after it, still ends the run as it says. SIGINT's exit code is 1
-  // either way, so a failure the run met is shown then.
+  // A signal that came after the run last looked still ends the run as it
+  // says; SIGINT's exit code is 1 either way, so a failure met is shown then.
   if (const int signal = platform::PendingSignal(); signal != 0 && (!ending || signal != SIGINT)) {
     ending = SignalEnding(signal);
   }
-  if (ending) return EndEarly(*ending, terminal, console);
-  return 0;
+  if (!ending) return 0;
+  if (ending->kind == ErrorKind::kBreak) {
+    terminal.TermWriteLineEnd();
+    terminal.TermWriteText("===>  warning");
+    terminal.TermWriteLineEnd();
+  }
+  if (ending->kind == ErrorKind::kFailed) ShowError(*ending);
+  console.Restore();
+  if (ending->kind == ErrorKind::kSignal) platform::RaiseWithDefaultAction(ending->code);
+  return 1;
 }
 
 }  // namespace

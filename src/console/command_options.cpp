@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "conversion/hex_record.h"
-#include "scans/hex_digits.h"
 
 namespace ostrel {
 namespace {
@@ -45,92 +46,71 @@ constexpr std::array kOptionForms = {
 
 constexpr std::uint64_t kLargestNumber = 0xFFFFFFFF;
 
-Error UsageError(std::string message) {
-  return {ErrorKind::kFailed, {}, 0, std::move(message)};
-}
-
-// The number of `word`'s value: decimal, or hexadecimal after 0x or 0X; a
-// leading 0 does not make it octal.
-Result<std::uint64_t> ValueNumber(std::string_view word, std::string_view value) {
-  unsigned base = 10;
-  if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
-    base = 16;
-    value.remove_prefix(2);
-  }
-  const Error notANumber =
-      UsageError(std::string(word) + ": not a number (decimal, or hexadecimal after 0x)");
-  if (value.empty()) return notANumber;
+// The number `value` says: decimal, or hexadecimal after 0x or 0X; a
+// leading 0 does not make it octal, and no sign or blank is taken.
+std::optional<std::uint64_t> NumberOf(std::string_view value) {
+  const bool hex = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+  if (hex) value.remove_prefix(2);
+  const char* const end = value.data() + value.size();
   std::uint64_t number = 0;
-  for (const char c : value) {
-    const unsigned digit = Nibble(c);
-    if (digit >= base) return notANumber;
-    number = std::min(number * base + digit, kLargestNumber + 1);
-  }
-  if (number > kLargestNumber) return UsageError(std::string(word) + ": larger than 0xFFFFFFFF");
-  return number;
+  const auto [stop, fault] = std::from_chars(value.data(), end, number, hex ? 16 : 10);
+  if (stop != end || fault == std::errc::invalid_argument) return std::nullopt;
+  return fault == std::errc::result_out_of_range ? kLargestNumber + 1 : number;
 }
 
-std::optional<Error> ReadValue(const OptionForm& form, std::string_view word,
-                               std::string_view value, OutputOptions& output) {
+// Takes the value of an option that was given once into `output`; what is
+// wrong with it, said after the word, or nothing.
+std::string ReadValue(const OptionForm& form, bool valued, std::string_view value,
+                      OutputOptions& output) {
+  const bool negative = value.starts_with('-');
+  std::uint64_t number = 0;
+  if (form.value == Value::kRequired) {
+    if (form.option == Option::kStart && negative) return "an address is not negative";
+    const std::optional<std::uint64_t> read =
+        NumberOf(form.option == Option::kOffset && negative ? value.substr(1) : value);
+    if (!read) return "not a number (decimal, or hexadecimal after 0x)";
+    if (*read > kLargestNumber) return "larger than 0xFFFFFFFF";
+    number = *read;
+  }
   switch (form.option) {
-    case Option::kS1: output.width = AddressWidth::kS1; return std::nullopt;
-    case Option::kS2: output.width = AddressWidth::kS2; return std::nullopt;
-    case Option::kS3: output.width = AddressWidth::kS3; return std::nullopt;
-    case Option::kCount: output.count = true; return std::nullopt;
-    case Option::kLf: output.lfLineEnds = true; return std::nullopt;
-    case Option::kNoEndMark: output.endMark = false; return std::nullopt;
-    case Option::kRecordsOnly: output.recordsOnly = true; return std::nullopt;
+    case Option::kS1: output.width = AddressWidth::kS1; break;
+    case Option::kS2: output.width = AddressWidth::kS2; break;
+    case Option::kS3: output.width = AddressWidth::kS3; break;
+    case Option::kCount: output.count = true; break;
+    case Option::kLf: output.lfLineEnds = true; break;
+    case Option::kNoEndMark: output.endMark = false; break;
+    case Option::kRecordsOnly: output.recordsOnly = true; break;
     case Option::kHelp:
-    case Option::kVersion: return std::nullopt;
+    case Option::kVersion: break;
     case Option::kHeader:
       output.header = true;
-      if (word.size() == form.name.size()) return std::nullopt;  // no '=': the output's name
+      if (!valued) break;  // no '=': the output's name
       if (value.empty()) {
-        return UsageError(std::string(word) +
-                          ": no text; --header=TEXT takes 1 to 60 characters, --header alone "
-                          "the output's name");
+        return "no text; --header=TEXT takes 1 to 60 characters, --header alone the output's name";
       }
       if (value.size() > kMostHeaderChars) {
-        return UsageError(std::string(word) + ": the text takes " +
-                          std::to_string(value.size()) + " characters; 60 at most");
+        return "the text takes " + std::to_string(value.size()) + " characters; 60 at most";
       }
       for (const char c : value) {
         const auto code = static_cast<unsigned char>(c);
         if (code < 0x20 || code > 0x7E) {
-          return UsageError(std::string(word) + ": the text holds the character 0x" +
-                            HexByteText(code) + "; it takes the characters 0x20 to 0x7E");
+          return "the text holds the character 0x" + HexByteText(code) +
+                 "; it takes the characters 0x20 to 0x7E";
         }
       }
       output.headerText = std::string(value);
-      return std::nullopt;
-    case Option::kRecordBytes: {
-      const Result<std::uint64_t> number = ValueNumber(word, value);
-      if (!number) return number.error();
-      if (*number < 1 || *number > kMostRecordBytes) {
-        return UsageError(std::string(word) + ": N is 1 to 250");
-      }
-      output.recordBytes = static_cast<unsigned>(*number);
-      return std::nullopt;
-    }
-    case Option::kOffset: {
-      const bool negative = value.starts_with('-');
-      const Result<std::uint64_t> number = ValueNumber(word, negative ? value.substr(1) : value);
-      if (!number) return number.error();
-      output.offset = negative ? -static_cast<std::int64_t>(*number)
-                               : static_cast<std::int64_t>(*number);
-      return std::nullopt;
-    }
-    case Option::kStart: {
-      if (value.starts_with('-')) {
-        return UsageError(std::string(word) + ": an address is not negative");
-      }
-      const Result<std::uint64_t> number = ValueNumber(word, value);
-      if (!number) return number.error();
-      output.start = static_cast<std::uint32_t>(*number);
-      return std::nullopt;
-    }
+      break;
+    case Option::kRecordBytes:
+      if (number < 1 || number > kMostRecordBytes) return "N is 1 to 250";
+      output.recordBytes = static_cast<unsigned>(number);
+      break;
+    case Option::kOffset:
+      output.offset = negative ? -static_cast<std::int64_t>(number)
+                               : static_cast<std::int64_t>(number);
+      break;
+    case Option::kStart: output.start = static_cast<std::uint32_t>(number); break;
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -141,12 +121,15 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
   // Every option word is read, so that --help anywhere among them shows the
   // usage; the first fault is kept for the end.
   std::optional<Error> fault;
+  auto fail = [&fault](std::string message) {
+    if (!fault) fault = Error{ErrorKind::kFailed, {}, 0, std::move(message)};
+  };
   std::array<bool, kOptionForms.size()> given{};
-  std::string_view widthWord;
-  std::string_view startWord;
+  std::string widthWord;
+  std::string startWord;
   std::size_t at = 0;
   for (; at < words.size(); ++at) {
-    const std::string_view word = words[at];
+    const std::string& word = words[at];
     if (word == "--") {
       ++at;
       break;
@@ -162,40 +145,36 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
     }
     // A host's switch (-s3, -o) is no name: one who typed it meant an option.
     if (!word.starts_with("--")) {
-      if (!fault) {
-        fault = UsageError("unknown option " + std::string(word) + " (options start with --)");
-      }
+      fail("unknown option " + word + " (options start with --)");
       continue;
     }
     const std::size_t equals = word.find('=');
-    const std::string_view name = word.substr(0, equals);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : word.substr(equals + 1);
+    const bool valued = equals != std::string::npos;
+    const std::string name = word.substr(0, equals);
     const auto form = std::find_if(kOptionForms.begin(), kOptionForms.end(),
                                    [&](const OptionForm& each) { return each.name == name; });
-    std::optional<Error> wordFault;
     if (form == kOptionForms.end()) {
-      wordFault = UsageError("unknown option \"" + std::string(word) + '"');
+      fail("unknown option \"" + word + '"');
     } else if (given[static_cast<std::size_t>(form->option)]) {
-      wordFault = UsageError("the option " + std::string(name) + " is given twice");
-    } else if (equals != std::string_view::npos && form->value == Value::kNone) {
-      wordFault = UsageError("the option " + std::string(name) + " takes no value");
-    } else if (equals == std::string_view::npos && form->value == Value::kRequired) {
-      wordFault = UsageError("the option " + std::string(name) + " needs a value: " +
-                             std::string(name) + (form->option == Option::kStart ? "=ADDR" : "=N"));
+      fail("the option " + name + " is given twice");
+    } else if (valued && form->value == Value::kNone) {
+      fail("the option " + name + " takes no value");
+    } else if (!valued && form->value == Value::kRequired) {
+      fail("the option " + name + " needs a value: " + name +
+           (form->option == Option::kStart ? "=ADDR" : "=N"));
     } else {
       given[static_cast<std::size_t>(form->option)] = true;
       const bool isWidth = form->option <= Option::kS3;  // the first three
       if (isWidth && !widthWord.empty()) {
-        wordFault = UsageError("the options " + std::string(widthWord) + " and " +
-                               std::string(word) + " ask for two widths; one at most");
-      } else {
-        if (isWidth) widthWord = word;
-        if (form->option == Option::kStart) startWord = word;
-        wordFault = ReadValue(*form, word, value, read.output);
+        fail("the options " + widthWord + " and " + word + " ask for two widths; one at most");
+        continue;
       }
+      if (isWidth) widthWord = word;
+      if (form->option == Option::kStart) startWord = word;
+      const std::string wrong =
+          ReadValue(*form, valued, valued ? word.substr(equals + 1) : "", read.output);
+      if (!wrong.empty()) fail(word + ": " + wrong);
     }
-    if (wordFault && !fault) fault = std::move(wordFault);
   }
   read.answers.assign(words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
 
@@ -205,10 +184,10 @@ Result<CommandOptions> ParseCommandOptions(const std::vector<std::string>& words
   }
   // A start address that the forced width cannot hold, once both are read.
   const OutputOptions& output = read.output;
-  if (!fault && output.width && output.start && *output.start > HighestAddress(*output.width)) {
+  if (output.width && output.start && *output.start > HighestAddress(*output.width)) {
     const bool s1 = *output.width == AddressWidth::kS1;
-    fault = UsageError(std::string(startWord) + ": too wide for " + std::string(widthWord) +
-                       ", whose addresses end at " + (s1 ? "0xFFFF" : "0xFFFFFF"));
+    fail(startWord + ": too wide for " + widthWord + ", whose addresses end at " +
+         (s1 ? "0xFFFF" : "0xFFFFFF"));
   }
   if (fault) return *fault;
   if (given[static_cast<std::size_t>(Option::kVersion)]) read.action = CommandAction::kShowVersion;

@@ -27,11 +27,6 @@ Result<bool> InOut::AskOverwrite() {
   return lastKey_ == 'Y';
 }
 
-void InOut::Refused(const Result<bool>& open) {
-  if (!open && messages_ != nullptr) messages_->ReportRefusal(open.error());
-  if (refusalDropsTypeAhead_) terminal_.DropTypeAhead();
-}
-
 std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_view defaultExt) {
   terminal_.KeysWanted();
   terminal_.TermWriteText(prompt);
@@ -53,8 +48,7 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kCurrentMedium.size()) {
         terminal_.TermWrite(kDeleteKey);
-        // A character of several bytes in UTF-8 goes whole; a byte that
-        // starts none goes alone.
+        // A character of several bytes in UTF-8 goes whole, a stray byte alone.
         std::size_t at = name_.size() - 1;
         while (at > kCurrentMedium.size() && (name_[at] & 0xC0) == 0x80) --at;
         if ((name_[at] & 0xC0) != 0xC0) at = name_.size() - 1;
@@ -71,15 +65,13 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
   }
   refusalDropsTypeAhead_ =
       terminal_.LastKeyTypedAhead() && name_.size() > kCurrentMedium.size();
-  // A medium typed by the user, one character and a colon, takes the place
-  // of "DK:", and is shown.
+  // A typed medium, a character and a colon, takes the place of "DK:" and is shown.
   const bool typedMedium =
       name_.size() >= kCurrentMedium.size() + 2 && name_[kCurrentMedium.size() + 1] == ':';
   if (typedMedium) name_.erase(0, kCurrentMedium.size());
   shownFrom_ = typedMedium ? 0 : kCurrentMedium.size();
-  // Only the name's last part says whether it has an extension ("v1.2/FW"
-  // has none); a backslash separates on every host. A one-letter name
-  // behind a medium is a name like any other.
+  // Only the last part of the name after its medium says whether it has an
+  // extension ("v1.2/FW" has none); a backslash separates on every host.
   const std::string_view name = std::string_view(name_).substr(typedMedium ? 2 : shownFrom_);
   const std::string_view lastPart = name.substr(name.find_last_of("/\\") + 1);  // npos + 1 is 0
   if (!name.empty() && lastPart.find('.') == std::string_view::npos && name_.size() < longest) {
@@ -92,33 +84,13 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
   return std::nullopt;
 }
 
-Result<bool> InOut::ChooseInputFile(std::string_view defaultExt) {
+Result<bool> InOut::Choose(bool output, std::string_view defaultExt) {
+  FileRec& f = output ? output_ : input_;
   for (;;) {
-    if (auto end = ReadFileName("in> ", defaultExt)) return *std::move(end);
-    if (lastKey_ == kEscapeKey) {
-      terminal_.TermWriteLineEnd();
-      return false;
-    }
-    terminal_.KeysPaused();  // the open may wait for a FIFO's writer
-    const Result<bool> open = Open(input_, false);
-    if (open && *open) {
-      terminal_.TermWriteLineEnd();
-      return true;
-    }
-    // An open that waited for a FIFO's writer gives up for a signal.
-    if (SignalArrived()) return *failure_;
-    terminal_.TermWriteText(" not found");
-    terminal_.TermWriteLineEnd();
-    Refused(open);
-  }
-}
-
-Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
-  for (;;) {
-    if (auto end = ReadFileName("out> ", defaultExt)) return *std::move(end);
-    // Opening a FIFO or a device may act on it: asked about first.
+    if (auto end = ReadFileName(output ? "out> " : "in> ", defaultExt)) return *std::move(end);
+    // Opening a FIFO or a device may act on it: as an output, asked about first.
     const std::optional<std::string> hostName = HostNameOf(name_, nameSource_);
-    const bool special = lastKey_ != kEscapeKey && hostName &&
+    const bool special = output && lastKey_ != kEscapeKey && hostName &&
                          HostFilesInUse().IsSpecial(*hostName);
     if (special) {
       const Result<bool> answer = AskOverwrite();
@@ -129,28 +101,31 @@ Result<bool> InOut::ChooseOutputFile(std::string_view defaultExt) {
       terminal_.TermWriteLineEnd();
       return false;
     }
-    terminal_.KeysPaused();  // the open may wait for a FIFO's reader
-    const Result<bool> open = Open(output_, true);
-    if (!open || !*open) {
-      if (SignalArrived()) return *failure_;
-      terminal_.TermWriteLineEnd();
-      Refused(open);
-      continue;
-    }
-    if (!special && !output_.newFlag) {
-      const Result<bool> answer = AskOverwrite();
-      // Never written, so left as it was.
-      if (!answer || !*answer) FileClose(output_);
-      if (!answer) return answer.error();
-      if (!*answer) {
-        terminal_.TermWriteLineEnd();
-        return false;
+    terminal_.KeysPaused();  // the open may wait for a FIFO's other end
+    const Result<bool> open = Open(f, output);
+    if (open && *open) {
+      if (output && !special && !f.newFlag) {
+        const Result<bool> answer = AskOverwrite();
+        if (!answer) return answer.error();
+        if (!*answer) {
+          FileClose(f);  // never written, so left as it was
+          terminal_.TermWriteLineEnd();
+          return false;
+        }
       }
+      // The output's was the last answer: the terminal gets its own settings back.
+      if (output) terminal_.KeysDone();
+      terminal_.TermWriteLineEnd();
+      return true;
     }
-    // That was the last answer: the terminal gets its own settings back.
-    terminal_.KeysDone();
+    // An open that waited for a FIFO's other end gives up for a signal.
+    if (SignalArrived()) return *failure_;
+    if (!output) terminal_.TermWriteText(" not found");
     terminal_.TermWriteLineEnd();
-    return true;
+    if (!open && messages_ != nullptr) messages_->ReportRefusal(open.error());
+    // A refused name from the command line drops the words after it, meant
+    // for other questions; an empty one (two blanks) drops nothing.
+    if (refusalDropsTypeAhead_) terminal_.DropTypeAhead();
   }
 }
 
@@ -160,21 +135,14 @@ Result<bool> InOut::Open(FileRec& f, bool output) {
     if (f.failure->message.empty()) return false;
     return FileFailure(f, output, *f.failure);
   }
+  // Writing the input would destroy it before it was read.
+  if (output && f.identity && f.identity == input_.identity) {
+    FileClose(f);  // never written, so left as it was
+    return Error{ErrorKind::kFailed, f.hostName, 0, "cannot write: it is the input file"};
+  }
   if (!output) {
     const Result<std::uint64_t> size = f.host->Size(f.handle);
     inputSize_ = size ? static_cast<std::size_t>(*size) : 0;
-    if (const Result<platform::FileIdentity> identity = f.host->Identify(f.handle)) {
-      inputIdentity_ = *identity;
-    }
-    return true;
-  }
-  // Writing the input would destroy it before it was read.
-  if (inputIdentity_) {
-    const Result<platform::FileIdentity> identity = f.host->Identify(f.handle);
-    if (identity && *identity == *inputIdentity_) {
-      FileClose(f);  // never written, so left as it was
-      return Error{ErrorKind::kFailed, f.hostName, 0, "cannot write: it is the input file"};
-    }
   }
   return true;
 }
@@ -182,7 +150,7 @@ Result<bool> InOut::Open(FileRec& f, bool output) {
 bool InOut::SignalArrived() {
   const int signal = platform::PendingSignal();
   if (signal == 0) return false;
-  Fail(SignalEnding(signal));
+  if (!failure_) failure_ = SignalEnding(signal);
   return true;
 }
 
@@ -192,14 +160,13 @@ std::size_t InOut::ReadBytes(char* bytes, std::size_t size) {
   const Result<std::size_t> got = input_.host->Read(input_.handle, bytes, size);
   if (!got) {
     // A read that waited on a FIFO may have given up for a signal.
-    if (!SignalArrived()) Fail(FileFailure(input_, false, got.error()));
+    if (!SignalArrived()) failure_ = FileFailure(input_, false, got.error());
     return 0;
   }
   return *got;
 }
 
 void InOut::CloseOutput(bool endMark) {
-  if (!output_.isOpen) return;
   // A signal that came while writing stopped the text short of its end.
   if (SignalArrived() || failure_) {
     FileAbandon(output_);
@@ -210,7 +177,7 @@ void InOut::CloseOutput(bool endMark) {
   }
   // One that came during the close kept the text from its place.
   SignalArrived();
-  if (output_.failure) Fail(FileFailure(output_, true, *output_.failure));
+  if (output_.failure && !failure_) failure_ = FileFailure(output_, true, *output_.failure);
 }
 
 }  // namespace ostrel

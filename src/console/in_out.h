@@ -12,7 +12,7 @@
 
 namespace ostrel {
 
-class InOut final : public FileChoosing, public CharStreams {
+class InOut final : public CharStreams {
  public:
   // The reasons for refused answers go to `messages`, when given.
   explicit InOut(Terminal& terminal, MessageSink* messages = nullptr)
@@ -20,8 +20,8 @@ class InOut final : public FileChoosing, public CharStreams {
 
   // Each asks until its file is open (true) or Escape abandoned it (false);
   // an existing output, FIFO or device is written only when the user agrees.
-  Result<bool> ChooseInputFile(std::string_view defaultExt) override;
-  Result<bool> ChooseOutputFile(std::string_view defaultExt) override;
+  Result<bool> ChooseInputFile(std::string_view ext) override { return Choose(false, ext); }
+  Result<bool> ChooseOutputFile(std::string_view ext) override { return Choose(true, ext); }
 
   bool MapInput(platform::MappedInput& mapped) override {
     return input_.isOpen && !input_.host->MapForReading(input_.handle, inputSize_, mapped);
@@ -42,23 +42,17 @@ class InOut final : public FileChoosing, public CharStreams {
   std::optional<Error> Failure() const override { return failure_; }
 
  private:
-  // After the prompt, one name into name_ and the key that ended it into
-  // lastKey_.
+  Result<bool> Choose(bool output, std::string_view defaultExt);
+  // After the prompt, one name into name_, the key that ended it into lastKey_.
   std::optional<Error> ReadFileName(std::string_view prompt, std::string_view defaultExt);
   // " overwrite? ", answered Y (true) or N.
   Result<bool> AskOverwrite();
-  // A refused name from the command line drops the words after it, meant
-  // for other questions; an empty one (two blanks) drops nothing.
-  void Refused(const Result<bool>& open);
   // Opens name_ as `f`: false when refused with nothing more to say. The
   // output is never the input, by whatever name or link it is reached.
   Result<bool> Open(FileRec& f, bool output);
 
-  // A signal that ends the run becomes the failure.
+  // A signal that ends the run becomes the failure, unless one came before.
   bool SignalArrived();
-  void Fail(std::optional<Error> failure) {
-    if (!failure_) failure_ = std::move(failure);
-  }
 
   Terminal& terminal_;
   MessageSink* const messages_;
@@ -71,7 +65,6 @@ class InOut final : public FileChoosing, public CharStreams {
   FileRec input_;
   FileRec output_;
   std::size_t inputSize_ = 0;
-  std::optional<platform::FileIdentity> inputIdentity_;  // of a regular file
   std::optional<Error> failure_;
 };
 

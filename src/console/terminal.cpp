@@ -11,17 +11,12 @@ namespace {
 
 // Whether `text` ends inside a UTF-8 character.
 bool EndsInsideACharacter(std::string_view text) {
-  std::size_t continuations = 0;
-  for (auto at = text.rbegin(); at != text.rend() && continuations < 4; ++at) {
-    const auto byte = static_cast<unsigned char>(*at);
-    if ((byte & 0xC0) == 0x80) {
-      ++continuations;
-      continue;
-    }
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > continuations + 1;
-  }
-  return false;
+  std::size_t lead = text.size();  // one past it
+  while (lead > 0 && text.size() - lead < 4 && (text[lead - 1] & 0xC0) == 0x80) --lead;
+  if (lead == 0) return false;
+  const auto byte = static_cast<unsigned char>(text[lead - 1]);
+  const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return length > text.size() - lead + 1;
 }
 
 // The PC key code of "ESC introducer parameter final", 0 for no known key.
@@ -40,13 +35,8 @@ unsigned char KeyCodeOf(unsigned char introducer, unsigned parameter, unsigned c
 }
 
 void AppendScreenForm(std::string& screen, char ch) {
-  if (ch == kDeleteKey) {
-    screen += "\b \b";
-  } else if (ch == kEolChar) {
-    screen += "\r\n";
-  } else {
-    screen += ch;
-  }
+  using namespace std::string_view_literals;
+  screen += ch == kDeleteKey ? "\b \b"sv : ch == kEolChar ? "\r\n"sv : std::string_view(&ch, 1);
 }
 
 }  // namespace
@@ -94,11 +84,8 @@ Result<char> Terminal::KeyRead() {
     return answerAt_ < answers_.size() ? ' ' : '\r';
   }
   // The echo is shown before waiting for a key, but for a character's first bytes.
-  if (EndsInsideACharacter(held_)) {
-    typingAhead_ = false;
-  } else {
-    ShowHeld();
-  }
+  typingAhead_ = false;
+  if (!EndsInsideACharacter(held_)) ShowHeld();
   for (;;) {
     unsigned char byte = 0;
     switch (console_.ReadByte(byte)) {
@@ -118,15 +105,14 @@ Result<char> Terminal::KeyRead() {
 }
 
 std::optional<std::string> Terminal::TakeTypedAheadWord() {
-  if (ended_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0) {
+  // An empty word is the blank or carriage return after it alone.
+  if (ended_ || !pending_.empty() || answerAt_ >= answers_.size() || charAt_ != 0 ||
+      answers_[answerAt_].empty()) {
     return std::nullopt;
   }
-  const std::string& word = answers_[answerAt_];
-  // An empty word is the blank or carriage return after it alone.
-  if (word.empty()) return std::nullopt;
-  charAt_ = word.size();
+  charAt_ = answers_[answerAt_].size();
   typingAhead_ = true;
-  return word;
+  return answers_[answerAt_];
 }
 
 std::optional<char> Terminal::DecodeEscape() {
@@ -167,10 +153,7 @@ void Terminal::TermWrite(char ch) {
 }
 
 void Terminal::TermWriteText(std::string_view text) {
-  for (char ch : text) {
-    if (ch == '\0') break;
-    AppendScreenForm(held_, ch);
-  }
+  for (char ch : text) AppendScreenForm(held_, ch);
   ShowHeld();
 }
 

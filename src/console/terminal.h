@@ -24,9 +24,8 @@ inline constexpr int kEscapeSequenceWaitMs = 50;
 
 class Terminal {
  public:
-  // `answers`, the command line's words, are typed first, each but the
-  // last followed by a blank and the last by a carriage return; empty
-  // words before the first are none.
+  // `answers`, the command line's words, are typed first, a blank after each but
+  // the last and a carriage return after it; empty words before the first are none.
   Terminal(platform::ConsoleDevice& console, std::vector<std::string> answers);
   ~Terminal() { ShowHeld(); }
   Terminal(const Terminal&) = delete;
@@ -37,7 +36,7 @@ class Terminal {
   Result<char> TermRead();
   // The echo of keys typed ahead is shown in one write once they run out.
   void TermWrite(char ch);
-  // Up to the text's first character with code 0, in one write.
+  // In one write.
   void TermWriteText(std::string_view text);
   void TermWriteLineEnd() { TermWriteText(std::string_view(&kEolChar, 1)); }
   // While a file is opened or read, Ctrl-C breaks the run as a signal.
@@ -70,8 +69,7 @@ class Terminal {
   void ShowHeld();
 
   platform::ConsoleDevice& console_;
-  // The next key typed ahead: charAt_ in the word answerAt_, or the blank
-  // after it.
+  // The next key typed ahead: charAt_ in the word answerAt_, or the blank after it.
   std::vector<std::string> answers_;
   std::size_t answerAt_ = 0;
   std::size_t charAt_ = 0;

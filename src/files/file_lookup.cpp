@@ -93,7 +93,6 @@ std::optional<std::string> HostNameOf(std::string_view name, NameSource source) 
 }
 
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSource source) {
-  if (f.isOpen) FileClose(f);
   f.failure = Error{};  // refused before the host is asked: nothing more to say
   const std::optional<std::string> hostName = HostNameOf(name, source);
   if (!hostName) {
@@ -116,7 +115,6 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   Result<FileHandle> handle = host.Open(*hostName, access);
   if (Missing(handle) && !host.IgnoresCase()) handle = OpenIgnoringCase(host, f.hostName, access);
   const bool found = !Missing(handle);
-  f.newFlag = false;
   if (Missing(handle) && createIfMissing) {
     handle = host.Create(*hostName);
     f.newFlag = static_cast<bool>(handle);
@@ -129,10 +127,10 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   }
   f.failure.reset();
   f.isOpen = true;
-  f.writing = false;
   f.host = &host;
   f.handle = *handle;
-  f.written = 0;
+  const Result<platform::FileIdentity> identity = host.Identify(f.handle);
+  f.identity = identity ? std::optional(*identity) : std::nullopt;
 }
 
 platform::HostFiles& HostFilesInUse() { return *hostInUse; }

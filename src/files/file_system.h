@@ -48,6 +48,7 @@ struct FileRec {
   bool writing = false;  // the first byte was written
   platform::HostFiles* host = nullptr;
   platform::FileHandle handle = platform::kNoHandle;
+  std::optional<platform::FileIdentity> identity;  // a regular file's
   // Written through a new hidden file: its name, and the name it takes at
   // the close. Empty while the file is written in place.
   std::string newName;
@@ -55,7 +56,8 @@ struct FileRec {
   std::uint64_t written = 0;  // bytes that reached the file
 };
 
-// Opens, or with `createIfMissing` creates, the file `name` stands for.
+// Opens, or with `createIfMissing` creates, the file `name` stands for: in
+// an `f` that is not open and was never written.
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 

@@ -32,7 +32,7 @@ std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
 // folder takes no new file are written in place, an older one emptied
 // first: a run failing halfway leaves no old tail behind.
 std::optional<Error> StartWriting(FileRec& f) {
-  if (f.host->Identify(f.handle)) {
+  if (f.identity) {
     Result<std::string> target = f.host->FollowLinks(f.hostName);
     if (!target) return target.error();
     std::random_device random;
@@ -139,8 +139,6 @@ void FileClose(FileRec& f, bool endMark) { CloseFile(f, true, endMark); }
 
 void FileAbandon(FileRec& f) { CloseFile(f, false, false); }
 
-FileRec::~FileRec() {
-  if (isOpen) FileAbandon(*this);
-}
+FileRec::~FileRec() { FileAbandon(*this); }
 
 }  // namespace ostrel

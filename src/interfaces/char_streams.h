@@ -1,5 +1,5 @@
 // The console as the run sees it: the dialogues that choose the files,
-// and the streams over them and the screen.
+// and the streams over them and the screen, in one.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +22,9 @@ struct EndMarkStop {
   std::optional<std::uint64_t> bytesAfter;
 };
 
-class FileChoosing {
+class CharStreams {
  public:
-  virtual ~FileChoosing() = default;
+  virtual ~CharStreams() = default;
 
   // False when the dialogue was abandoned.
   virtual Result<bool> ChooseInputFile(std::string_view defaultExt) = 0;
@@ -35,11 +35,6 @@ class FileChoosing {
   virtual std::size_t InputSize() const = 0;
   // The output's name as its dialogue showed it.
   virtual std::string OutputName() const = 0;
-};
-
-class CharStreams {
- public:
-  virtual ~CharStreams() = default;
 
   // A regular file is mapped; another input is read, and a read that gives
   // less than it was asked for met the end or a failure.
@@ -47,7 +42,7 @@ class CharStreams {
   virtual std::size_t ReadBytes(char* bytes, std::size_t size) = 0;
   // Text with its line ends already as the output wants them.
   virtual void WriteDiskText(std::string_view bytes) = 0;
-  // A text to the screen, up to its first character with code 0.
+  // A text to the screen.
   virtual void WriteText(std::string_view text) = 0;
   virtual void WriteLineEnd() = 0;
   virtual void CloseInput() = 0;

@@ -31,6 +31,8 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART in sa_flags: a wait for a key ends with EINTR.
   for (int signal : kEndingSignals) sigaction(signal, &action, nullptr);
+  // Past `ulimit -f` a write fails with EFBIG, reported, not a silent end.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int PendingSignal() { return pendingSignal.load(); }

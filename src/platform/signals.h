@@ -6,7 +6,7 @@
 
 namespace ostrel::platform {
 
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, which interrupt a wait.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE interrupt a wait; SIGXFSZ is ignored.
 void InstallSignalHandlers();
 
 // Called first on every thread but the main one, so that the signals reach

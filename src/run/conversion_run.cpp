@@ -98,8 +98,7 @@ struct Rewriting {
 // The output holds [S0] [the text up to the end record] [S5/S6] [end
 // record] [the text after it]; the count and the end record come after
 // the text when it has no end record.
-std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
-                           Rewriting& rewriting, const OutputOptions& options,
+std::optional<Error> Write(CharStreams& streams, Rewriting& rewriting, const OutputOptions& options,
                            const InputText& input) {
   StreamSink sink(streams);
   auto stopped = [&]() -> std::optional<Error> {
@@ -110,13 +109,13 @@ std::optional<Error> Write(const FileChoosing& dialogue, CharStreams& streams,
   if (options.header) {
     // HeaderLine cuts the text to its length.
     const std::string& text =
-        options.headerText.empty() ? dialogue.OutputName() : options.headerText;
+        options.headerText.empty() ? streams.OutputName() : options.headerText;
     sink.Write(HeaderLine(text, rewriting.lineEnds));
     if (sink.Stopped()) return stopped();
   }
   if (!rewriting.threads->WriteTo(sink)) return stopped();
   // Written from bytes the file no longer holds: left unfinished.
-  if (auto failure = Shortened(input, dialogue.InputName())) return failure;
+  if (auto failure = Shortened(input, streams.InputName())) return failure;
   const std::string closing =
       ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded());
   if (!closing.empty()) {
@@ -162,27 +161,26 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
 }  // namespace
 
 // An output left open is closed without its end mark after the run.
-std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
-                                   MessageSink& warnings, WorkerPool& pool,
+std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options) try {
   if (auto end = ChooseFile(streams, " ENTER INPUT FN ",
-                            [&] { return dialogue.ChooseInputFile("OBJ"); })) {
+                            [&] { return streams.ChooseInputFile("OBJ"); })) {
     return end;
   }
   RecordChecker checker(options);
   InputText input;
-  const std::size_t size = dialogue.InputSize();
+  const std::size_t size = streams.InputSize();
   const bool held = input.ReadFrom(streams, size, checker);
   streams.CloseInput();
   if (!held) {
-    return Error{ErrorKind::kFailed, dialogue.InputName(), 0,
+    return Error{ErrorKind::kFailed, streams.InputName(), 0,
                  "not enough memory to hold the input (" +
                      std::to_string(std::max(size, input.Capacity())) + " bytes)"};
   }
   if (auto failure = streams.Failure()) return failure;
 
   // The run adds the input's name to what the conversion says of its lines.
-  const std::string inputName = dialogue.InputName();
+  const std::string inputName = streams.InputName();
   auto named = [&](Error error) {
     error.file = inputName;
     return error;
@@ -201,10 +199,10 @@ std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
     return named(*refusal);
   }
   if (auto end = ChooseFile(streams, " ENTER OUTPUT FN ",
-                            [&] { return dialogue.ChooseOutputFile("MOT"); })) {
+                            [&] { return streams.ChooseOutputFile("MOT"); })) {
     return end;
   }
-  return Write(dialogue, streams, rewriting, options, input);
+  return Write(streams, rewriting, options, input);
 } catch (const std::bad_alloc&) {
   return Error{ErrorKind::kFailed, "", 0, "not enough memory"};
 }

@@ -20,8 +20,7 @@ inline constexpr std::size_t kLeastTextForHelpers = std::size_t{4} << 20;
 // converted is refused before the output dialogue, so no output is made
 // or changed. Returns the error that ended the run; warnings go to
 // `warnings` as they are found.
-std::optional<Error> RunConversion(FileChoosing& dialogue, CharStreams& streams,
-                                   MessageSink& warnings, WorkerPool& pool,
+std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, WorkerPool& pool,
                                    const OutputOptions& options = {});
 
 }  // namespace ostrel

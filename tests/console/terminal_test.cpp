@@ -168,9 +168,7 @@ TEST(Terminal, ScreenShowsEraseAsBackspaceBlankBackspaceAndLineEndsAsCrLf) {
   terminal.TermWriteText("in> AB");
   terminal.TermWrite(kDeleteKey);
   terminal.TermWriteLineEnd();
-  const char text[] = {'x', 'y', '\0', 'z'};
-  terminal.TermWriteText(std::string_view(text, sizeof text));  // stops at code 0
-  EXPECT_EQ(console.screen, "in> AB\b \b\r\nxy");
+  EXPECT_EQ(console.screen, "in> AB\b \b\r\n");
 }
 
 }  // namespace

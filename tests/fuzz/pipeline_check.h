@@ -512,7 +512,7 @@ inline Outcome Run(const std::string& input, bool sized, int workers,
     InOut streams(terminal);
     Collected warnings;
     WorkerPool pool(workers);
-    outcome.error = RunConversion(streams, streams, warnings, pool, options);
+    outcome.error = RunConversion(streams, warnings, pool, options);
     outcome.warnings = std::move(warnings.got);
   }
   const auto output = files.files.find("OUT.MOT");

@@ -116,7 +116,7 @@ std::optional<Error> Convert(const TempDir& dir, long nth, long& made) {
     failAt = nth;
     armed = true;
     WorkerPool pool(WorkerPool::WorkersForThisMachine());
-    error = RunConversion(streams, streams, diagnostics, pool);
+    error = RunConversion(streams, diagnostics, pool);
   }  // as main does at the end: whatever is still open is closed
   armed = false;
   made = allocations;

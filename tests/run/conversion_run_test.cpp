@@ -19,7 +19,7 @@ using testing::Visible;
 
 // Streams in memory: each dialogue's outcome is scripted, and every call the
 // run makes is logged in order.
-class FakeStreams final : public FileChoosing, public CharStreams {
+class FakeStreams final : public CharStreams {
  public:
   std::deque<bool> inputChoices;   // what each ChooseInputFile gives: chosen, or abandoned
   std::deque<bool> outputChoices;  // what each ChooseOutputFile gives
@@ -100,7 +100,7 @@ TEST(ConversionRun, AsksReadsAsksAgainAndWritesTheConvertedText) {
   streams.input = std::string(":0501180012345678CC02\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  EXPECT_FALSE(RunConversion(streams, streams, diagnostics, pool));
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
 
   const std::vector<std::string> expected = {
       "screen  ENTER INPUT FN ", "screen eol", "in OBJ", "close input",
@@ -116,7 +116,7 @@ TEST(ConversionRun, AnAbandonedDialogueBringsItsHeadingBack) {
   streams.outputChoices = {false, true};
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  EXPECT_FALSE(RunConversion(streams, streams, diagnostics, pool));
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
 
   const std::vector<std::string> expected = {
       "screen  ENTER INPUT FN ",  "screen eol", "in OBJ",
@@ -136,7 +136,7 @@ TEST(ConversionRun, RefusedInputNeverReachesTheOutputDialogue) {
   streams.input = std::string(":0501180012345678CC02\n:03000004080000F1\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  const auto error = RunConversion(streams, streams, diagnostics, pool);
+  const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatError(*error),
             "ostrel: IN.OBJ:2: record type 04 (extended linear address) needs 2 data bytes, not 3");
@@ -149,7 +149,7 @@ TEST(ConversionRun, ChecksumWarningsNameTheFileAndLine) {
   streams.input = std::string("\n:0501180012345678CC03\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  EXPECT_FALSE(RunConversion(streams, streams, diagnostics, pool));
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool));
   ASSERT_EQ(diagnostics.reported.size(), 1u);
   EXPECT_EQ(FormatWarning(diagnostics.reported[0]),
             "ostrel: IN.OBJ:2: warning: checksum 03 does not match the record (02 expected)");
@@ -162,7 +162,7 @@ TEST(ConversionRun, StopsWhenTheStreamsCannotGoOn) {
   streams.inputChoices = {false};
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  const auto error = RunConversion(streams, streams, diagnostics, pool);
+  const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message, "console ended");
   const std::vector<std::string> expected = {"screen  ENTER INPUT FN ", "screen eol", "in OBJ"};
@@ -187,7 +187,7 @@ TEST(ConversionRun, RecordBytesLaysTheDataOutAgainBeforeTheEndRecord) {
       ":0100000001FE\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  EXPECT_FALSE(RunConversion(streams, streams, diagnostics, pool, RecordBytes(4)));
+  EXPECT_FALSE(RunConversion(streams, diagnostics, pool, RecordBytes(4)));
   // 9A BC and the 34 that line 2 left, to the multiple of 4 at 8, then 56 78.
   EXPECT_EQ(Visible(streams.written),
             "S10600059ABC346A\n"
@@ -212,7 +212,7 @@ TEST(ConversionRun, RecordBytesRefusesAWrongChecksumBeforeTheOutputDialogue) {
   streams.input = std::string(":0501180012345678CC03\n:00000001FF\n");
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  const auto error = RunConversion(streams, streams, diagnostics, pool, RecordBytes(16));
+  const auto error = RunConversion(streams, diagnostics, pool, RecordBytes(16));
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatError(*error),
             "ostrel: IN.OBJ:1: checksum 03 does not match the record (02 expected); the data is "
@@ -303,7 +303,7 @@ TEST(ConversionRun, TheOptionsShapeTheOutputFile) {
     streams.input = input;
     CollectedWarnings diagnostics;
     WorkerPool pool(WorkerPool::WorkersForThisMachine());
-    EXPECT_FALSE(RunConversion(streams, streams, diagnostics, pool, c.options)) << c.what;
+    EXPECT_FALSE(RunConversion(streams, diagnostics, pool, c.options)) << c.what;
     EXPECT_EQ(streams.disk, c.output) << c.what;
     EXPECT_EQ(streams.log.back(), c.close) << c.what;
   }
@@ -329,7 +329,7 @@ TEST(ConversionRun, TheHeaderHoldsTheOutputNameOrTheText) {
     options.headerText = c.text;
     CollectedWarnings diagnostics;
     WorkerPool pool(0);
-    ASSERT_FALSE(RunConversion(streams, streams, diagnostics, pool, options));
+    ASSERT_FALSE(RunConversion(streams, diagnostics, pool, options));
     const std::string header = streams.disk.substr(0, streams.disk.find("\r\n"));
     EXPECT_TRUE(testing::SRecordIsValid(header)) << header;
     ASSERT_EQ(header.size(), 10 + 2 * c.header.size()) << header;
@@ -350,7 +350,7 @@ TEST(ConversionRun, WhatTheOptionsRefuseNeverReachesTheOutputDialogue) {
   options.width = AddressWidth::kS1;
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  const auto error = RunConversion(streams, streams, diagnostics, pool, options);
+  const auto error = RunConversion(streams, diagnostics, pool, options);
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatError(*error),
             "ostrel: IN.OBJ:3: data record ending at 00010000 does not fit an S1 record (0000FFFF at "
@@ -373,7 +373,7 @@ TEST(ConversionRun, RecordBytesRefusesACountTooLargeForAnS6Record) {
   streams.input = input;
   CollectedWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  const auto error = RunConversion(streams, streams, diagnostics, pool, options);
+  const auto error = RunConversion(streams, diagnostics, pool, options);
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatError(*error),
             "ostrel: IN.OBJ: the data makes 16777216 records, more than an S6 record counts "
@@ -402,7 +402,7 @@ TEST(ConversionRun, RecordBytesOnALargeInputGivesWhatTheLayoutWrites) {
     streams.input = input;
     CollectedWarnings diagnostics;
     WorkerPool pool(3);
-    const auto error = RunConversion(streams, streams, diagnostics, pool, RecordBytes(24));
+    const auto error = RunConversion(streams, diagnostics, pool, RecordBytes(24));
     ASSERT_FALSE(error) << error->message;
     EXPECT_TRUE(diagnostics.reported.empty());
 

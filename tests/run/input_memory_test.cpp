@@ -11,7 +11,7 @@ namespace ostrel {
 namespace {
 
 // Streams whose input claims a size no memory holds.
-class HugeInput final : public FileChoosing, public CharStreams {
+class HugeInput final : public CharStreams {
  public:
   bool outputAsked = false;
   Result<bool> ChooseInputFile(std::string_view) override { return true; }
@@ -43,7 +43,7 @@ TEST(InputMemory, AnInputTooLargeForTheMemoryIsAnError) {
   HugeInput streams;
   NoWarnings diagnostics;
   WorkerPool pool(WorkerPool::WorkersForThisMachine());
-  const auto error = RunConversion(streams, streams, diagnostics, pool);
+  const auto error = RunConversion(streams, diagnostics, pool);
   ASSERT_TRUE(error);
   EXPECT_EQ(FormatError(*error),
             "ostrel: HUGE.OBJ: not enough memory to hold the input (4611686018427387904 bytes)");

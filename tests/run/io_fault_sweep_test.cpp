@@ -134,7 +134,7 @@ RunEnd Convert(World& world, Call call, int nth, bool fromThenOn,
     InOut streams(terminal);
     NoWarnings diagnostics;
     WorkerPool pool(WorkerPool::WorkersForThisMachine());
-    end.error = RunConversion(streams, streams, diagnostics, pool);
+    end.error = RunConversion(streams, diagnostics, pool);
   }  // as main does at the end: whatever is still open is closed
   end.injected = faulty.Injected();
   if (calls != nullptr) {
