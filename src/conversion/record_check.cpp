@@ -112,26 +112,13 @@ std::optional<std::uint32_t> AddCovered(std::map<std::uint64_t, std::uint64_t>& 
   return std::nullopt;
 }
 
-// Calls visit(line, first, last) for each data record with bytes in
-// `checked`, text that the check accepted; lines are counted from 1.
-template <typename Visit>
-void ForEachDataRecord(std::string_view checked, Visit&& visit) {
-  AddressBase base;
-  std::size_t lineNumber = 0;
-  ForEachLine(checked, [&](Line line, std::size_t colon) {
-    ++lineNumber;
-    if (colon == std::string_view::npos) return true;
-    const std::string_view recordText = checked.substr(colon, line.end - colon);
-    const ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
-    if (!read) return true;
-    if (read->type == kDataRecord) {
-      const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
-      if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
-    } else if (read->type == kSegmentBaseRecord || read->type == kLinearBaseRecord) {
-      base.Set(read->type, AddressRecordValue(recordText, *read));
-    }
-    return read->type != kEndRecord;
-  });
+// The number, from 1, of the line of `text` in which `at` stands.
+std::size_t LineNumberAt(std::string_view text, std::size_t at) {
+  std::size_t number = 1;
+  for (Line line = LineAt(text, 0).first; line.next <= at; line = LineAt(text, line.next).first) {
+    ++number;
+  }
+  return number;
 }
 
 // `address` moved by --offset, when it stays in the 32-bit address space.
@@ -276,8 +263,8 @@ struct RecordChecker::Look {
     if (covered_.empty()) {
       order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
       // The records so far came in order, so none of them overlaps another.
-      ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
-        AddCovered(covered_, from, to);
+      ForEachDataRecord(before, [&](std::uint32_t from, unsigned bytes, std::size_t, AddressBase) {
+        AddCovered(covered_, from, from + (bytes - 1));
       });
     }
     // Once the warning is given, no record goes to the set.
@@ -287,12 +274,14 @@ struct RecordChecker::Look {
     order.givenTwiceReported = true;
     order.inOrderEnd = 0;
     covered_.clear();
-    std::size_t earlier = 0;
-    ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
-      if (earlier == 0 && from <= *again && *again <= to) earlier = line;
+    // The first record that gave it, by where it stands.
+    std::size_t earlier = before.size();
+    ForEachDataRecord(before, [&](std::uint32_t from, unsigned bytes, std::size_t at, AddressBase) {
+      if (from <= *again && *again - from < bytes) earlier = std::min(earlier, at);
     });
     warn(WarningAtLine(lineNumber, "data for " + AddressText(*again) +
-                                       " was given before, at line " + std::to_string(earlier) +
+                                       " was given before, at line " +
+                                       std::to_string(LineNumberAt(before, earlier)) +
                                        "; a loader keeps the later bytes"));
     return order;
   }
@@ -660,12 +649,9 @@ struct RecordChecker::Look {
         LookAtLines<SumDigitPairs>(s, lines, warn);
       }
     }
-    if (s.endLine != 0 && !fault_)
-      ForEachLine(
-          lines,
-          [&](Line line, std::size_t)
-              __attribute__((always_inline)) { return LookAfterEnd(s, lines, line); },
-          s.next);
+    while (s.endLine != 0 && !fault_ && s.next < lines.size() &&
+           LookAfterEnd(s, lines, LineAt(lines, s.next).first)) {
+    }
     state_ = s;
     if (!complete && !fault_ && stopAt_ == std::string_view::npos) {
       NoteStopByte(text, unended);

@@ -61,8 +61,8 @@ class RecordLayout {
   // Where a share's walk over the text starts: a data record's colon that
   // starts a record of the output, and the base in force there.
   struct Share {
-    std::size_t at;
-    std::uint32_t base;
+    std::size_t at = 0;
+    AddressBase base;
   };
 
   std::string_view text_;
@@ -70,7 +70,7 @@ class RecordLayout {
   std::int64_t offset_;
   std::size_t dataEnd_ = 0;
   std::uint64_t recordCount_ = 0;
-  std::vector<Share> shares_{Share{0, 0}};
+  std::vector<Share> shares_{Share{}};
   // Out of address order only: each data record's bytes, sorted by address
   // and then by their place in the text.
   std::vector<DataBytes> sorted_;
