@@ -25,11 +25,6 @@ Error NotTwoDigits(const char* field, std::string_view text) {
 
 }  // namespace
 
-std::string HexByteText(unsigned value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  return {kDigits[value >> 4 & 0xF], kDigits[value & 0xF]};
-}
-
 std::string QuotedText(std::string_view field) {
   std::string text = "\"";
   for (char c : field) {

@@ -3,6 +3,7 @@
 // 2 x LL data digits, the checksum, then anything up to the line end.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,8 +87,18 @@ inline bool DigitsChecked(const char*, std::size_t, unsigned& total) {
   return true;
 }
 
+// Each byte value's two digits: computed digits are upper case.
+inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    table[value] = {kDigits[value >> 4], kDigits[value & 15]};
+  }
+  return table;
+}();
+
 // A byte as two upper-case hexadecimal digits, for messages.
-std::string HexByteText(unsigned value);
+inline std::string HexByteText(unsigned value) { return {kByteDigits[value & 0xFF].data(), 2}; }
 
 // Text as it stands in the file, in quotes, for a message; control
 // characters would garble the terminal, so they show as their codes.

@@ -19,14 +19,6 @@
 
 namespace ostrel {
 
-// Each byte value's two digits: computed digits are upper case.
-inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> table{};
-  for (unsigned value = 0; value < 256; ++value) table[value] = {kDigits[value >> 4], kDigits[value & 15]};
-  return table;
-}();
-
 // The longest S-record: type, count, 255 bytes that it counts.
 inline constexpr std::size_t kLongestSRecord = 2 + 2 + 2 * 255;
 
