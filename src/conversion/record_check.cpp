@@ -439,10 +439,18 @@ struct RecordChecker::Look {
   // Why TakeDataRecord refuses a data record, asked again out of its loop.
   [[gnu::noinline]] bool RefuseDataRecord(const State& s, std::uint16_t address,
                                           unsigned byteCount) {
-    auto last = s.base.LastAddress(address, byteCount);
-    if (!last) return Refuse(s.lineNumber, std::move(last.error().message));
+    std::uint32_t last = 0;
+    // Under a segment base, which leaves every record below 4 GiB, the
+    // record crosses 64 KiB: some readers wrap the offset there and others
+    // run on past it, and a record that needs either answer is refused.
+    if (!s.base.Places(address, byteCount, last)) {
+      return Refuse(s.lineNumber,
+                    s.base.Segmented()
+                        ? "data record crosses a 64 KiB boundary under a type 02 segment base"
+                        : "data record runs past the 32-bit address space");
+    }
     const std::uint32_t first = s.base.Base() + address;
-    if (first >= window_.lowest && *last <= window_.highest) {
+    if (first >= window_.lowest && last <= window_.highest) {
       return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
                                       " is more than an S6 record counts (" +
                                       std::to_string(kMostCountedRecords) + " at most)");
@@ -450,7 +458,7 @@ struct RecordChecker::Look {
     if (std::int64_t{first} + options_.offset < 0) {
       return Refuse(s.lineNumber, "the offset moves the data record below address 0");
     }
-    const std::optional<std::uint32_t> movedLast = MovedAddress(*last, options_.offset);
+    const std::optional<std::uint32_t> movedLast = MovedAddress(last, options_.offset);
     if (!movedLast) {
       return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
     }
