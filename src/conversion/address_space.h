@@ -16,6 +16,13 @@ enum class AddressWidth : unsigned { kS1 = 2, kS2 = 3, kS3 = 4 };
 
 inline unsigned AddressBytes(AddressWidth width) { return static_cast<unsigned>(width); }
 
+// The type digit of a width's data records, '1' to '3', or of its end
+// record, '9' to '7'.
+inline char RecordType(AddressWidth width, bool end = false) {
+  const unsigned bytes = AddressBytes(width);
+  return static_cast<char>(end ? '9' + 2 - bytes : '0' + bytes - 1);
+}
+
 // The narrowest width that holds `highest`.
 inline AddressWidth WidthFor(std::uint32_t highest) {
   if (highest <= 0xFFFF) return AddressWidth::kS1;

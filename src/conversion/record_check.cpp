@@ -128,13 +128,6 @@ std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t of
   return static_cast<std::uint32_t>(moved);
 }
 
-// "S1", "S2" or "S3", the data records of a width, or "S9", "S8" or "S7",
-// its end record.
-std::string RecordType(AddressWidth width, bool end = false) {
-  const unsigned digit = AddressBytes(width) - 1;
-  return 'S' + std::to_string(end ? 10 - digit : digit);
-}
-
 // Where the lines of `text` that are surely ended stop, looking for their
 // last line end from `from` on; 0 when none from there is. A CR that is
 // the text's last byte may be the first of a CR LF still to come.
@@ -247,8 +240,9 @@ struct RecordChecker::Look {
     const FirstTooLong& first = state_.tooLong[AddressBytes(width) - 2];
     if (first.line == 0) return std::nullopt;
     return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
-                                       " bytes does not fit an " + RecordType(width) + " record (" +
-                                       std::to_string(MaxDataBytes(width)) + " at most)");
+                                       " bytes does not fit an S" + RecordType(width) +
+                                       " record (" + std::to_string(MaxDataBytes(width)) +
+                                       " at most)");
   }
 
   // A data record that starts below the end of the data before it: whether
@@ -290,8 +284,8 @@ struct RecordChecker::Look {
   std::optional<Error> StartRefusal(const OutputForm& form) const {
     if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
     const State& s = state_;
-    const std::string limit = " does not fit an " + RecordType(form.width, true) + " record (" +
-                              AddressText(HighestAddress(form.width)) + " at most)";
+    const std::string limit = std::string(" does not fit an S") + RecordType(form.width, true) +
+                              " record (" + AddressText(HighestAddress(form.width)) + " at most)";
     if (options_.start) {
       if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
       return FaultAtLine(0,
@@ -464,7 +458,7 @@ struct RecordChecker::Look {
     }
     const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
     return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
-                                    " does not fit an " + RecordType(width) + " record (" +
+                                    " does not fit an S" + RecordType(width) + " record (" +
                                     AddressText(HighestAddress(width)) + " at most)");
   }
 

@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <queue>
 
-#include "conversion/hex_record.h"
 #include "conversion/s_records.h"
 #include "conversion/text_lines.h"
 #include "scans/hex_digits.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
@@ -56,7 +54,7 @@ class RecordWriter {
 
  private:
   void WriteHeld() {
-    const auto type = static_cast<char>('0' + addressBytes_ - 1);  // S1, S2 or S3
+    const char type = RecordType(AddressWidth{addressBytes_});
     out_.CommitLine(record_,
                     CompleteSRecord(record_.data(), type, address_, addressBytes_, held_, sum_));
     held_ = 0;
