@@ -1,11 +1,7 @@
 #include "conversion/hex_record.h"
 
-#include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
-
-#include "scans/hex_digits.h"
 
 namespace ostrel {
 namespace {
@@ -13,18 +9,8 @@ namespace {
 // A fault of the record itself; the check adds its line.
 Error RecordFault(std::string message) { return FaultAtLine(0, std::move(message)); }
 
-bool IsHexPair(std::string_view text, std::size_t at) {
-  return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
-}
-
-Error CutShort() { return RecordFault("record ends before its checksum"); }
-
-Error NotTwoDigits(const char* field, std::string_view text) {
-  return RecordFault(std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits");
-}
-
-}  // namespace
-
+// Text as it stands in the file, in quotes, for a message; control
+// characters would garble the terminal, so they show as their codes.
 std::string QuotedText(std::string_view field) {
   std::string text = "\"";
   for (char c : field) {
@@ -37,6 +23,18 @@ std::string QuotedText(std::string_view field) {
   }
   return text + "\"";
 }
+
+bool IsHexPair(std::string_view text, std::size_t at) {
+  return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
+}
+
+Error CutShort() { return RecordFault("record ends before its checksum"); }
+
+Error NotTwoDigits(const char* field, std::string_view text) {
+  return RecordFault(std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits");
+}
+
+}  // namespace
 
 std::string QuotedStart(std::string_view text) {
   if (text.size() <= kMostQuoted) return QuotedText(text);

@@ -100,16 +100,12 @@ inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
 // A byte as two upper-case hexadecimal digits, for messages.
 inline std::string HexByteText(unsigned value) { return {kByteDigits[value & 0xFF].data(), 2}; }
 
-// Text as it stands in the file, in quotes, for a message; control
-// characters would garble the terminal, so they show as their codes.
-std::string QuotedText(std::string_view field);
-
 // The most characters of a line that a message quotes.
 inline constexpr std::size_t kMostQuoted = 40;
 
-// QuotedText of at most the first kMostQuoted characters, then for a
-// longer text an ellipsis that says it goes on. A character of several
-// bytes in UTF-8 is not cut.
+// At most the first kMostQuoted characters of a text, in quotes, control
+// characters shown as their codes, then for a longer text an ellipsis
+// that says it goes on. A character of several bytes in UTF-8 is not cut.
 std::string QuotedStart(std::string_view text);
 
 }  // namespace ostrel
