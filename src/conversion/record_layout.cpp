@@ -11,8 +11,6 @@
 namespace ostrel {
 namespace {
 
-using DataBytes = RecordLayout::DataBytes;
-
 // Makes each record where it is written: the data digits as they come,
 // copied in upper case, and its other fields once it is complete.
 class RecordWriter {

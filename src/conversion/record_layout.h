@@ -40,6 +40,7 @@ class RecordLayout {
   std::size_t Shares() const { return shares_.size(); }
   void WriteShare(std::size_t share, TextSink& sink, AddressWidth width, LineEnds lineEnds) const;
 
+ private:
   // Bytes of the image, `length` of them from `address` (before the
   // offset), whose digits stand in the text from `digitsAt`.
   struct DataBytes {
@@ -48,7 +49,6 @@ class RecordLayout {
     std::size_t digitsAt;
   };
 
- private:
   // Calls visit(bytes) for the bytes of the image in a share, in
   // ascending address order, none overlapping another.
   template <typename Visit>
