@@ -205,7 +205,6 @@ struct RecordChecker::Look {
     // Lines before the end record that hold no record and are not blank.
     CountedLines notRecords;
     std::size_t linesWithoutRecord = 0;  // before the end record
-    bool finished = false;               // the text was looked at complete
   };
   // The data addresses that the options leave within reach before the
   // offset moves them; empty (lowest above highest) when none are.
@@ -346,7 +345,6 @@ struct RecordChecker::Look {
   void Finish(std::string_view text, std::size_t markLine,
               const std::function<void(const Warning&)>& warn) {
     State& s = state_;
-    s.finished = true;
     // Lines, none of them blank alone, and not one record: text that is no
     // Intel HEX file, such as one converted already, which its first line
     // that is not blank shows.
@@ -620,7 +618,7 @@ struct RecordChecker::Look {
 
   void Examine(std::string_view text, bool complete,
                const std::function<void(const Warning&)>& warn) {
-    if (fault_ || state_.finished) return;
+    if (fault_) return;
     if (!complete && stopAt_ != std::string_view::npos) return;
     State s = state_;
     std::string_view lines = text;
@@ -676,7 +674,7 @@ struct RecordChecker::Look {
 
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
     State& s = state_;
-    if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
+    if (fault_ || s.endLine != 0 || s.next != from) return false;
     // The run's records are in order under each base: only each span's
     // first is measured against the data before it.
     std::uint64_t inOrderEnd = s.order.inOrderEnd;
