@@ -66,9 +66,8 @@ std::optional<std::string> StrayText(std::string_view around, const char* where,
   return QuotedStart(stray) + ' ' + where + length + "; a record's line holds the record alone";
 }
 
-// Why a line is refused for a byte the text cannot hold as it stands: code
-// 0, which once cut the text short, or 0x1E, which the console takes for a
-// line end; null when it holds neither.
+// Why a line is refused for a 0x00, which once cut the text short, or a
+// 0x1E, which the console takes for a line end; null for neither.
 const char* ForbiddenByteOn(const char* chars, std::size_t size) {
   const void* zero = std::memchr(chars, '\0', size);
   const std::size_t beforeZero =
@@ -345,9 +344,8 @@ struct RecordChecker::Look {
   void Finish(std::string_view text, std::size_t markLine,
               const std::function<void(const Warning&)>& warn) {
     State& s = state_;
-    // Lines, none of them blank alone, and not one record: text that is no
-    // Intel HEX file, such as one converted already, which its first line
-    // that is not blank shows.
+    // Lines, not all blank, and not one record: no Intel HEX file, perhaps
+    // one converted already, as its first line that is not blank shows.
     if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.notRecords.count > 0) {
       fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
                                   (HoldsSRecord(s.notRecords.In(text))
@@ -496,10 +494,9 @@ struct RecordChecker::Look {
                     warn);
   }
 
-  // Moves the look onto `line`; false when the line stops it. What of the
-  // line came in piece by piece was searched as it came. On a text still
-  // coming in a 0x1A leaves the line to the look at the complete text, its
-  // first stop byte noted; a 0x00 or 0x1E refuses the line.
+  // Moves the look onto `line`; false when the line stops it. On a text
+  // still coming in a 0x1A leaves the line to the complete look, its first
+  // stop byte noted; a 0x00 or 0x1E refuses it. Up to clearTo_ it was searched.
   bool EnterLine(State& s, std::string_view lines, Line line) {
     const std::size_t from = std::clamp(clearTo_, line.start, line.end);
     const char* const chars = lines.data() + from;
@@ -603,19 +600,6 @@ struct RecordChecker::Look {
   }
 #endif
 
-  // After the end record a line is looked at for stop bytes and records.
-  [[gnu::always_inline]] bool LookAfterEnd(State& s, std::string_view lines, Line line) {
-    if (!EnterLine(s, lines, line)) return false;
-    std::size_t at = line.start;
-    while (at < line.end && IsBlank(lines[at])) ++at;
-    if (at < line.end && lines[at] == ':') {
-      if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
-    } else if (options_.recordsOnly) {
-      s.leftOut.Note(s.lineNumber, line);
-    }
-    return true;
-  }
-
   void Examine(std::string_view text, bool complete,
                const std::function<void(const Warning&)>& warn) {
     if (fault_) return;
@@ -649,8 +633,17 @@ struct RecordChecker::Look {
         LookAtLines<SumDigitPairs>(s, lines, warn);
       }
     }
-    while (s.endLine != 0 && !fault_ && s.next < lines.size() &&
-           LookAfterEnd(s, lines, LineAt(lines, s.next).first)) {
+    // After the end record a line is looked at for stop bytes and records.
+    while (s.endLine != 0 && !fault_ && s.next < lines.size()) {
+      const Line line = LineAt(lines, s.next).first;
+      if (!EnterLine(s, lines, line)) break;
+      std::size_t at = line.start;
+      while (at < line.end && IsBlank(lines[at])) ++at;
+      if (at < line.end && lines[at] == ':') {
+        if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
+      } else if (options_.recordsOnly) {
+        s.leftOut.Note(s.lineNumber, line);
+      }
     }
     state_ = s;
     if (!complete && !fault_ && stopAt_ == std::string_view::npos) {
@@ -658,9 +651,8 @@ struct RecordChecker::Look {
     }
     const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
     if (fault_) {
-      // A record that the end mark cut short, on the unended last line: the
-      // warning says why.
-      // Each fault stands on the line looked at last, whose end s.next is.
+      // A record that the end mark cut short, on the unended last line, where
+      // the fault stands (s.next is its end): the warning says why.
       if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
           s.next == text.size()) {
         WarnOfEndMark(fault_->line, warn);
