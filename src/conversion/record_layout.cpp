@@ -68,15 +68,6 @@ class RecordWriter {
   std::uint64_t blockEnd_ = 0;  // the multiple of the length it ends before
 };
 
-// Where a record's bytes were first in the sweep: the one found later in
-// the text wins.
-struct Covering {
-  std::size_t digitsAt;
-  std::uint64_t end;
-  std::uint32_t address;
-  bool operator<(const Covering& other) const { return digitsAt < other.digitsAt; }
-};
-
 }  // namespace
 
 RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
@@ -148,19 +139,18 @@ void RecordLayout::ForEachDataBytes(std::size_t share, Visit&& visit) const {
   // A sweep up the addresses: of the records that hold the address
   // reached, the one latest in the text gives its bytes, up to where it
   // ends or a record starts.
-  std::priority_queue<Covering> covering;
+  auto earlier = [](const DataBytes& a, const DataBytes& b) { return a.digitsAt < b.digitsAt; };
+  std::priority_queue<DataBytes, std::vector<DataBytes>, decltype(earlier)> covering(earlier);
+  auto end = [](const DataBytes& bytes) { return std::uint64_t{bytes.address} + bytes.length; };
   std::size_t next = 0;
   std::uint64_t at = 0;
   while (next < sorted_.size() || !covering.empty()) {
     if (covering.empty()) at = sorted_[next].address;
-    while (next < sorted_.size() && sorted_[next].address <= at) {
-      const DataBytes& record = sorted_[next++];
-      covering.push({record.digitsAt, std::uint64_t{record.address} + record.length, record.address});
-    }
-    while (!covering.empty() && covering.top().end <= at) covering.pop();
+    while (next < sorted_.size() && sorted_[next].address <= at) covering.push(sorted_[next++]);
+    while (!covering.empty() && end(covering.top()) <= at) covering.pop();
     if (covering.empty()) continue;
-    const Covering& top = covering.top();
-    std::uint64_t to = top.end;
+    const DataBytes& top = covering.top();
+    std::uint64_t to = end(top);
     if (next < sorted_.size()) to = std::min<std::uint64_t>(to, sorted_[next].address);
     visit(DataBytes{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at),
                     top.digitsAt + 2 * static_cast<std::size_t>(at - top.address)});
