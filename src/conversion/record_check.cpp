@@ -282,21 +282,19 @@ struct RecordChecker::Look {
   std::optional<Error> StartRefusal(const OutputForm& form) const {
     if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
     const State& s = state_;
-    const std::string limit = std::string(" does not fit an S") + RecordType(form.width, true) +
-                              " record (" + AddressText(HighestAddress(form.width)) + " at most)";
-    if (options_.start) {
-      if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
-      return FaultAtLine(0,
-                         "start address " + AddressText(*options_.start) + " of --start" + limit);
-    }
-    if (s.startLine == 0) return std::nullopt;
-    if (!MovedAddress(s.start, options_.offset)) {
+    if (!options_.start && s.startLine == 0) return std::nullopt;
+    if (!options_.start && !MovedAddress(s.start, options_.offset)) {
       return FaultAtLine(s.startLine, "the offset moves start address " + AddressText(s.start) +
                                           (options_.offset < 0 ? " below address 0"
                                                                : " past the 32-bit address space"));
     }
     if (form.start <= HighestAddress(form.width)) return std::nullopt;
-    return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
+    // The start of --start stands on no line.
+    return FaultAtLine(options_.start ? 0 : s.startLine,
+                       "start address " + AddressText(form.start) +
+                           (options_.start ? " of --start" : "") + " does not fit an S" +
+                           RecordType(form.width, true) + " record (" +
+                           AddressText(HighestAddress(form.width)) + " at most)");
   }
 
   [[gnu::noinline]] void WarnOfEndMark(std::size_t markLine,
