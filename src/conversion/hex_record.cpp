@@ -63,8 +63,9 @@ Result<HexRecord> ReadHexRecord(std::string_view line) {
 
   record.byteCount = HexPairValue(line, 1);
   record.type = HexPairValue(line, 7);
-  if (record.type >= kFirstBoardRecord && record.type <= kLastBoardRecord) {
-    // Keeping only the data records would quietly pick one board's image.
+  if (record.type >= 0x0A && record.type <= 0x0D) {
+    // Types 0A to 0D belong to files that hold images for several boards:
+    // keeping only the data records would quietly pick one board's image.
     return RecordFault("record type " + HexByteText(record.type) +
                        ": a file with images for several boards; split it into one file per "
                        "board first");

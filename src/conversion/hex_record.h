@@ -22,9 +22,6 @@ inline constexpr unsigned kSegmentBaseRecord = 0x02;  // base = value x 16
 inline constexpr unsigned kSegmentStartRecord = 0x03;  // start = CS x 16 + IP
 inline constexpr unsigned kLinearBaseRecord = 0x04;   // the upper 16 address bits
 inline constexpr unsigned kLinearStartRecord = 0x05;  // start = 32 bits
-// Types 0A to 0D belong to files that hold images for several boards.
-inline constexpr unsigned kFirstBoardRecord = 0x0A;
-inline constexpr unsigned kLastBoardRecord = 0x0D;
 
 struct HexRecord {
   unsigned byteCount = 0;  // LL: the number of data bytes
