@@ -146,8 +146,7 @@ std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
 // What the check knows, and its steps.
 struct RecordChecker::Look {
   explicit Look(const OutputOptions& options) : options_(options) {
-    const std::int64_t highestOut =
-        options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
+    const std::int64_t highestOut = HighestAddress(options.width.value_or(AddressWidth::kS3));
     const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
     const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
     if (highest >= lowest) {
