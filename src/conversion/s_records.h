@@ -70,10 +70,9 @@ std::string_view LineEndText(LineEnds lineEnds);
 // address 0000 in every width, and its line end.
 std::string HeaderLine(std::string_view text, LineEnds lineEnds);
 
-// The lines that end an output whose text has no end record: the count
-// record when `form` wants one, then the end record when it adds one.
-// `lineEnded`: the output so far is empty or ends with a line end; if not,
-// one comes first. Empty when nothing is added.
+// The lines, if any, that end an output whose text has no end record: the
+// count record when `form` wants one, the end record when it adds one, and
+// first a line end unless `lineEnded` (the output so far is empty or ends one).
 std::string ClosingLines(const OutputForm& form, LineEnds lineEnds, bool lineEnded);
 
 // Rewrites data records under the base set last. The count and the
