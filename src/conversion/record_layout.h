@@ -18,20 +18,18 @@ namespace ostrel {
 class RecordLayout {
  public:
   // Finds what `text`, which the check accepted, loads up to its first type
-  // 01 record, by one walk over its records. Records in address order,
-  // which most files hold, need no memory, and are cut into shares of
-  // about `shareSize` characters of text or more that can be written side
-  // by side. Otherwise each data record's place is kept, 16 bytes a
-  // record, never a byte per address, and sorted into one share.
+  // 01 record. Records in address order, as most files hold them, need no
+  // memory and are cut into shares of about `shareSize` characters or more
+  // to be written side by side; otherwise each data record's place is kept,
+  // 16 bytes a record, never a byte per address, and sorted into one share.
   RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
                std::size_t shareSize = SIZE_MAX);
 
   // The number of data records the shares hold.
   std::uint64_t RecordCount() const { return recordCount_; }
 
-  // Where the lines of records end: the start of the end record's line, or
-  // the end of the text when it has none. The rest is the end record and
-  // the text after it, which the layout leaves alone.
+  // Where the lines of records end: at the end record's line, which with
+  // the text after it the layout leaves alone, or at the text's end.
   std::size_t DataEnd() const { return dataEnd_; }
 
   // The shares, at least one, whose texts in order are the data records:
