@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -66,23 +67,13 @@ std::optional<std::string> StrayText(std::string_view around, const char* where,
   return QuotedStart(stray) + ' ' + where + length + "; a record's line holds the record alone";
 }
 
-// Why a line is refused for a 0x00, which once cut the text short, or a
-// 0x1E, which the console takes for a line end; null for neither.
-const char* ForbiddenByteOn(const char* chars, std::size_t size) {
-  const void* zero = std::memchr(chars, '\0', size);
-  const std::size_t beforeZero =
-      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - chars) : size;
-  if (std::memchr(chars, kEolChar, beforeZero) != nullptr) {
-    return "byte with code 1E in the text; inside the program it stands for a line end";
-  }
-  return zero ? "byte with code 0 in the text" : nullptr;
-}
-
-// Where the first byte that ends the text (0x1A) or refuses its line (0x00,
-// 0x1E) stands in [data, data + size), or `size` when none does.
-std::size_t FirstStopByte(const char* data, std::size_t size) {
+// Where the first of `stops` stands in [data, data + size), or `size` when
+// none does: by default a byte that ends the text (0x1A) or refuses its
+// line (0x00, 0x1E).
+std::size_t FirstStopByte(const char* data, std::size_t size,
+                          std::initializer_list<char> stops = {'\0', kEndMark, kEolChar}) {
   std::size_t first = size;
-  for (const char stop : {'\0', kEndMark, kEolChar}) {
+  for (const char stop : stops) {
     if (const void* at = std::memchr(data, stop, first)) {
       first = static_cast<std::size_t>(static_cast<const char*>(at) - data);
     }
@@ -504,8 +495,12 @@ struct RecordChecker::Look {
     }
     s.next = line.next;
     ++s.lineNumber;
-    const char* const why = ForbiddenByteOn(chars, size);
-    return why == nullptr || Refuse(s.lineNumber, why);
+    // A 0x00 once cut the text short; the console takes a 0x1E for a line end.
+    const std::size_t at = FirstStopByte(chars, size, {'\0', kEolChar});
+    if (at == size) return true;
+    if (chars[at] == '\0') return Refuse(s.lineNumber, "byte with code 0 in the text");
+    return Refuse(s.lineNumber,
+                  "byte with code 1E in the text; inside the program it stands for a line end");
   }
 
   // A wrong checksum is refused when the data is written again: under
