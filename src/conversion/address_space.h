@@ -14,7 +14,7 @@ namespace ostrel {
 // S1, S2 and S3 records carry 2, 3 and 4 address bytes; S9, S8 and S7 end them.
 enum class AddressWidth : unsigned { kS1 = 2, kS2 = 3, kS3 = 4 };
 
-inline unsigned AddressBytes(AddressWidth width) { return static_cast<unsigned>(width); }
+constexpr unsigned AddressBytes(AddressWidth width) { return static_cast<unsigned>(width); }
 
 // The type digit of a width's data records, '1' to '3', or of its end
 // record, '9' to '7'.
@@ -30,7 +30,7 @@ inline AddressWidth WidthFor(std::uint32_t highest) {
 }
 
 // A record's count, LL plus the address bytes and the checksum, is two digits.
-inline std::size_t MaxDataBytes(AddressWidth width) { return 254 - AddressBytes(width); }
+constexpr std::size_t MaxDataBytes(AddressWidth width) { return 254 - AddressBytes(width); }
 
 // The highest address a record of `width` holds.
 inline std::uint32_t HighestAddress(AddressWidth width) {
