@@ -8,14 +8,20 @@
 #include <optional>
 
 #include "conversion/hex_record.h"
-#include "interfaces/error.h"
 
 namespace ostrel {
 
 // S1, S2 and S3 records carry 2, 3 and 4 address bytes; S9, S8 and S7 end them.
 enum class AddressWidth : unsigned { kS1 = 2, kS2 = 3, kS3 = 4 };
 
-inline unsigned AddressBytes(AddressWidth width) { return static_cast<unsigned>(width); }
+constexpr unsigned AddressBytes(AddressWidth width) { return static_cast<unsigned>(width); }
+
+// The type digit of a width's data records, '1' to '3', or of its end
+// record, '9' to '7'.
+inline char RecordType(AddressWidth width, bool end = false) {
+  const unsigned bytes = AddressBytes(width);
+  return static_cast<char>(end ? '9' + 2 - bytes : '0' + bytes - 1);
+}
 
 // The narrowest width that holds `highest`.
 inline AddressWidth WidthFor(std::uint32_t highest) {
@@ -24,7 +30,7 @@ inline AddressWidth WidthFor(std::uint32_t highest) {
 }
 
 // A record's count, LL plus the address bytes and the checksum, is two digits.
-inline std::size_t MaxDataBytes(AddressWidth width) { return 254 - AddressBytes(width); }
+constexpr std::size_t MaxDataBytes(AddressWidth width) { return 254 - AddressBytes(width); }
 
 // The highest address a record of `width` holds.
 inline std::uint32_t HighestAddress(AddressWidth width) {
@@ -58,28 +64,16 @@ class AddressBase {
   }
   std::uint32_t Base() const { return base_; }
 
-  // LastAddress for a record that it places, into `last`; false, leaving
-  // the reason to LastAddress, for one that it refuses. Looked at for every
+  bool Segmented() const { return segmented_; }
+
+  // Whether a data record fits under the base, the address of its last
+  // byte (its first when it has none) into `last`. Looked at for every
   // data record, so it stays inline.
   bool Places(std::uint16_t address, unsigned byteCount, std::uint32_t& last) const {
     const std::uint32_t span = byteCount == 0 ? 0 : byteCount - 1;
     const std::uint64_t end = std::uint64_t{base_} + address + span;
     last = static_cast<std::uint32_t>(end);
     return !(segmented_ && address + span > 0xFFFF) && end <= 0xFFFFFFFF;
-  }
-
-  // The address of a data record's last byte (its first when it has none),
-  // or the reason it cannot be placed, for the record's line.
-  Result<std::uint32_t> LastAddress(std::uint16_t address, unsigned byteCount) const {
-    std::uint32_t last = 0;
-    if (Places(address, byteCount, last)) return last;
-    // Under a segment base, which leaves every record below 4 GiB, the
-    // record crosses 64 KiB: some readers wrap the offset there and others
-    // run on past it, and a record that needs either answer is refused.
-    if (segmented_) {
-      return FaultAtLine(0, "data record crosses a 64 KiB boundary under a type 02 segment base");
-    }
-    return FaultAtLine(0, "data record runs past the 32-bit address space");
   }
 
  private:

@@ -1,11 +1,7 @@
 #include "conversion/hex_record.h"
 
-#include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
-
-#include "scans/hex_digits.h"
 
 namespace ostrel {
 namespace {
@@ -13,23 +9,8 @@ namespace {
 // A fault of the record itself; the check adds its line.
 Error RecordFault(std::string message) { return FaultAtLine(0, std::move(message)); }
 
-bool IsHexPair(std::string_view text, std::size_t at) {
-  return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
-}
-
-Error CutShort() { return RecordFault("record ends before its checksum"); }
-
-Error NotTwoDigits(const char* field, std::string_view text) {
-  return RecordFault(std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits");
-}
-
-}  // namespace
-
-std::string HexByteText(unsigned value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  return {kDigits[value >> 4 & 0xF], kDigits[value & 0xF]};
-}
-
+// Text as it stands in the file, in quotes, for a message; control
+// characters would garble the terminal, so they show as their codes.
 std::string QuotedText(std::string_view field) {
   std::string text = "\"";
   for (char c : field) {
@@ -42,6 +23,18 @@ std::string QuotedText(std::string_view field) {
   }
   return text + "\"";
 }
+
+bool IsHexPair(std::string_view text, std::size_t at) {
+  return (Nibble(text[at]) | Nibble(text[at + 1])) != kNotHex;
+}
+
+Error CutShort() { return RecordFault("record ends before its checksum"); }
+
+Error NotTwoDigits(const char* field, std::string_view text) {
+  return RecordFault(std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits");
+}
+
+}  // namespace
 
 std::string QuotedStart(std::string_view text) {
   if (text.size() <= kMostQuoted) return QuotedText(text);
@@ -70,8 +63,9 @@ Result<HexRecord> ReadHexRecord(std::string_view line) {
 
   record.byteCount = HexPairValue(line, 1);
   record.type = HexPairValue(line, 7);
-  if (record.type >= kFirstBoardRecord && record.type <= kLastBoardRecord) {
-    // Keeping only the data records would quietly pick one board's image.
+  if (record.type >= 0x0A && record.type <= 0x0D) {
+    // Types 0A to 0D belong to files that hold images for several boards:
+    // keeping only the data records would quietly pick one board's image.
     return RecordFault("record type " + HexByteText(record.type) +
                        ": a file with images for several boards; split it into one file per "
                        "board first");

@@ -3,6 +3,7 @@
 // 2 x LL data digits, the checksum, then anything up to the line end.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,9 +22,6 @@ inline constexpr unsigned kSegmentBaseRecord = 0x02;  // base = value x 16
 inline constexpr unsigned kSegmentStartRecord = 0x03;  // start = CS x 16 + IP
 inline constexpr unsigned kLinearBaseRecord = 0x04;   // the upper 16 address bits
 inline constexpr unsigned kLinearStartRecord = 0x05;  // start = 32 bits
-// Types 0A to 0D belong to files that hold images for several boards.
-inline constexpr unsigned kFirstBoardRecord = 0x0A;
-inline constexpr unsigned kLastBoardRecord = 0x0D;
 
 struct HexRecord {
   unsigned byteCount = 0;  // LL: the number of data bytes
@@ -86,19 +84,25 @@ inline bool DigitsChecked(const char*, std::size_t, unsigned& total) {
   return true;
 }
 
-// A byte as two upper-case hexadecimal digits, for messages.
-std::string HexByteText(unsigned value);
+// Each byte value's two digits: computed digits are upper case.
+inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    table[value] = {kDigits[value >> 4], kDigits[value & 15]};
+  }
+  return table;
+}();
 
-// Text as it stands in the file, in quotes, for a message; control
-// characters would garble the terminal, so they show as their codes.
-std::string QuotedText(std::string_view field);
+// A byte as two upper-case hexadecimal digits, for messages.
+inline std::string HexByteText(unsigned value) { return {kByteDigits[value & 0xFF].data(), 2}; }
 
 // The most characters of a line that a message quotes.
 inline constexpr std::size_t kMostQuoted = 40;
 
-// QuotedText of at most the first kMostQuoted characters, then for a
-// longer text an ellipsis that says it goes on. A character of several
-// bytes in UTF-8 is not cut.
+// At most the first kMostQuoted characters of a text, in quotes, control
+// characters shown as their codes, then for a longer text an ellipsis
+// that says it goes on. A character of several bytes in UTF-8 is not cut.
 std::string QuotedStart(std::string_view text);
 
 }  // namespace ostrel

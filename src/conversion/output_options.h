@@ -11,9 +11,8 @@
 
 namespace ostrel {
 
-// The most data bytes a re-laid record holds: an S3 record's count is the
-// data, four address bytes and the checksum, at most 255.
-inline constexpr unsigned kMostRecordBytes = 250;
+// The most data bytes a re-laid record holds, which every width takes.
+inline constexpr unsigned kMostRecordBytes = MaxDataBytes(AddressWidth::kS3);
 
 // A header holds at most this many characters.
 inline constexpr std::size_t kMostHeaderChars = 60;

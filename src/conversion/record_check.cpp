@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -66,24 +67,13 @@ std::optional<std::string> StrayText(std::string_view around, const char* where,
   return QuotedStart(stray) + ' ' + where + length + "; a record's line holds the record alone";
 }
 
-// Why a line is refused for a byte the text cannot hold as it stands: code
-// 0, which once cut the text short, or 0x1E, which the console takes for a
-// line end; null when it holds neither.
-const char* ForbiddenByteOn(const char* chars, std::size_t size) {
-  const void* zero = std::memchr(chars, '\0', size);
-  const std::size_t beforeZero =
-      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - chars) : size;
-  if (std::memchr(chars, kEolChar, beforeZero) != nullptr) {
-    return "byte with code 1E in the text; inside the program it stands for a line end";
-  }
-  return zero ? "byte with code 0 in the text" : nullptr;
-}
-
-// Where the first byte that ends the text (0x1A) or refuses its line (0x00,
-// 0x1E) stands in [data, data + size), or `size` when none does.
-std::size_t FirstStopByte(const char* data, std::size_t size) {
+// Where the first of `stops` stands in [data, data + size), or `size` when
+// none does: by default a byte that ends the text (0x1A) or refuses its
+// line (0x00, 0x1E).
+std::size_t FirstStopByte(const char* data, std::size_t size,
+                          std::initializer_list<char> stops = {'\0', kEndMark, kEolChar}) {
   std::size_t first = size;
-  for (const char stop : {'\0', kEndMark, kEolChar}) {
+  for (const char stop : stops) {
     if (const void* at = std::memchr(data, stop, first)) {
       first = static_cast<std::size_t>(static_cast<const char*>(at) - data);
     }
@@ -112,26 +102,13 @@ std::optional<std::uint32_t> AddCovered(std::map<std::uint64_t, std::uint64_t>& 
   return std::nullopt;
 }
 
-// Calls visit(line, first, last) for each data record with bytes in
-// `checked`, text that the check accepted; lines are counted from 1.
-template <typename Visit>
-void ForEachDataRecord(std::string_view checked, Visit&& visit) {
-  AddressBase base;
-  std::size_t lineNumber = 0;
-  ForEachLine(checked, [&](Line line, std::size_t colon) {
-    ++lineNumber;
-    if (colon == std::string_view::npos) return true;
-    const std::string_view recordText = checked.substr(colon, line.end - colon);
-    const ostrel::Result<HexRecord> read = ReadHexRecord(recordText);
-    if (!read) return true;
-    if (read->type == kDataRecord) {
-      const auto last = base.LastAddress(RecordAddress(recordText), read->byteCount);
-      if (last && read->byteCount > 0) visit(lineNumber, *last - (read->byteCount - 1), *last);
-    } else if (read->type == kSegmentBaseRecord || read->type == kLinearBaseRecord) {
-      base.Set(read->type, AddressRecordValue(recordText, *read));
-    }
-    return read->type != kEndRecord;
-  });
+// The number, from 1, of the line of `text` in which `at` stands.
+std::size_t LineNumberAt(std::string_view text, std::size_t at) {
+  std::size_t number = 1;
+  for (Line line = LineAt(text, 0).first; line.next <= at; line = LineAt(text, line.next).first) {
+    ++number;
+  }
+  return number;
 }
 
 // `address` moved by --offset, when it stays in the 32-bit address space.
@@ -139,13 +116,6 @@ std::optional<std::uint32_t> MovedAddress(std::uint32_t address, std::int64_t of
   const std::int64_t moved = std::int64_t{address} + offset;
   if (moved < 0 || moved > 0xFFFFFFFF) return std::nullopt;
   return static_cast<std::uint32_t>(moved);
-}
-
-// "S1", "S2" or "S3", the data records of a width, or "S9", "S8" or "S7",
-// its end record.
-std::string RecordType(AddressWidth width, bool end = false) {
-  const unsigned digit = AddressBytes(width) - 1;
-  return 'S' + std::to_string(end ? 10 - digit : digit);
 }
 
 // Where the lines of `text` that are surely ended stop, looking for their
@@ -167,8 +137,7 @@ std::size_t EndedLinesEnd(std::string_view text, std::size_t from) {
 // What the check knows, and its steps.
 struct RecordChecker::Look {
   explicit Look(const OutputOptions& options) : options_(options) {
-    const std::int64_t highestOut =
-        options.width ? HighestAddress(*options.width) : std::int64_t{0xFFFFFFFF};
+    const std::int64_t highestOut = HighestAddress(options.width.value_or(AddressWidth::kS3));
     const std::int64_t lowest = std::max<std::int64_t>(0, -options.offset);
     const std::int64_t highest = std::min<std::int64_t>(0xFFFFFFFF, highestOut - options.offset);
     if (highest >= lowest) {
@@ -225,7 +194,6 @@ struct RecordChecker::Look {
     // Lines before the end record that hold no record and are not blank.
     CountedLines notRecords;
     std::size_t linesWithoutRecord = 0;  // before the end record
-    bool finished = false;               // the text was looked at complete
   };
   // The data addresses that the options leave within reach before the
   // offset moves them; empty (lowest above highest) when none are.
@@ -260,8 +228,9 @@ struct RecordChecker::Look {
     const FirstTooLong& first = state_.tooLong[AddressBytes(width) - 2];
     if (first.line == 0) return std::nullopt;
     return FaultAtLine(first.line, "data record of " + std::to_string(first.byteCount) +
-                                       " bytes does not fit an " + RecordType(width) + " record (" +
-                                       std::to_string(MaxDataBytes(width)) + " at most)");
+                                       " bytes does not fit an S" + RecordType(width) +
+                                       " record (" + std::to_string(MaxDataBytes(width)) +
+                                       " at most)");
   }
 
   // A data record that starts below the end of the data before it: whether
@@ -276,8 +245,8 @@ struct RecordChecker::Look {
     if (covered_.empty()) {
       order.highestOther = std::max(order.highestOther, HighestInOrder(order.inOrderEnd));
       // The records so far came in order, so none of them overlaps another.
-      ForEachDataRecord(before, [&](std::size_t, std::uint32_t from, std::uint32_t to) {
-        AddCovered(covered_, from, to);
+      ForEachDataRecord(before, [&](std::uint32_t from, unsigned bytes, std::size_t, AddressBase) {
+        AddCovered(covered_, from, from + (bytes - 1));
       });
     }
     // Once the warning is given, no record goes to the set.
@@ -287,12 +256,14 @@ struct RecordChecker::Look {
     order.givenTwiceReported = true;
     order.inOrderEnd = 0;
     covered_.clear();
-    std::size_t earlier = 0;
-    ForEachDataRecord(before, [&](std::size_t line, std::uint32_t from, std::uint32_t to) {
-      if (earlier == 0 && from <= *again && *again <= to) earlier = line;
+    // The first record that gave it, by where it stands.
+    std::size_t earlier = before.size();
+    ForEachDataRecord(before, [&](std::uint32_t from, unsigned bytes, std::size_t at, AddressBase) {
+      if (from <= *again && *again - from < bytes) earlier = std::min(earlier, at);
     });
     warn(WarningAtLine(lineNumber, "data for " + AddressText(*again) +
-                                       " was given before, at line " + std::to_string(earlier) +
+                                       " was given before, at line " +
+                                       std::to_string(LineNumberAt(before, earlier)) +
                                        "; a loader keeps the later bytes"));
     return order;
   }
@@ -301,21 +272,19 @@ struct RecordChecker::Look {
   std::optional<Error> StartRefusal(const OutputForm& form) const {
     if (!form.hasEndRecord && !form.addEndRecord) return std::nullopt;
     const State& s = state_;
-    const std::string limit = " does not fit an " + RecordType(form.width, true) + " record (" +
-                              AddressText(HighestAddress(form.width)) + " at most)";
-    if (options_.start) {
-      if (*options_.start <= HighestAddress(form.width)) return std::nullopt;
-      return FaultAtLine(0,
-                         "start address " + AddressText(*options_.start) + " of --start" + limit);
-    }
-    if (s.startLine == 0) return std::nullopt;
-    if (!MovedAddress(s.start, options_.offset)) {
+    if (!options_.start && s.startLine == 0) return std::nullopt;
+    if (!options_.start && !MovedAddress(s.start, options_.offset)) {
       return FaultAtLine(s.startLine, "the offset moves start address " + AddressText(s.start) +
                                           (options_.offset < 0 ? " below address 0"
                                                                : " past the 32-bit address space"));
     }
     if (form.start <= HighestAddress(form.width)) return std::nullopt;
-    return FaultAtLine(s.startLine, "start address " + AddressText(form.start) + limit);
+    // The start of --start stands on no line.
+    return FaultAtLine(options_.start ? 0 : s.startLine,
+                       "start address " + AddressText(form.start) +
+                           (options_.start ? " of --start" : "") + " does not fit an S" +
+                           RecordType(form.width, true) + " record (" +
+                           AddressText(HighestAddress(form.width)) + " at most)");
   }
 
   [[gnu::noinline]] void WarnOfEndMark(std::size_t markLine,
@@ -363,10 +332,8 @@ struct RecordChecker::Look {
   void Finish(std::string_view text, std::size_t markLine,
               const std::function<void(const Warning&)>& warn) {
     State& s = state_;
-    s.finished = true;
-    // Lines, none of them blank alone, and not one record: text that is no
-    // Intel HEX file, such as one converted already, which its first line
-    // that is not blank shows.
+    // Lines, not all blank, and not one record: no Intel HEX file, perhaps
+    // one converted already, as its first line that is not blank shows.
     if (s.endLine == 0 && s.linesWithoutRecord == s.lineNumber && s.notRecords.count > 0) {
       fault_ = FaultAtLine(0, std::string("no Intel HEX record in the file") +
                                   (HoldsSRecord(s.notRecords.In(text))
@@ -450,10 +417,18 @@ struct RecordChecker::Look {
   // Why TakeDataRecord refuses a data record, asked again out of its loop.
   [[gnu::noinline]] bool RefuseDataRecord(const State& s, std::uint16_t address,
                                           unsigned byteCount) {
-    auto last = s.base.LastAddress(address, byteCount);
-    if (!last) return Refuse(s.lineNumber, std::move(last.error().message));
+    std::uint32_t last = 0;
+    // Under a segment base, which leaves every record below 4 GiB, the
+    // record crosses 64 KiB: some readers wrap the offset there and others
+    // run on past it, and a record that needs either answer is refused.
+    if (!s.base.Places(address, byteCount, last)) {
+      return Refuse(s.lineNumber,
+                    s.base.Segmented()
+                        ? "data record crosses a 64 KiB boundary under a type 02 segment base"
+                        : "data record runs past the 32-bit address space");
+    }
     const std::uint32_t first = s.base.Base() + address;
-    if (first >= window_.lowest && *last <= window_.highest) {
+    if (first >= window_.lowest && last <= window_.highest) {
       return Refuse(s.lineNumber, "data record " + std::to_string(s.dataRecords) +
                                       " is more than an S6 record counts (" +
                                       std::to_string(kMostCountedRecords) + " at most)");
@@ -461,13 +436,13 @@ struct RecordChecker::Look {
     if (std::int64_t{first} + options_.offset < 0) {
       return Refuse(s.lineNumber, "the offset moves the data record below address 0");
     }
-    const std::optional<std::uint32_t> movedLast = MovedAddress(*last, options_.offset);
+    const std::optional<std::uint32_t> movedLast = MovedAddress(last, options_.offset);
     if (!movedLast) {
       return Refuse(s.lineNumber, "the offset moves the data record past the 32-bit address space");
     }
     const AddressWidth width = options_.width.value_or(AddressWidth::kS3);
     return Refuse(s.lineNumber, "data record ending at " + AddressText(*movedLast) +
-                                    " does not fit an " + RecordType(width) + " record (" +
+                                    " does not fit an S" + RecordType(width) + " record (" +
                                     AddressText(HighestAddress(width)) + " at most)");
   }
 
@@ -507,10 +482,9 @@ struct RecordChecker::Look {
                     warn);
   }
 
-  // Moves the look onto `line`; false when the line stops it. What of the
-  // line came in piece by piece was searched as it came. On a text still
-  // coming in a 0x1A leaves the line to the look at the complete text, its
-  // first stop byte noted; a 0x00 or 0x1E refuses the line.
+  // Moves the look onto `line`; false when the line stops it. On a text
+  // still coming in a 0x1A leaves the line to the complete look, its first
+  // stop byte noted; a 0x00 or 0x1E refuses it. Up to clearTo_ it was searched.
   bool EnterLine(State& s, std::string_view lines, Line line) {
     const std::size_t from = std::clamp(clearTo_, line.start, line.end);
     const char* const chars = lines.data() + from;
@@ -521,8 +495,12 @@ struct RecordChecker::Look {
     }
     s.next = line.next;
     ++s.lineNumber;
-    const char* const why = ForbiddenByteOn(chars, size);
-    return why == nullptr || Refuse(s.lineNumber, why);
+    // A 0x00 once cut the text short; the console takes a 0x1E for a line end.
+    const std::size_t at = FirstStopByte(chars, size, {'\0', kEolChar});
+    if (at == size) return true;
+    if (chars[at] == '\0') return Refuse(s.lineNumber, "byte with code 0 in the text");
+    return Refuse(s.lineNumber,
+                  "byte with code 1E in the text; inside the program it stands for a line end");
   }
 
   // A wrong checksum is refused when the data is written again: under
@@ -614,22 +592,9 @@ struct RecordChecker::Look {
   }
 #endif
 
-  // After the end record a line is looked at for stop bytes and records.
-  [[gnu::always_inline]] bool LookAfterEnd(State& s, std::string_view lines, Line line) {
-    if (!EnterLine(s, lines, line)) return false;
-    std::size_t at = line.start;
-    while (at < line.end && IsBlank(lines[at])) ++at;
-    if (at < line.end && lines[at] == ':') {
-      if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
-    } else if (options_.recordsOnly) {
-      s.leftOut.Note(s.lineNumber, line);
-    }
-    return true;
-  }
-
   void Examine(std::string_view text, bool complete,
                const std::function<void(const Warning&)>& warn) {
-    if (fault_ || state_.finished) return;
+    if (fault_) return;
     if (!complete && stopAt_ != std::string_view::npos) return;
     State s = state_;
     std::string_view lines = text;
@@ -660,21 +625,26 @@ struct RecordChecker::Look {
         LookAtLines<SumDigitPairs>(s, lines, warn);
       }
     }
-    if (s.endLine != 0 && !fault_)
-      ForEachLine(
-          lines,
-          [&](Line line, std::size_t)
-              __attribute__((always_inline)) { return LookAfterEnd(s, lines, line); },
-          s.next);
+    // After the end record a line is looked at for stop bytes and records.
+    while (s.endLine != 0 && !fault_ && s.next < lines.size()) {
+      const Line line = LineAt(lines, s.next).first;
+      if (!EnterLine(s, lines, line)) break;
+      std::size_t at = line.start;
+      while (at < line.end && IsBlank(lines[at])) ++at;
+      if (at < line.end && lines[at] == ':') {
+        if (s.recordsAfterEnd++ == 0) s.firstAfterEnd = s.lineNumber;
+      } else if (options_.recordsOnly) {
+        s.leftOut.Note(s.lineNumber, line);
+      }
+    }
     state_ = s;
     if (!complete && !fault_ && stopAt_ == std::string_view::npos) {
       NoteStopByte(text, unended);
     }
     const bool lastLineEnded = text.empty() || IsLineEnd(text.back());
     if (fault_) {
-      // A record that the end mark cut short, on the unended last line: the
-      // warning says why.
-      // Each fault stands on the line looked at last, whose end s.next is.
+      // A record that the end mark cut short, on the unended last line, where
+      // the fault stands (s.next is its end): the warning says why.
       if (complete && endMarkStop_ && s.endLine == 0 && !lastLineEnded &&
           s.next == text.size()) {
         WarnOfEndMark(fault_->line, warn);
@@ -688,7 +658,7 @@ struct RecordChecker::Look {
 
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to) {
     State& s = state_;
-    if (fault_ || s.finished || s.endLine != 0 || s.next != from) return false;
+    if (fault_ || s.endLine != 0 || s.next != from) return false;
     // The run's records are in order under each base: only each span's
     // first is measured against the data before it.
     std::uint64_t inOrderEnd = s.order.inOrderEnd;

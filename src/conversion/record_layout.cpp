@@ -4,69 +4,12 @@
 #include <algorithm>
 #include <queue>
 
-#include "conversion/hex_record.h"
 #include "conversion/s_records.h"
 #include "conversion/text_lines.h"
 #include "scans/hex_digits.h"
-#include "text/line_end.h"
 
 namespace ostrel {
 namespace {
-
-using DataBytes = RecordLayout::DataBytes;
-
-// Calls data(bytes, base) for each data record that holds bytes, under
-// the base in force at it, in the text's order, from the line or the
-// record at `from`, under `base`, up to the first type 01 record. Returns
-// where that record's line starts, or the text's end without one. Meant
-// for text the check accepted; on any other it stays inside `text`.
-template <typename Data>
-std::size_t WalkDataRecords(std::string_view text, Data&& data, std::size_t from = 0,
-                            std::uint32_t base = 0) {
-  // What a record does; false at the end record.
-  auto take = [&](const HexRecord& record, std::size_t colon) __attribute__((always_inline)) {
-    switch (record.type) {
-      case kDataRecord:
-        if (record.byteCount > 0) {
-          const std::uint16_t own = RecordAddress(text.substr(colon, 7));
-          data(DataBytes{base + own, record.byteCount, colon + 9}, base);
-        }
-        return true;
-      case kEndRecord:
-        return false;
-      case kSegmentBaseRecord:
-      case kLinearBaseRecord: {
-        // As AddressBase sets it; the check placed every record under it.
-        const std::uint32_t value = AddressRecordValue(text.substr(colon, record.Length()), record);
-        base = record.type == kSegmentBaseRecord ? value << 4 : value << 16;
-        return true;
-      }
-      default:
-        return true;
-    }
-  };
-  std::size_t start = from;
-  bool more = true;
-  while (more && start < text.size()) {
-    // Mostly a record alone on its line: its count says where the line ends.
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
-      if (!take(record, start)) return start;
-      start = AfterLineEnd(text, end);
-      continue;
-    }
-    const auto [line, colon] = LineAt(text, start);
-    if (colon != std::string_view::npos) {
-      const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
-      more = !read || take(*read, colon);
-    }
-    if (more) start = line.next;
-  }
-  return more ? text.size() : start;
-}
 
 // Makes each record where it is written: the data digits as they come,
 // copied in upper case, and its other fields once it is complete.
@@ -109,7 +52,7 @@ class RecordWriter {
 
  private:
   void WriteHeld() {
-    const auto type = static_cast<char>('0' + addressBytes_ - 1);  // S1, S2 or S3
+    const char type = RecordType(AddressWidth{addressBytes_});
     out_.CommitLine(record_,
                     CompleteSRecord(record_.data(), type, address_, addressBytes_, held_, sum_));
     held_ = 0;
@@ -123,15 +66,6 @@ class RecordWriter {
   std::uint32_t held_ = 0;      // its data bytes so far
   unsigned sum_ = 0;            // of them
   std::uint64_t blockEnd_ = 0;  // the multiple of the length it ends before
-};
-
-// Where a record's bytes were first in the sweep: the one found later in
-// the text wins.
-struct Covering {
-  std::size_t digitsAt;
-  std::uint64_t end;
-  std::uint32_t address;
-  bool operator<(const Covering& other) const { return digitsAt < other.digitsAt; }
 };
 
 }  // namespace
@@ -158,26 +92,28 @@ RecordLayout::RecordLayout(std::string_view text, unsigned recordBytes, std::int
   std::uint64_t addressesEnd = 0;  // past the data of the record before
   bool inAddressOrder = true;
   std::size_t shareAt = 0;  // where the last share starts
-  auto plan = [&](const DataBytes& bytes, std::uint32_t base) __attribute__((always_inline)) {
-    const std::uint64_t first = OutputAddress(bytes.address);
-    if (records++ > 0 && bytes.address < addressesEnd) inAddressOrder = false;
+  auto plan = [&](std::uint32_t address, unsigned length, std::size_t colon,
+                  const AddressBase& base) __attribute__((always_inline)) {
+    const std::uint64_t first = OutputAddress(address);
+    if (records++ > 0 && address < addressesEnd) inAddressOrder = false;
     // A share may start at a record that starts a record of the output:
     // after a gap, or at a multiple of the length.
-    const std::size_t colon = bytes.digitsAt - 9;
     if (colon - shareAt >= shareSize && (first != outputEnd || first % recordBytes_ == 0)) {
       shares_.push_back({colon, base});
       shareAt = colon;
     }
-    count(first, first + bytes.length);
-    addressesEnd = std::uint64_t{bytes.address} + bytes.length;
+    count(first, first + length);
+    addressesEnd = std::uint64_t{address} + length;
   };
-  dataEnd_ = WalkDataRecords(text, plan);
+  dataEnd_ = ForEachDataRecord(text, plan);
   endRun();
   if (inAddressOrder) return;
-  shares_.assign(1, Share{0, 0});
+  shares_.assign(1, Share{});
   sorted_.reserve(records);
-  WalkDataRecords(text.substr(0, dataEnd_),
-                  [&](const DataBytes& bytes, std::uint32_t) { sorted_.push_back(bytes); });
+  ForEachDataRecord(text.substr(0, dataEnd_),
+                    [&](std::uint32_t address, unsigned length, std::size_t colon, AddressBase) {
+                      sorted_.push_back({address, length, colon + 9});
+                    });
   std::sort(sorted_.begin(), sorted_.end(), [](const DataBytes& a, const DataBytes& b) {
     return a.address != b.address ? a.address < b.address : a.digitsAt < b.digitsAt;
   });
@@ -193,28 +129,28 @@ template <typename Visit>
 void RecordLayout::ForEachDataBytes(std::size_t share, Visit&& visit) const {
   if (sorted_.empty()) {
     const std::size_t end = share + 1 < shares_.size() ? shares_[share + 1].at : dataEnd_;
-    WalkDataRecords(
+    ForEachDataRecord(
         text_.substr(0, end),
-        [&](const DataBytes& bytes, std::uint32_t) __attribute__((always_inline)) { visit(bytes); },
+        [&](std::uint32_t address, unsigned length, std::size_t colon, const AddressBase&)
+            __attribute__((always_inline)) { visit(DataBytes{address, length, colon + 9}); },
         shares_[share].at, shares_[share].base);
     return;
   }
   // A sweep up the addresses: of the records that hold the address
   // reached, the one latest in the text gives its bytes, up to where it
   // ends or a record starts.
-  std::priority_queue<Covering> covering;
+  auto earlier = [](const DataBytes& a, const DataBytes& b) { return a.digitsAt < b.digitsAt; };
+  std::priority_queue<DataBytes, std::vector<DataBytes>, decltype(earlier)> covering(earlier);
+  auto end = [](const DataBytes& bytes) { return std::uint64_t{bytes.address} + bytes.length; };
   std::size_t next = 0;
   std::uint64_t at = 0;
   while (next < sorted_.size() || !covering.empty()) {
     if (covering.empty()) at = sorted_[next].address;
-    while (next < sorted_.size() && sorted_[next].address <= at) {
-      const DataBytes& record = sorted_[next++];
-      covering.push({record.digitsAt, std::uint64_t{record.address} + record.length, record.address});
-    }
-    while (!covering.empty() && covering.top().end <= at) covering.pop();
+    while (next < sorted_.size() && sorted_[next].address <= at) covering.push(sorted_[next++]);
+    while (!covering.empty() && end(covering.top()) <= at) covering.pop();
     if (covering.empty()) continue;
-    const Covering& top = covering.top();
-    std::uint64_t to = top.end;
+    const DataBytes& top = covering.top();
+    std::uint64_t to = end(top);
     if (next < sorted_.size()) to = std::min<std::uint64_t>(to, sorted_[next].address);
     visit(DataBytes{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at),
                     top.digitsAt + 2 * static_cast<std::size_t>(at - top.address)});

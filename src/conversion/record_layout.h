@@ -18,20 +18,18 @@ namespace ostrel {
 class RecordLayout {
  public:
   // Finds what `text`, which the check accepted, loads up to its first type
-  // 01 record, by one walk over its records. Records in address order,
-  // which most files hold, need no memory, and are cut into shares of
-  // about `shareSize` characters of text or more that can be written side
-  // by side. Otherwise each data record's place is kept, 16 bytes a
-  // record, never a byte per address, and sorted into one share.
+  // 01 record. Records in address order, as most files hold them, need no
+  // memory and are cut into shares of about `shareSize` characters or more
+  // to be written side by side; otherwise each data record's place is kept,
+  // 16 bytes a record, never a byte per address, and sorted into one share.
   RecordLayout(std::string_view text, unsigned recordBytes, std::int64_t offset,
                std::size_t shareSize = SIZE_MAX);
 
   // The number of data records the shares hold.
   std::uint64_t RecordCount() const { return recordCount_; }
 
-  // Where the lines of records end: the start of the end record's line, or
-  // the end of the text when it has none. The rest is the end record and
-  // the text after it, which the layout leaves alone.
+  // Where the lines of records end: at the end record's line, which with
+  // the text after it the layout leaves alone, or at the text's end.
   std::size_t DataEnd() const { return dataEnd_; }
 
   // The shares, at least one, whose texts in order are the data records:
@@ -40,6 +38,7 @@ class RecordLayout {
   std::size_t Shares() const { return shares_.size(); }
   void WriteShare(std::size_t share, TextSink& sink, AddressWidth width, LineEnds lineEnds) const;
 
+ private:
   // Bytes of the image, `length` of them from `address` (before the
   // offset), whose digits stand in the text from `digitsAt`.
   struct DataBytes {
@@ -48,7 +47,6 @@ class RecordLayout {
     std::size_t digitsAt;
   };
 
- private:
   // Calls visit(bytes) for the bytes of the image in a share, in
   // ascending address order, none overlapping another.
   template <typename Visit>
@@ -61,8 +59,8 @@ class RecordLayout {
   // Where a share's walk over the text starts: a data record's colon that
   // starts a record of the output, and the base in force there.
   struct Share {
-    std::size_t at;
-    std::uint32_t base;
+    std::size_t at = 0;
+    AddressBase base;
   };
 
   std::string_view text_;
@@ -70,7 +68,7 @@ class RecordLayout {
   std::int64_t offset_;
   std::size_t dataEnd_ = 0;
   std::uint64_t recordCount_ = 0;
-  std::vector<Share> shares_{Share{0, 0}};
+  std::vector<Share> shares_{Share{}};
   // Out of address order only: each data record's bytes, sorted by address
   // and then by their place in the text.
   std::vector<DataBytes> sorted_;

@@ -123,9 +123,8 @@ class RecordChecker {
   // to look at, or does not follow the data before it in order.
   bool TakePlainRun(const PlainDataRun& run, std::size_t from, std::size_t to);
 
-  // The text ended at an end mark (0x1A) with `bytesAfter` bytes after it
-  // in the file, not known when empty: before the end record, the look at
-  // the complete text warns of it.
+  // The text ended at a 0x1A with `bytesAfter` bytes after it, unknown when
+  // empty, which the complete look warns of before the end record.
   void NoteEndMarkStop(std::optional<std::uint64_t> bytesAfter);
 
   bool Faulted() const;
@@ -139,8 +138,7 @@ class RecordChecker {
   // first; lines past the text's end may be among them.
   const std::vector<ResumePoint>& ResumePoints() const;
 
-  // The verdict on the lines looked at; for the whole text once it was
-  // looked at complete.
+  // The verdict on the lines looked at.
   RecordsChecked Result() const;
 
  private:

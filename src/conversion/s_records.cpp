@@ -24,8 +24,7 @@ std::string CountRecord(std::uint32_t count) {
 }
 
 std::string EndRecord(const OutputForm& form) {
-  const unsigned bytes = AddressBytes(form.width);
-  return SRecord(static_cast<char>('9' - (bytes - 2)), form.start, bytes, {});
+  return SRecord(RecordType(form.width, true), form.start, AddressBytes(form.width), {});
 }
 
 std::string_view LineEndText(LineEnds lineEnds) {
@@ -64,7 +63,7 @@ std::size_t DataRecordWriter::Write(const char* record, unsigned byteCount, char
 DataRecordWriter::Head DataRecordWriter::HeadAt(std::uint32_t address, const char* record) const {
   const unsigned bytes = AddressBytes(width_);
   Head head;
-  CompleteSRecord(head.chars.data(), static_cast<char>('0' + bytes - 1), address, bytes, 0, 0);
+  CompleteSRecord(head.chars.data(), RecordType(width_), address, bytes, 0, 0);
   // An Intel checksum C makes the count, the own address bytes and the data
   // sum to -C. The S-record's complements the same data, the count grown by
   // the address bytes and one, and the new address bytes: it is C plus the

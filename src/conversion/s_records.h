@@ -19,14 +19,6 @@
 
 namespace ostrel {
 
-// Each byte value's two digits: computed digits are upper case.
-inline constexpr std::array<std::array<char, 2>, 256> kByteDigits = [] {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> table{};
-  for (unsigned value = 0; value < 256; ++value) table[value] = {kDigits[value >> 4], kDigits[value & 15]};
-  return table;
-}();
-
 // The longest S-record: type, count, 255 bytes that it counts.
 inline constexpr std::size_t kLongestSRecord = 2 + 2 + 2 * 255;
 
@@ -78,10 +70,9 @@ std::string_view LineEndText(LineEnds lineEnds);
 // address 0000 in every width, and its line end.
 std::string HeaderLine(std::string_view text, LineEnds lineEnds);
 
-// The lines that end an output whose text has no end record: the count
-// record when `form` wants one, then the end record when it adds one.
-// `lineEnded`: the output so far is empty or ends with a line end; if not,
-// one comes first. Empty when nothing is added.
+// The lines, if any, that end an output whose text has no end record: the
+// count record when `form` wants one, the end record when it adds one, and
+// first a line end unless `lineEnded` (the output so far is empty or ends one).
 std::string ClosingLines(const OutputForm& form, LineEnds lineEnds, bool lineEnded);
 
 // Rewrites data records under the base set last. The count and the

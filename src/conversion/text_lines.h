@@ -1,4 +1,5 @@
-// The lines of a text as the file holds it, and the record on each.
+// The lines of a text as the file holds it, the record on each, and the
+// data records of a checked text.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "conversion/address_space.h"
 #include "conversion/hex_record.h"
 #include "scans/byte_search.h"
 #include "text/line_end.h"
@@ -35,15 +37,44 @@ inline std::pair<Line, std::size_t> LineAt(std::string_view text, std::size_t st
   return {Line{start, end, next}, colonAt};
 }
 
-// Calls visit(line, colon) for each LineAt from `from` on, until visit
-// returns false.
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit&& visit, std::size_t from = 0) {
-  for (std::size_t start = from; start < text.size();) {
+// Calls data(address, byteCount, colon, base) for each data record that
+// holds bytes, `base` the base in force at it, in the text's order, from
+// the line at `from` under `base`, up to the first type 01 record. Returns
+// where that record's line starts, or the text's end without one. Meant
+// for text the check accepted; on any other it stays inside `text`.
+template <typename Data>
+std::size_t ForEachDataRecord(std::string_view text, Data&& data, std::size_t from = 0,
+                              AddressBase base = {}) {
+  // What a record does; false at the end record.
+  auto take = [&](const HexRecord& record, std::size_t colon) __attribute__((always_inline)) {
+    if (record.type == kDataRecord && record.byteCount > 0) {
+      data(base.Base() + RecordAddress(text.substr(colon, 7)), record.byteCount, colon, base);
+    } else if (record.type == kSegmentBaseRecord || record.type == kLinearBaseRecord) {
+      base.Set(record.type, AddressRecordValue(text.substr(colon, record.Length()), record));
+    }
+    return record.type != kEndRecord;
+  };
+  std::size_t start = from;
+  bool more = true;
+  while (more && start < text.size()) {
+    // Mostly a record alone on its line: its count says where the line ends.
+    HexRecord record;
+    std::uint16_t address = 0;
+    std::uint8_t sum = 0;
+    std::size_t end = 0;
+    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
+      if (!take(record, start)) return start;
+      start = AfterLineEnd(text, end);
+      continue;
+    }
     const auto [line, colon] = LineAt(text, start);
-    if (!visit(line, colon)) return;
-    start = line.next;
+    if (colon != std::string_view::npos) {
+      const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
+      more = !read || take(*read, colon);
+    }
+    if (more) start = line.next;
   }
+  return more ? text.size() : start;
 }
 
 }  // namespace ostrel
