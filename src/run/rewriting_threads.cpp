@@ -24,13 +24,17 @@ class RewritingThreads::ShareText final : public TextSink {
   std::span<char> LendPiece() override { return {Room(kTextPieceSize), kTextPieceSize}; }
   std::string_view View() const { return {chars_.get(), length_}; }
   void Clear() { length_ = 0; }
-  bool made = false;  // by the helper that took its share
+  bool made = false;         // and not written yet, under the mutex
+  bool outOfMemory = false;  // while it was made
 
  private:
+  // A share's text is about as long as the share, and a piece is lent past
+  // it: twice the share seldom grows, and grows with a copy.
+  static constexpr std::size_t kFirstCapacity = 2 * kRewriteShareSize;
   // Left uninitialised, so that only what is written is touched.
   char* Room(std::size_t size) {
     if (capacity_ - length_ < size) {
-      const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
+      const std::size_t capacity = std::max({capacity_ * 2, length_ + size, kFirstCapacity});
       std::unique_ptr<char[]> larger(new char[capacity]);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
@@ -64,48 +68,67 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
           }};
 }
 
+// Each helper makes its next share while those it made wait to be written.
+constexpr std::size_t kTextsForEachHelper = 3;
+
 RewritingThreads::RewritingThreads(Shares shares, WorkerPool& pool, int threads)
     : shares_(std::move(shares)),
-      round_(1 + static_cast<std::size_t>(std::max(threads, 0))),
-      texts_(2 * (round_ - 1) + 1),
+      texts_(kTextsForEachHelper * static_cast<std::size_t>(std::max(threads, 1))),
       helpers_(pool) {
-  StartRound(0);
+  for (int i = 0; i < threads; ++i) {
+    if (!helpers_.Start([this] { MakeShares(); })) break;
+  }
 }
 
-RewritingThreads::~RewritingThreads() = default;
-
-std::size_t RewritingThreads::Slot(std::size_t share) const {
-  return share / round_ % 2 * (round_ - 1) + share % round_ - 1;
+RewritingThreads::~RewritingThreads() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  freed_.notify_all();
 }
 
-void RewritingThreads::StartRound(std::size_t first) {
-  for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
-    ShareText& text = texts_[Slot(share)];
-    text.made = helpers_.Start([this, share, &text] {
-      text.Clear();
-      shares_.make(share, text);
-    });
+bool RewritingThreads::MakeNext(std::unique_lock<std::mutex>& lock) {
+  if (taken_ >= shares_.count || taken_ - written_ >= texts_.size()) return false;
+  const std::size_t share = taken_++;
+  ShareText& text = texts_[share % texts_.size()];
+  lock.unlock();
+  try {
+    text.Clear();
+    shares_.make(share, text);
+  } catch (const std::bad_alloc&) {
+    text.outOfMemory = true;
+  }
+  lock.lock();
+  text.made = true;
+  made_.notify_one();
+  return true;
+}
+
+void RewritingThreads::MakeShares() {
+  std::unique_lock lock(mutex_);
+  while (!ending_ && taken_ < shares_.count) {
+    if (!MakeNext(lock)) freed_.wait(lock);
   }
 }
 
 bool RewritingThreads::WriteTo(TextSink& sink) {
-  for (std::size_t first = 0; first < shares_.count; first += round_) {
-    ShareText& own = texts_.back();
-    own.Clear();
-    shares_.make(first, own);
-    if (!own.View().empty()) sink.Write(own.View());
-    if (sink.Stopped()) return false;
-    helpers_.Wait();
-    StartRound(first + round_);
-    for (std::size_t share = first + 1; share < std::min(first + round_, shares_.count); ++share) {
-      const ShareText& text = texts_[Slot(share)];
-      if (!text.made) {
-        shares_.make(share, sink);
-      } else if (!text.View().empty()) {
-        sink.Write(text.View());
-      }
-      if (sink.Stopped()) return false;
+  for (std::size_t share = 0; share < shares_.count; ++share) {
+    ShareText& text = texts_[share % texts_.size()];
+    std::unique_lock lock(mutex_);
+    // Waiting, this thread makes the next shares itself.
+    while (!text.made) {
+      if (!MakeNext(lock)) made_.wait(lock);
     }
+    lock.unlock();
+    if (text.outOfMemory) throw std::bad_alloc();
+    if (!text.View().empty()) sink.Write(text.View());
+    lock.lock();
+    text.made = false;
+    ++written_;
+    lock.unlock();
+    freed_.notify_one();
+    if (sink.Stopped()) return false;
   }
   return true;
 }

@@ -1,8 +1,10 @@
 // The rewrite on helper threads, handed in order to the writing thread.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,13 +32,12 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds,
                   std::size_t shareSize = kRewriteShareSize);
 
-// The shares go a round at a time: this thread makes the first of each
-// round and each of `threads` helpers one of the rest, each into a buffer
-// of its own that this thread writes in one piece; the helpers make the
-// next round meanwhile. WriteTo hands the shares to `sink` in order and
-// makes there any that no helper took. It stops with false once the sink
-// stops; what the sink throws is thrown there, and a helper's running out
-// of memory as bad_alloc.
+// Up to `threads` helpers take the shares in order, each made into one of
+// a few buffers reused for the whole run, as far ahead of the writing as
+// the buffers reach; WriteTo hands them to `sink` in order, and while it
+// waits for one it makes the next itself. It stops with false once the sink stops; what
+// the sink throws is thrown there, and a helper's running out of memory as
+// bad_alloc.
 class RewritingThreads {
  public:
   RewritingThreads(Shares shares, WorkerPool& pool, int threads);
@@ -48,16 +49,22 @@ class RewritingThreads {
 
  private:
   class ShareText;
-  // The helpers' shares of the round from `first`.
-  void StartRound(std::size_t first);
-  // Where a helper makes `share`: the rounds take turns with two halves.
-  std::size_t Slot(std::size_t share) const;
+  // Takes the next share and makes it, when there is one and a buffer is
+  // free for it; the lock is held again on return.
+  bool MakeNext(std::unique_lock<std::mutex>& lock);
+  // A helper's work: the shares not taken yet, as buffers come free.
+  void MakeShares();
 
   const Shares shares_;
-  const std::size_t round_;  // shares in a round: this thread's and one for each helper
-  // A helper's share is made in texts_[Slot(share)], when one took it;
-  // this thread's in the last.
+  // Share i is made in texts_[i % texts_.size()].
   std::vector<ShareText> texts_;
+  // Under mutex_: the shares taken and written so far, and the end.
+  std::mutex mutex_;
+  std::condition_variable made_;   // a share was made
+  std::condition_variable freed_;  // a buffer was written, or the end came
+  std::size_t taken_ = 0;
+  std::size_t written_ = 0;
+  bool ending_ = false;
   TaskGroup helpers_;  // last: they end before the rest goes
 };
 
