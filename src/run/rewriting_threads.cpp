@@ -24,8 +24,6 @@ class RewritingThreads::ShareText final : public TextSink {
   std::span<char> LendPiece() override { return {Room(kTextPieceSize), kTextPieceSize}; }
   std::string_view View() const { return {chars_.get(), length_}; }
   void Clear() { length_ = 0; }
-  bool made = false;         // and not written yet, under the mutex
-  bool outOfMemory = false;  // while it was made
 
  private:
   // A share's text is about as long as the share, and a piece is lent past
@@ -68,15 +66,12 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
           }};
 }
 
-// Each helper makes its next share while those it made wait to be written.
-constexpr std::size_t kTextsForEachHelper = 3;
-
 RewritingThreads::RewritingThreads(Shares shares, WorkerPool& pool, int threads)
     : shares_(std::move(shares)),
-      texts_(kTextsForEachHelper * static_cast<std::size_t>(std::max(threads, 1))),
+      texts_(1 + static_cast<std::size_t>(std::max(threads, 0))),
       helpers_(pool) {
-  for (int i = 0; i < threads; ++i) {
-    if (!helpers_.Start([this] { MakeShares(); })) break;
+  for (std::size_t i = 1; i < texts_.size(); ++i) {
+    if (!helpers_.Start([this, &text = texts_[i]] { MakeAndWrite(text); })) break;
   }
 }
 
@@ -85,52 +80,53 @@ RewritingThreads::~RewritingThreads() {
     std::lock_guard lock(mutex_);
     ending_ = true;
   }
-  freed_.notify_all();
+  turn_.notify_all();
 }
 
-bool RewritingThreads::MakeNext(std::unique_lock<std::mutex>& lock) {
-  if (taken_ >= shares_.count || taken_ - written_ >= texts_.size()) return false;
-  const std::size_t share = taken_++;
-  ShareText& text = texts_[share % texts_.size()];
-  lock.unlock();
-  try {
-    text.Clear();
-    shares_.make(share, text);
-  } catch (const std::bad_alloc&) {
-    text.outOfMemory = true;
-  }
-  lock.lock();
-  text.made = true;
-  made_.notify_one();
-  return true;
-}
-
-void RewritingThreads::MakeShares() {
+void RewritingThreads::MakeAndWrite(ShareText& text) {
   std::unique_lock lock(mutex_);
   while (!ending_ && taken_ < shares_.count) {
-    if (!MakeNext(lock)) freed_.wait(lock);
+    const std::size_t share = taken_++;
+    lock.unlock();
+    bool failed = false;
+    try {
+      text.Clear();
+      shares_.make(share, text);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    bool stopped = false;
+    lock.lock();
+    if (!failed) {
+      turn_.wait(lock, [&] { return ending_ || (sink_ != nullptr && written_ == share); });
+      if (ending_) return;
+      lock.unlock();
+      try {
+        if (!text.View().empty()) sink_->Write(text.View());
+        stopped = sink_->Stopped();
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      lock.lock();
+      ++written_;
+    }
+    outOfMemory_ = outOfMemory_ || failed;
+    ending_ = ending_ || failed || stopped;
+    turn_.notify_all();
   }
 }
 
 bool RewritingThreads::WriteTo(TextSink& sink) {
-  for (std::size_t share = 0; share < shares_.count; ++share) {
-    ShareText& text = texts_[share % texts_.size()];
-    std::unique_lock lock(mutex_);
-    // Waiting, this thread makes the next shares itself.
-    while (!text.made) {
-      if (!MakeNext(lock)) made_.wait(lock);
-    }
-    lock.unlock();
-    if (text.outOfMemory) throw std::bad_alloc();
-    if (!text.View().empty()) sink.Write(text.View());
-    lock.lock();
-    text.made = false;
-    ++written_;
-    lock.unlock();
-    freed_.notify_one();
-    if (sink.Stopped()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    sink_ = &sink;
   }
-  return true;
+  turn_.notify_all();
+  MakeAndWrite(texts_.front());
+  std::unique_lock lock(mutex_);
+  turn_.wait(lock, [&] { return ending_ || written_ == shares_.count; });
+  if (outOfMemory_) throw std::bad_alloc();
+  return !ending_;
 }
 
 }  // namespace ostrel

@@ -1,4 +1,4 @@
-// The rewrite on helper threads, handed in order to the writing thread.
+// The rewrite in shares on helper threads, each share written in order.
 #pragma once
 
 #include <condition_variable>
@@ -32,11 +32,13 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds,
                   std::size_t shareSize = kRewriteShareSize);
 
-// Up to `threads` helpers take the shares in order, each made into one of
-// a few buffers reused for the whole run, as far ahead of the writing as
-// the buffers reach; WriteTo hands them to `sink` in order, and while it
-// waits for one it makes the next itself. It stops with false once the sink stops; what
-// the sink throws is thrown there, and a helper's running out of memory as
+// Each thread, the one that calls WriteTo and up to `threads` helpers,
+// takes the next share, makes it into a buffer of its own that it reuses
+// for the whole run, and hands it to the sink once the shares before it
+// are written: the text goes out from the cache that made it. The helpers
+// start at once, before WriteTo has a sink. WriteTo returns once every
+// share is written, or with false once the sink stops; a thread's running
+// out of memory, in the rewrite or in the sink, is thrown there as
 // bad_alloc.
 class RewritingThreads {
  public:
@@ -49,22 +51,20 @@ class RewritingThreads {
 
  private:
   class ShareText;
-  // Takes the next share and makes it, when there is one and a buffer is
-  // free for it; the lock is held again on return.
-  bool MakeNext(std::unique_lock<std::mutex>& lock);
-  // A helper's work: the shares not taken yet, as buffers come free.
-  void MakeShares();
+  // One thread's work: the shares it takes, each written in its turn.
+  void MakeAndWrite(ShareText& text);
 
   const Shares shares_;
-  // Share i is made in texts_[i % texts_.size()].
-  std::vector<ShareText> texts_;
-  // Under mutex_: the shares taken and written so far, and the end.
+  std::vector<ShareText> texts_;  // the calling thread's, then each helper's
+  // Under mutex_: the sink once WriteTo has it, the shares taken and
+  // written so far, and the end, which a stopped sink or a failure brings.
   std::mutex mutex_;
-  std::condition_variable made_;   // a share was made
-  std::condition_variable freed_;  // a buffer was written, or the end came
+  std::condition_variable turn_;  // a share was written, the sink came, or the end
+  TextSink* sink_ = nullptr;
   std::size_t taken_ = 0;
   std::size_t written_ = 0;
   bool ending_ = false;
+  bool outOfMemory_ = false;
   TaskGroup helpers_;  // last: they end before the rest goes
 };
 
