@@ -86,27 +86,22 @@ void RewritingThreads::MakeAndWrite(ShareText& text) {
     const std::size_t share = taken_++;
     lock.unlock();
     bool failed = false;
+    bool stopped = false;
     try {
       text.Clear();
       shares_.make(share, text);
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-    bool stopped = false;
-    lock.lock();
-    if (!failed) {
+      lock.lock();
       turn_.wait(lock, [&] { return ending_ || (sink_ != nullptr && written_ == share); });
       if (ending_) return;
       lock.unlock();
-      try {
-        if (!text.View().empty()) sink_->Write(text.View());
-        stopped = sink_->Stopped();
-      } catch (const std::bad_alloc&) {
-        failed = true;
-      }
-      lock.lock();
-      ++written_;
+      if (!text.View().empty()) sink_->Write(text.View());
+      stopped = sink_->Stopped();
+    } catch (const std::bad_alloc&) {
+      failed = true;
     }
+    // A share not made is counted too: the end comes with it.
+    lock.lock();
+    ++written_;
     outOfMemory_ = outOfMemory_ || failed;
     ending_ = ending_ || failed || stopped;
     turn_.notify_all();
