@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "interfaces/part_runner.h"
+#include "conversion/shared_check.h"
 
 namespace ostrel {
 
