@@ -44,21 +44,17 @@ class RewritingThreads::ShareText final : public TextSink {
 
 Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds, std::size_t shareSize) {
-  struct Share {
-    std::size_t from;
-    RewriteState state;
-  };
-  std::vector<Share> starts{Share{0, {}}};
+  std::vector<ResumePoint> starts{ResumePoint{}};
   for (const ResumePoint& point : points) {
     if (point.at >= text.size()) break;
-    if (point.at >= starts.back().from + std::max<std::size_t>(shareSize, 1)) {
-      starts.push_back(Share{point.at, point.state});
+    if (point.at >= starts.back().at + std::max<std::size_t>(shareSize, 1)) {
+      starts.push_back(point);
     }
   }
   const std::size_t count = starts.size();
   return {count, [=, starts = std::move(starts)](std::size_t i, TextSink& sink) {
-            const std::size_t to = i + 1 < count ? starts[i + 1].from : text.size();
-            RewriteRecords(text.substr(starts[i].from, to - starts[i].from), sink, form, lineEnds,
+            const std::size_t to = i + 1 < count ? starts[i + 1].at : text.size();
+            RewriteRecords(text.substr(starts[i].at, to - starts[i].at), sink, form, lineEnds,
                            starts[i].state);
           }};
 }
