@@ -26,10 +26,13 @@ class RewritingThreads::ShareText final : public TextSink {
   void Clear() { length_ = 0; }
 
  private:
+  // A share's text and the piece lent past it fit at once: grown from
+  // nothing, the buffer takes fresh pages and a copy at each step.
+  static constexpr std::size_t kFirstCapacity = 2 * kRewriteShareSize;
   // Left uninitialised, so that only what is written is touched.
   char* Room(std::size_t size) {
     if (capacity_ - length_ < size) {
-      const std::size_t capacity = std::max(capacity_ * 2, length_ + size);
+      const std::size_t capacity = std::max({capacity_ * 2, length_ + size, kFirstCapacity});
       std::unique_ptr<char[]> larger(new char[capacity]);
       if (length_ > 0) std::memcpy(larger.get(), chars_.get(), length_);
       chars_ = std::move(larger);
