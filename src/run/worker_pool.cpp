@@ -42,8 +42,6 @@ void WorkerPool::Work() {
   }
 }
 
-TaskGroup::~TaskGroup() { Wait(); }
-
 bool TaskGroup::Start(std::function<void()> work) {
   std::unique_lock lock(pool_.mutex_);
   try {

@@ -50,7 +50,7 @@ class WorkerPool {
 class TaskGroup {
  public:
   explicit TaskGroup(WorkerPool& pool) : pool_(pool) {}
-  ~TaskGroup();  // waits for the tasks
+  ~TaskGroup() { Wait(); }
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
 
