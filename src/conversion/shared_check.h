@@ -11,9 +11,19 @@
 #include "conversion/address_space.h"
 #include "conversion/record_rewriting.h"
 #include "interfaces/error.h"
-#include "interfaces/part_runner.h"
 
 namespace ostrel {
+
+// Parts of work that do not depend on one another, done side by side.
+class PartRunner {
+ public:
+  virtual ~PartRunner() = default;
+  // How many parts it does at once, the calling thread's among them.
+  virtual std::size_t Width() const = 0;
+  // part(i) for each i below `count`, in any order, on any of its threads;
+  // parts must not throw.
+  virtual void RunParts(std::size_t count, const std::function<void(std::size_t)>& part) = 0;
+};
 
 // A share of lines that are all data records and base records (types 02
 // and 04), each alone on its line and right, short enough for every width,

@@ -40,7 +40,10 @@ int PendingSignal() { return pendingSignal.load(); }
 void KeepSignalsFromThisThread() {
   sigset_t ending;
   sigemptyset(&ending);
-  for (int signal : kEndingSignals) sigaddset(&ending, signal);
+  // SIGPIPE comes to the thread whose write found no reader, a helper too.
+  for (int signal : kEndingSignals) {
+    if (signal != SIGPIPE) sigaddset(&ending, signal);
+  }
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 }
 

@@ -10,7 +10,8 @@ namespace ostrel::platform {
 void InstallSignalHandlers();
 
 // Called first on every thread but the main one, so that the signals reach
-// the main thread and interrupt its waits.
+// the main thread and interrupt its waits; SIGPIPE stays with the thread
+// whose write raised it.
 void KeepSignalsFromThisThread();
 
 // The first of those signals that arrived, or 0.

@@ -52,13 +52,15 @@ std::optional<Error> ChooseFile(CharStreams& streams, std::string_view heading, 
   }
 }
 
-// Two helpers check and rewrite the 16 MiB image nearly as fast as three
-// or four, for less processor time: each one more makes them all wait
-// longer for the memory.
-int HelpersFor(std::size_t textSize, const WorkerPool& pool) {
-  constexpr int kMostHelpers = 2;
+// Three helpers check the 16 MiB image nearly as fast as more, and one
+// rewrites it about as fast as the main thread writes it: each one more
+// costs processor time, waiting for the memory, and slows the writing.
+constexpr int kCheckHelpers = 3;
+constexpr int kRewriteHelpers = 1;
+
+int HelpersFor(std::size_t textSize, const WorkerPool& pool, int most) {
   if (textSize < kLeastTextForHelpers) return 0;
-  return std::min(pool.Most(), kMostHelpers);
+  return std::min(pool.Most(), most);
 }
 
 std::optional<Error> Shortened(const InputText& input, const std::string& inputName) {
@@ -75,7 +77,7 @@ Result<OutputForm> Check(InputText& input, RecordChecker& checker, WorkerPool& p
   // they find where a mapped file's text ends.
   const std::string_view bytes = input.View();
   const std::size_t left = bytes.size() - std::min(bytes.size(), checker.LookedAt());
-  PartThreads parts(pool, HelpersFor(left, pool));
+  PartThreads parts(pool, HelpersFor(left, pool, kCheckHelpers));
   input.EndAt(CheckInShares(bytes, checker, parts, kTextPieceSize, warn));
   if (input.EndMark()) checker.NoteEndMarkStop(input.EndMark()->bytesAfter);
   checker.Examine(input.View(), true, warn);
@@ -128,7 +130,7 @@ std::optional<Error> Write(CharStreams& streams, Rewriting& rewriting, const Out
 
 std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker,
                              const OutputOptions& options, WorkerPool& pool, Rewriting& rewriting) {
-  const int rewriters = HelpersFor(text.size(), pool);
+  const int rewriters = HelpersFor(text.size(), pool, kRewriteHelpers);
   if (options.recordBytes == 0) {
     rewriting.threads.emplace(
         TextShares(text, checker.ResumePoints(), rewriting.form, rewriting.lineEnds), pool,

@@ -1,8 +1,10 @@
-// The rewrite on helper threads, handed in order to the writing thread.
+// The rewrite in shares on helper threads, each share written in order.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,13 +32,14 @@ Shares TextShares(std::string_view text, std::span<const ResumePoint> points,
                   const OutputForm& form, LineEnds lineEnds,
                   std::size_t shareSize = kRewriteShareSize);
 
-// The shares go a round at a time: this thread makes the first of each
-// round and each of `threads` helpers one of the rest, each into a buffer
-// of its own that this thread writes in one piece; the helpers make the
-// next round meanwhile. WriteTo hands the shares to `sink` in order and
-// makes there any that no helper took. It stops with false once the sink
-// stops; what the sink throws is thrown there, and a helper's running out
-// of memory as bad_alloc.
+// Each thread, the one that calls WriteTo and up to `threads` helpers,
+// takes the next share, makes it into a buffer of its own that it reuses
+// for the whole run, and hands it to the sink once the shares before it
+// are written: the text goes out from the cache that made it. The helpers
+// start at once, before WriteTo has a sink. WriteTo returns once every
+// share is written, or with false once the sink stops; a thread's running
+// out of memory, in the rewrite or in the sink, is thrown there as
+// bad_alloc.
 class RewritingThreads {
  public:
   RewritingThreads(Shares shares, WorkerPool& pool, int threads);
@@ -48,16 +51,20 @@ class RewritingThreads {
 
  private:
   class ShareText;
-  // The helpers' shares of the round from `first`.
-  void StartRound(std::size_t first);
-  // Where a helper makes `share`: the rounds take turns with two halves.
-  std::size_t Slot(std::size_t share) const;
+  // One thread's work: the shares it takes, each written in its turn.
+  void MakeAndWrite(ShareText& text);
 
   const Shares shares_;
-  const std::size_t round_;  // shares in a round: this thread's and one for each helper
-  // A helper's share is made in texts_[Slot(share)], when one took it;
-  // this thread's in the last.
-  std::vector<ShareText> texts_;
+  std::vector<ShareText> texts_;  // the calling thread's, then each helper's
+  // Under mutex_: the sink once WriteTo has it, the shares taken and
+  // written so far, and the end, which a stopped sink or a failure brings.
+  std::mutex mutex_;
+  std::condition_variable turn_;  // a share was written, the sink came, or the end
+  TextSink* sink_ = nullptr;
+  std::size_t taken_ = 0;
+  std::size_t written_ = 0;
+  bool ending_ = false;
+  bool outOfMemory_ = false;
   TaskGroup helpers_;  // last: they end before the rest goes
 };
 

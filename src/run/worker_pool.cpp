@@ -31,24 +31,16 @@ void WorkerPool::Work() {
     Task task = std::move(tasks_.back());
     tasks_.pop_back();
     lock.unlock();
-    bool outOfMemory = false;
-    try {
-      task.work();
-    } catch (const std::bad_alloc&) {
-      outOfMemory = true;
-    }
+    task.work();
     task.work = nullptr;  // what it holds goes before the group learns of the end
     lock.lock();
     // Free before the owner sees the end, so that its next tasks find this
     // worker; told under the lock, as the group may go once it sees it.
     ++free_;
-    task.group->outOfMemory_ = task.group->outOfMemory_ || outOfMemory;
     --task.group->running_;
     ended_.notify_all();
   }
 }
-
-TaskGroup::~TaskGroup() { WaitForTasks(); }
 
 bool TaskGroup::Start(std::function<void()> work) {
   std::unique_lock lock(pool_.mutex_);
@@ -71,14 +63,9 @@ bool TaskGroup::Start(std::function<void()> work) {
   return true;
 }
 
-bool TaskGroup::WaitForTasks() {
+void TaskGroup::Wait() {
   std::unique_lock lock(pool_.mutex_);
   pool_.ended_.wait(lock, [&] { return running_ == 0; });
-  return std::exchange(outOfMemory_, false);
-}
-
-void TaskGroup::Wait() {
-  if (WaitForTasks()) throw std::bad_alloc();
 }
 
 PartThreads::PartThreads(WorkerPool& pool, int helpers)

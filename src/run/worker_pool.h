@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "interfaces/part_runner.h"
+#include "conversion/shared_check.h"
 
 namespace ostrel {
 
@@ -50,24 +50,22 @@ class WorkerPool {
 class TaskGroup {
  public:
   explicit TaskGroup(WorkerPool& pool) : pool_(pool) {}
-  ~TaskGroup();  // waits for the tasks; a task's running out of memory is lost
+  ~TaskGroup() { Wait(); }
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
 
   // Starts `work` on a free worker: false when there is none, and the
-  // caller does without it.
+  // caller does without it. `work` must not throw: it hands any error back
+  // as a value.
   bool Start(std::function<void()> work);
-  // Returns once every task has returned, and throws bad_alloc when one ran
-  // out of memory: a task hands any other error back as a value.
+  // Returns once every task has returned.
   void Wait();
 
  private:
   friend class WorkerPool;
-  bool WaitForTasks();
 
   WorkerPool& pool_;
   int running_ = 0;
-  bool outOfMemory_ = false;
 };
 
 // Up to `helpers` workers of `pool` and the calling thread take the parts

@@ -196,6 +196,32 @@ TEST_F(FifoE2E, AnOutputFifoWaitsForItsReaderAndGetsTheWholeText) {
   EXPECT_EQ(got, kOutput);
 }
 
+// A reader that goes away ends the run by SIGPIPE, also when the write
+// that finds it gone is a helper thread's: the helpers write the shares
+// they rewrite, the first one among them.
+TEST_F(FifoE2E, AnOutputFifoWhoseReaderGoesAwayEndsTheRunBySigpipe) {
+  dir.Write("IN.OBJ", LargeInput());
+  const std::string fifo = Fifo("OUT.MOT");
+  std::thread reader([&] {
+    const int fd = OpenEnd(fifo, O_RDONLY);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::size_t got = 0;
+    char buffer[4096];
+    while (fd >= 0 && got < 100000 && std::chrono::steady_clock::now() < until) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+      if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"});
+  reader.join();
+  EXPECT_EQ(result.signal, SIGPIPE) << result.exitCode << " " << result.err;
+  EXPECT_EQ(result.err, "");
+}
+
 // Where the program waits when the signal comes.
 enum class Stuck {
   kInputWithoutWriter,   // opening an input FIFO nobody writes to
@@ -231,7 +257,7 @@ TEST_P(StoppedWhileWaiting, TheSignalEndsTheRunAndNoOutputLooksFinished) {
   }
   TerminalStep stop{waitFor, "", c.signal};
   stop.whenAsleep = true;
-  // The main thread has filled the FIFO and waits to write more.
+  // A thread has filled the FIFO and waits to write more.
   if (c.stuck == Stuck::kOutputNotRead) stop.alsoWaitFor = [&] { return NearlyFull(otherEnd); };
   const ProgramResult result = RunWithPipes(dir, {"IN", "OUT", "Y"}, {stop});
   if (c.signal == SIGINT) {

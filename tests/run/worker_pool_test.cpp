@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -74,17 +73,6 @@ TEST(WorkerPool, ItsWorkersAreFreeForTheNextTasksOnceWaitedFor) {
   }
   EXPECT_LE(threads.size(), 2u);
   EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
-}
-
-TEST(WorkerPool, WaitThrowsATasksRunningOutOfMemory) {
-  WorkerPool pool(2);
-  TaskGroup tasks(pool);
-  ASSERT_TRUE(tasks.Start([] { throw std::bad_alloc(); }));
-  ASSERT_TRUE(tasks.Start([] {}));
-  EXPECT_THROW(tasks.Wait(), std::bad_alloc);
-  // Thrown once: the group can go on.
-  ASSERT_TRUE(tasks.Start([] {}));
-  EXPECT_NO_THROW(tasks.Wait());
 }
 
 // Every part once, whatever the helpers and the parts, and done when
