@@ -247,7 +247,11 @@ void BM_CheckGrowingLine(benchmark::State& state) {
     checker.Examine(text, true, [&](const ostrel::Warning& f) { warnings(f); });
     benchmark::DoNotOptimize(checker.Result());
   }
-  Finish(state, text.size(), warnings);
+  // The line of A is not a record: one warning a run says so.
+  if (warnings.count != static_cast<std::size_t>(state.iterations())) {
+    state.SkipWithError("the line of A drew other warnings than its own");
+  }
+  Finish(state, text.size(), WarnCounter{});
 }
 
 // 0: the 64 KiB image, 1: about 64 MiB of text.
