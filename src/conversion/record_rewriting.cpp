@@ -113,6 +113,7 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   const char* const chars = text.data();
   std::size_t start = 0;
   bool more = !from.afterEnd;  // past the end record all passes through
+  RecordLine read;
   while (more && start < text.size()) {
     // The text was checked long before and has left the caches; asked for
     // ahead, it is there when its records are rewritten.
@@ -120,22 +121,18 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
     // Mostly a data record alone on its line: the line end is where its
     // count puts it, and the copy finds an earlier one. Anything else is
     // read line by line.
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (!out.Stopped() && AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end) &&
-        record.type == kDataRecord) {
+    if (!out.Stopped() && AcceptRecordLine<DigitsChecked>(text, start, read) &&
+        read.record.type == kDataRecord) {
       if (pending < start) {
         out.Append(text.substr(pending, start - pending));
         pending = start;
       }
-      const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 2);
+      const std::span<char> room = out.Room(read.record.Length() + kHeadGrowth + 2);
       const std::size_t length =
-          dataRecords.WriteWhole(chars + start, record.byteCount, room.data());
+          dataRecords.WriteWhole(chars + start, read.record.byteCount, room.data());
       if (length > 0) {
         out.CommitLine(room, length);
-        start = pending = AfterLineEnd(text, end);
+        start = pending = read.next;
         continue;
       }
     }
