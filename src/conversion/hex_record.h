@@ -59,7 +59,6 @@ Result<HexRecord> ReadHexRecord(std::string_view line);
 // first is expected to be an empty record's.
 struct RecordLine {
   HexRecord record;
-  std::uint16_t address = 0;
   std::uint8_t sum = 0;   // of the record's bytes: 0 when its checksum is right
   std::size_t end = 0;    // of the record
   std::size_t next = 0;   // where the next line starts
@@ -70,10 +69,10 @@ struct RecordLine {
 };
 
 // ReadHexRecord's fast path, for a line at `start` of `text` that holds
-// its record alone and ends at a CR or LF: true with the record, its
-// address and the sum of its bytes in `line`; false leaves the line to
-// ReadHexRecord. A line of the shape the one before had is known by two
-// comparisons, so that the next line's start waits for no load.
+// its record alone and ends at a CR or LF: true with the record and the
+// sum of its bytes in `line`; false leaves the line to ReadHexRecord. A
+// line of the shape the one before had is known by two comparisons, so
+// that the next line's start waits for no load.
 template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
 [[gnu::always_inline]] inline bool AcceptRecordLine(std::string_view text, std::size_t start,
                                                     RecordLine& line) {
@@ -99,7 +98,6 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   if (!Sum(at + 1, line.length - 1, total)) return false;
   line.sum = static_cast<std::uint8_t>(total);
   line.record.type = HexPairValue(text, start + 7);
-  line.address = RecordAddress(std::string_view(at, line.length));
   // A data record of any length: whether it fits the S-record the run
   // writes is known only once the width is.
   return line.record.type <= kEndRecord ||

@@ -593,7 +593,7 @@ struct RecordChecker::Look {
             return;
           }
         }
-        if (!TakeKind(s, line.record, line.address, recordText,
+        if (!TakeKind(s, line.record, RecordAddress(recordText), recordText,
                       std::string_view(lines.data(), start), warn)) {
           return;
         }

@@ -61,7 +61,6 @@ TEST(ReadHexRecord, TheFastPathOverLinesAgreesWithIt) {
       EXPECT_EQ(fast->next, from + line.size() + lineEnd.size()) << line;
       EXPECT_EQ(fast->record.byteCount, read->byteCount) << line;
       EXPECT_EQ(fast->record.type, read->type) << line;
-      EXPECT_EQ(fast->address, RecordAddress(line)) << line;
       EXPECT_EQ(static_cast<std::uint8_t>(HexPairValue(line, read->ChecksumAt()) - fast->sum),
                 read->expectedChecksum)
           << line;
