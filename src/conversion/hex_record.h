@@ -97,7 +97,9 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   unsigned total = 0;
   if (!Sum(at + 1, line.length - 1, total)) return false;
   line.sum = static_cast<std::uint8_t>(total);
-  line.record.type = HexPairValue(text, start + 7);
+  // Mostly a data record, known without looking its digits up.
+  line.record.type =
+      std::memcmp(at + 7, "00", 2) == 0 ? kDataRecord : HexPairValue(text, start + 7);
   // A data record of any length: whether it fits the S-record the run
   // writes is known only once the width is.
   return line.record.type <= kEndRecord ||
