@@ -60,7 +60,6 @@ Result<HexRecord> ReadHexRecord(std::string_view line);
 struct RecordLine {
   HexRecord record;
   std::uint8_t sum = 0;   // of the record's bytes: 0 when its checksum is right
-  std::size_t end = 0;    // of the record
   std::size_t next = 0;   // where the next line starts
   char head[3] = {':', '0', '0'};  // the colon and the count digits as they stand
   char lineEnd[2] = {kCarriageReturn, kLineFeed};  // or LF and the next line's colon
@@ -84,15 +83,13 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
     if ((countHigh | countLow) > 15) return false;
     const std::size_t end = start + 11 + 2 * (countHigh << 4 | countLow);
     if (end >= text.size() || !IsLineEnd(text[end])) return false;
-    const bool crLf = AfterLineEnd(text, end) == end + 2;
     line.record.byteCount = countHigh << 4 | countLow;
     line.length = end - start;
-    line.lineLength = line.length + (crLf ? 2 : 1);
+    line.lineLength = AfterLineEnd(text, end) - start;
     std::memcpy(line.head, at, 3);
     // After a lone CR, as after an LF, the next line starts one byte on.
-    std::memcpy(line.lineEnd, crLf ? "\r\n" : "\n:", 2);
+    std::memcpy(line.lineEnd, line.lineLength == line.length + 2 ? "\r\n" : "\n:", 2);
   }
-  line.end = start + line.length;
   line.next = start + line.lineLength;
   unsigned total = 0;
   if (!Sum(at + 1, line.length - 1, total)) return false;

@@ -585,7 +585,7 @@ struct RecordChecker::Look {
       if (AcceptRecordLine<Sum>(lines, start, line)) [[likely]] {
         s.next = line.next;
         ++s.lineNumber;
-        const std::string_view recordText = lines.substr(start, line.end - start);
+        const std::string_view recordText = lines.substr(start, line.length);
         if (line.sum != 0) [[unlikely]] {
           const std::uint8_t carried = HexPairValue(recordText, line.record.ChecksumAt());
           if (!TakeWrongChecksum(s, carried, static_cast<std::uint8_t>(carried - line.sum),

@@ -20,7 +20,7 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&)>
   for (std::size_t start = 0; start < lines.size();) {
     if (!AcceptRecordLine<Sum>(lines, start, read) || read.sum != 0) return std::nullopt;
     const HexRecord& record = read.record;
-    const std::string_view line = lines.substr(start, read.end - start);
+    const std::string_view line = lines.substr(start, read.length);
     const std::uint16_t offset = RecordAddress(line);
     start = read.next;
     ++run.lines;

@@ -57,7 +57,7 @@ TEST(ReadHexRecord, TheFastPathOverLinesAgreesWithIt) {
       ++accepted;
       const std::size_t from = fast == &first ? 0 : start;
       ASSERT_TRUE(read) << line;
-      EXPECT_EQ(fast->end, from + line.size()) << line;
+      EXPECT_EQ(fast->length, line.size()) << line;
       EXPECT_EQ(fast->next, from + line.size() + lineEnd.size()) << line;
       EXPECT_EQ(fast->record.byteCount, read->byteCount) << line;
       EXPECT_EQ(fast->record.type, read->type) << line;
