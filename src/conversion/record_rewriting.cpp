@@ -71,8 +71,6 @@ void PieceWriter::Hold() {
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
                     LineEnds lineEnds, const RewriteState& from) {
   PieceWriter out(sink, lineEnds, form.recordsOnly);
-  const std::string endRecord = EndRecord(form);
-  const std::string countRecord = form.count ? CountRecord(*form.count) : std::string();
   AddressBase base = from.base;
   DataRecordWriter dataRecords(form.width);
   // The offset moves each record's address, and so is part of its base.
@@ -97,8 +95,8 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
       }
       case kEndRecord:
         // The count comes after the last data record, on a line of its own.
-        if (form.count) out.Line(countRecord);
-        out.Line(endRecord);
+        if (form.count) out.Line(CountRecord(*form.count));
+        out.Line(EndRecord(form));
         // The end record ends the records: the rest passes through.
         return false;
       case kSegmentBaseRecord:
