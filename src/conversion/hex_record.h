@@ -92,7 +92,10 @@ template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
   }
   line.next = start + line.lineLength;
   unsigned total = 0;
-  if (!Sum(at + 1, line.length - 1, total)) return false;
+  // Mostly 16 data bytes: a length known here leaves the sum no loop.
+  if (!(line.length == 43 ? Sum(at + 1, 42, total) : Sum(at + 1, line.length - 1, total))) {
+    return false;
+  }
   line.sum = static_cast<std::uint8_t>(total);
   // Mostly a data record, known without looking its digits up.
   line.record.type =
