@@ -126,8 +126,11 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
         pending = start;
       }
       const std::span<char> room = out.Room(read.record.Length() + kHeadGrowth + 2);
+      // Mostly 16 data bytes: a count known here makes the copy fixed moves.
       const std::size_t length =
-          dataRecords.WriteWhole(chars + start, read.record.byteCount, room.data());
+          read.record.byteCount == 16
+              ? dataRecords.WriteWhole(chars + start, 16, room.data())
+              : dataRecords.WriteWhole(chars + start, read.record.byteCount, room.data());
       if (length > 0) {
         out.CommitLine(room, length);
         start = pending = read.next;
