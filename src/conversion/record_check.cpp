@@ -582,6 +582,8 @@ struct RecordChecker::Look {
     RecordLine line;
     while (s.next < lines.size()) {
       const std::size_t start = s.next;
+      // The mapped text comes from memory as the look first meets it.
+      __builtin_prefetch(lines.data() + std::min(start + 1024, lines.size() - 1));
       if (AcceptRecordLine<Sum>(lines, start, line)) [[likely]] {
         s.next = line.next;
         ++s.lineNumber;
