@@ -12,10 +12,6 @@
 
 namespace ostrel {
 
-// How far ahead of the record being rewritten the text is asked for: some
-// fifty lines, which a record's rewriting takes long enough to fetch.
-constexpr std::size_t kRewritePrefetchDistance = 2048;
-
 void PieceWriter::Append(std::string_view chars) {
   // Most records have nothing before their colon.
   if (chars.empty() || stopped_ || dropped_) return;
@@ -114,8 +110,8 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   RecordLine read;
   while (more && start < text.size()) {
     // The text was checked long before and has left the caches; asked for
-    // ahead, it is there when its records are rewritten.
-    __builtin_prefetch(chars + std::min(start + kRewritePrefetchDistance, text.size() - 1));
+    // some fifty lines ahead, it is there when their records are rewritten.
+    __builtin_prefetch(chars + std::min(start + 2048, text.size() - 1));
     // Mostly a data record alone on its line: the line end is where its
     // count puts it, and the copy finds an earlier one. Anything else is
     // read line by line.
