@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -51,31 +52,57 @@ std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record)
 // It reads nothing outside `line`, whatever it holds.
 Result<HexRecord> ReadHexRecord(std::string_view line);
 
+// A record line that AcceptRecordLine took, and the shape it expects of
+// the next: mostly as long, with the same count digits and line end. The
+// first is expected to be an empty record's.
+struct RecordLine {
+  HexRecord record;
+  std::uint8_t sum = 0;   // of the record's bytes: 0 when its checksum is right
+  std::size_t next = 0;   // where the next line starts
+  char head[3] = {':', '0', '0'};  // the colon and the count digits as they stand
+  char lineEnd[2] = {kCarriageReturn, kLineFeed};  // or LF and the next line's colon
+  std::size_t length = 11;  // of the record, from its colon
+  std::size_t lineLength = 13;
+};
+
 // ReadHexRecord's fast path, for a line at `start` of `text` that holds
-// its record alone and ends at a CR or LF: true with the line's end, the
-// record's address and the sum of its bytes, 0 when the checksum is right;
-// false leaves the line to ReadHexRecord. The line end is looked for where
-// the count puts it, so that the next line's start waits for the count
-// alone, not for the digits' check.
+// its record alone and ends at a CR or LF: true with the record and the
+// sum of its bytes in `line`; false leaves the line to ReadHexRecord. A
+// line of the shape the one before had is known by two comparisons, so
+// that the next line's start waits for no load.
 template <bool (*Sum)(const char*, std::size_t, unsigned&) = SumDigitPairs>
 [[gnu::always_inline]] inline bool AcceptRecordLine(std::string_view text, std::size_t start,
-                                                    HexRecord& record, std::uint16_t& address,
-                                                    std::uint8_t& sum, std::size_t& end) {
-  if (text[start] != ':' || text.size() - start < 12) return false;
-  const unsigned countHigh = Nibble(text[start + 1]), countLow = Nibble(text[start + 2]);
-  if ((countHigh | countLow) > 15) return false;
-  record.byteCount = countHigh << 4 | countLow;
-  end = start + record.Length();
-  if (end >= text.size() || !IsLineEnd(text[end])) return false;
+                                                    RecordLine& line) {
+  const char* const at = text.data() + start;
+  if (text.size() - start < line.length + 2 || std::memcmp(at, line.head, 3) != 0 ||
+      std::memcmp(at + line.length, line.lineEnd, 2) != 0) [[unlikely]] {
+    if (at[0] != ':' || text.size() - start < 12) return false;
+    const unsigned countHigh = Nibble(at[1]), countLow = Nibble(at[2]);
+    if ((countHigh | countLow) > 15) return false;
+    const std::size_t end = start + 11 + 2 * (countHigh << 4 | countLow);
+    if (end >= text.size() || !IsLineEnd(text[end])) return false;
+    line.record.byteCount = countHigh << 4 | countLow;
+    line.length = end - start;
+    line.lineLength = AfterLineEnd(text, end) - start;
+    std::memcpy(line.head, at, 3);
+    // After a lone CR, as after an LF, the next line starts one byte on.
+    std::memcpy(line.lineEnd, line.lineLength == line.length + 2 ? "\r\n" : "\n:", 2);
+  }
+  line.next = start + line.lineLength;
   unsigned total = 0;
-  if (!Sum(text.data() + start + 1, end - start - 1, total)) return false;
-  sum = static_cast<std::uint8_t>(total);
-  record.type = HexPairValue(text, start + 7);
-  address = RecordAddress(std::string_view(text.data() + start, end - start));
+  // Mostly 16 data bytes: a length known here leaves the sum no loop.
+  if (!(line.length == 43 ? Sum(at + 1, 42, total) : Sum(at + 1, line.length - 1, total))) {
+    return false;
+  }
+  line.sum = static_cast<std::uint8_t>(total);
+  // Mostly a data record, known without looking its digits up.
+  line.record.type =
+      std::memcmp(at + 7, "00", 2) == 0 ? kDataRecord : HexPairValue(text, start + 7);
   // A data record of any length: whether it fits the S-record the run
   // writes is known only once the width is.
-  return record.type <= kEndRecord || (record.type <= kLinearStartRecord &&
-                                       record.byteCount == AddressRecordBytes(record.type));
+  return line.record.type <= kEndRecord ||
+         (line.record.type <= kLinearStartRecord &&
+          line.record.byteCount == AddressRecordBytes(line.record.type));
 }
 
 // The Sum of AcceptRecordLine for text the check accepted.

@@ -557,24 +557,24 @@ struct RecordChecker::Look {
   template <bool (*Sum)(const char*, std::size_t, unsigned&)>
   [[gnu::always_inline]] void LookAtLines(State& s, std::string_view lines,
                                           const std::function<void(const Warning&)>& warn) {
+    RecordLine line;
     while (s.next < lines.size()) {
       const std::size_t start = s.next;
-      HexRecord record;
-      std::uint16_t address = 0;
-      std::uint8_t sum = 0;
-      std::size_t end = 0;
-      if (AcceptRecordLine<Sum>(lines, start, record, address, sum, end)) [[likely]] {
-        s.next = AfterLineEnd(lines, end);
+      // The mapped text comes from memory as the look first meets it.
+      __builtin_prefetch(lines.data() + std::min(start + 1024, lines.size() - 1));
+      if (AcceptRecordLine<Sum>(lines, start, line)) [[likely]] {
+        s.next = line.next;
         ++s.lineNumber;
-        const std::string_view recordText = lines.substr(start, end - start);
-        if (sum != 0) [[unlikely]] {
-          const std::uint8_t carried = HexPairValue(recordText, record.ChecksumAt());
-          if (!TakeWrongChecksum(s, carried, static_cast<std::uint8_t>(carried - sum), warn)) {
+        const std::string_view recordText = lines.substr(start, line.length);
+        if (line.sum != 0) [[unlikely]] {
+          const std::uint8_t carried = HexPairValue(recordText, line.record.ChecksumAt());
+          if (!TakeWrongChecksum(s, carried, static_cast<std::uint8_t>(carried - line.sum),
+                                 warn)) {
             return;
           }
         }
-        if (!TakeKind(s, record, address, recordText, std::string_view(lines.data(), start),
-                      warn)) {
+        if (!TakeKind(s, line.record, RecordAddress(recordText), recordText,
+                      std::string_view(lines.data(), start), warn)) {
           return;
         }
         continue;

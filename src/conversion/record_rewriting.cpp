@@ -12,10 +12,6 @@
 
 namespace ostrel {
 
-// How far ahead of the record being rewritten the text is asked for: some
-// fifty lines, which a record's rewriting takes long enough to fetch.
-constexpr std::size_t kRewritePrefetchDistance = 2048;
-
 void PieceWriter::Append(std::string_view chars) {
   // Most records have nothing before their colon.
   if (chars.empty() || stopped_ || dropped_) return;
@@ -71,8 +67,6 @@ void PieceWriter::Hold() {
 void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& form,
                     LineEnds lineEnds, const RewriteState& from) {
   PieceWriter out(sink, lineEnds, form.recordsOnly);
-  const std::string endRecord = EndRecord(form);
-  const std::string countRecord = form.count ? CountRecord(*form.count) : std::string();
   AddressBase base = from.base;
   DataRecordWriter dataRecords(form.width);
   // The offset moves each record's address, and so is part of its base.
@@ -97,8 +91,8 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
       }
       case kEndRecord:
         // The count comes after the last data record, on a line of its own.
-        if (form.count) out.Line(countRecord);
-        out.Line(endRecord);
+        if (form.count) out.Line(CountRecord(*form.count));
+        out.Line(EndRecord(form));
         // The end record ends the records: the rest passes through.
         return false;
       case kSegmentBaseRecord:
@@ -113,29 +107,29 @@ void RewriteRecords(std::string_view text, TextSink& sink, const OutputForm& for
   const char* const chars = text.data();
   std::size_t start = 0;
   bool more = !from.afterEnd;  // past the end record all passes through
+  RecordLine read;
   while (more && start < text.size()) {
     // The text was checked long before and has left the caches; asked for
-    // ahead, it is there when its records are rewritten.
-    __builtin_prefetch(chars + std::min(start + kRewritePrefetchDistance, text.size() - 1));
+    // some fifty lines ahead, it is there when their records are rewritten.
+    __builtin_prefetch(chars + std::min(start + 2048, text.size() - 1));
     // Mostly a data record alone on its line: the line end is where its
     // count puts it, and the copy finds an earlier one. Anything else is
     // read line by line.
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (!out.Stopped() && AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end) &&
-        record.type == kDataRecord) {
+    if (!out.Stopped() && AcceptRecordLine<DigitsChecked>(text, start, read) &&
+        read.record.type == kDataRecord) {
       if (pending < start) {
         out.Append(text.substr(pending, start - pending));
         pending = start;
       }
-      const std::span<char> room = out.Room(record.Length() + kHeadGrowth + 2);
+      const std::span<char> room = out.Room(read.record.Length() + kHeadGrowth + 2);
+      // Mostly 16 data bytes: a count known here makes the copy fixed moves.
       const std::size_t length =
-          dataRecords.WriteWhole(chars + start, record.byteCount, room.data());
+          read.record.byteCount == 16
+              ? dataRecords.WriteWhole(chars + start, 16, room.data())
+              : dataRecords.WriteWhole(chars + start, read.record.byteCount, room.data());
       if (length > 0) {
         out.CommitLine(room, length);
-        start = pending = AfterLineEnd(text, end);
+        start = pending = read.next;
         continue;
       }
     }

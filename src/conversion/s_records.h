@@ -92,9 +92,10 @@ class DataRecordWriter {
   std::size_t Write(const char* record, unsigned byteCount, char* out) const;
 
   // Write for a record whose line end is not known yet: 0, with `out` left
-  // to be written over, when a CR or LF ends its line early, when it holds
-  // fewer than 16 characters after its colon, or when its base shares no
-  // head. Inline: it runs for every record.
+  // to be written over, when a CR or LF ends its line early (or another
+  // byte below 0x0E stands in it), when it holds fewer than 16 characters
+  // after its colon, or when its base shares no head. Inline: it runs for
+  // every record.
   [[gnu::always_inline]] std::size_t WriteWhole(const char* record, unsigned byteCount,
                                                 char* out) const {
     if (!sharedHead_ || byteCount < 3) return 0;

@@ -16,16 +16,13 @@ namespace {
 template <bool (*Sum)(const char*, std::size_t, unsigned&)>
 [[gnu::always_inline]] inline std::optional<PlainDataRun> Survey(std::string_view lines) {
   PlainDataRun run;
+  RecordLine read;
   for (std::size_t start = 0; start < lines.size();) {
-    HexRecord record;
-    std::uint16_t offset = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (!AcceptRecordLine<Sum>(lines, start, record, offset, sum, end) || sum != 0) {
-      return std::nullopt;
-    }
-    const std::string_view line = lines.substr(start, end - start);
-    start = AfterLineEnd(lines, end);
+    if (!AcceptRecordLine<Sum>(lines, start, read) || read.sum != 0) return std::nullopt;
+    const HexRecord& record = read.record;
+    const std::string_view line = lines.substr(start, read.length);
+    const std::uint16_t offset = RecordAddress(line);
+    start = read.next;
     ++run.lines;
     if (record.type == kSegmentBaseRecord || record.type == kLinearBaseRecord) {
       run.lastBase.emplace().Set(record.type, AddressRecordValue(line, record));

@@ -56,15 +56,12 @@ std::size_t ForEachDataRecord(std::string_view text, Data&& data, std::size_t fr
   };
   std::size_t start = from;
   bool more = true;
+  RecordLine read;
   while (more && start < text.size()) {
     // Mostly a record alone on its line: its count says where the line ends.
-    HexRecord record;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
-    if (AcceptRecordLine<DigitsChecked>(text, start, record, address, sum, end)) {
-      if (!take(record, start)) return start;
-      start = AfterLineEnd(text, end);
+    if (AcceptRecordLine<DigitsChecked>(text, start, read)) {
+      if (!take(read.record, start)) return start;
+      start = read.next;
       continue;
     }
     const auto [line, colon] = LineAt(text, start);

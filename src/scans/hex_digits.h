@@ -112,18 +112,26 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
 
 #if OSTREL_AVX2
 
-// AddDigitGroup for 32 characters.
+// AddDigitGroup for 32 characters, by tables of the high and the low four
+// bits: a digit is 3 and 0 to 9, a letter 4 or 6 and 1 to 6.
 [[gnu::target("avx2"), gnu::always_inline]] inline void AddDigitGroupAvx2(__m256i chars, __m256i keep,
                                                                          __m256i& totals,
                                                                          __m256i& bad) {
-  const __m256i digit = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
-  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)),
-                                         _mm256_set1_epi8('a'));
-  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
-  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
-  const __m256i values = _mm256_add_epi8(_mm256_and_si256(chars, _mm256_set1_epi8(0x0F)),
-                                         _mm256_and_si256(isLetter, _mm256_set1_epi8(9)));
-  bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_or_si256(isDigit, isLetter), keep));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(chars, 4), nibble);
+  const __m256i low = _mm256_and_si256(chars, nibble);
+  const __m256i highKinds = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i lowKinds = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 3,
+                                            3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+  const __m256i kinds = _mm256_and_si256(_mm256_shuffle_epi8(highKinds, high),
+                                         _mm256_shuffle_epi8(lowKinds, low));
+  // A letter's low four bits are its value less 9.
+  const __m256i letterAdds = _mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                              0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i values = _mm256_add_epi8(low, _mm256_shuffle_epi8(letterAdds, high));
+  bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_cmpgt_epi8(kinds, _mm256_setzero_si256()),
+                                                 keep));
   totals = _mm256_add_epi8(totals, _mm256_and_si256(values, keep));
 }
 

@@ -27,7 +27,8 @@ TEST(ReadHexRecord, TheFastPathOverLinesAgreesWithIt) {
                                                                 : random() % 40;
     std::vector<unsigned> bytes(size);
     for (unsigned& b : bytes) b = random() & 0xFF;
-    std::string line = testing::HexRecord(type, random() & 0xFFFF, bytes);
+    const std::string good = testing::HexRecord(type, random() & 0xFFFF, bytes);
+    std::string line = good;
     // Most are damaged: a character changed, the line cut short or lengthened.
     switch (round % 5) {
       case 1: line[random() % line.size()] = kBytes[random() % (sizeof kBytes - 1)]; break;
@@ -36,30 +37,38 @@ TEST(ReadHexRecord, TheFastPathOverLinesAgreesWithIt) {
       case 4: line[line.size() - 1] = kBytes[random() % 16]; break;  // a checksum that may be wrong
       default: break;
     }
-    const std::string text = line + (round % 2 ? "\r\n" : "\n");
-    HexRecord fast;
-    std::uint16_t address = 0;
-    std::uint8_t sum = 0;
-    std::size_t end = 0;
+    const std::string lineEnd = round % 2 ? "\r\n" : "\n";
     const Result<HexRecord> read = ReadHexRecord(line);
-    if (!AcceptRecordLine(text, 0, fast, address, sum, end)) {
-      // Only a line that is not its record alone is left to the reader.
-      EXPECT_TRUE(line[0] != ':' || !read || read->Length() != line.size()) << line;
-      continue;
+    // The line read first, then after the record it was made from, whose
+    // shape the reading expects of it.
+    RecordLine first;
+    RecordLine after;
+    const std::string text = good + lineEnd + line + lineEnd + ':';
+    AcceptRecordLine(text, 0, after);
+    const std::size_t start = good.size() + lineEnd.size();
+    for (RecordLine* fast : {&first, &after}) {
+      const bool taken = fast == &first ? AcceptRecordLine(line + lineEnd, 0, *fast)
+                                        : AcceptRecordLine(text, start, *fast);
+      if (!taken) {
+        // Only a line that is not its record alone is left to the reader.
+        EXPECT_TRUE(line[0] != ':' || !read || read->Length() != line.size()) << line;
+        continue;
+      }
+      ++accepted;
+      const std::size_t from = fast == &first ? 0 : start;
+      ASSERT_TRUE(read) << line;
+      EXPECT_EQ(fast->length, line.size()) << line;
+      EXPECT_EQ(fast->next, from + line.size() + lineEnd.size()) << line;
+      EXPECT_EQ(fast->record.byteCount, read->byteCount) << line;
+      EXPECT_EQ(fast->record.type, read->type) << line;
+      EXPECT_EQ(static_cast<std::uint8_t>(HexPairValue(line, read->ChecksumAt()) - fast->sum),
+                read->expectedChecksum)
+          << line;
     }
-    ++accepted;
-    ASSERT_TRUE(read) << line;
-    EXPECT_EQ(end, line.size()) << line;
-    EXPECT_EQ(fast.byteCount, read->byteCount) << line;
-    EXPECT_EQ(fast.type, read->type) << line;
-    EXPECT_EQ(address, RecordAddress(line)) << line;
-    EXPECT_EQ(static_cast<std::uint8_t>(HexPairValue(line, read->ChecksumAt()) - sum),
-              read->expectedChecksum)
-        << line;
   }
   // Both kinds were seen often.
-  EXPECT_GT(accepted, 3000);
-  EXPECT_LT(accepted, 17000);
+  EXPECT_GT(accepted, 6000);
+  EXPECT_LT(accepted, 34000);
 }
 
 }  // namespace

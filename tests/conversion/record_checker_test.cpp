@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/hex_record.h"
 #include "conversion/record_rewriting.h"
 #include "interfaces/text_piece.h"
 #include "conversion/shared_check.h"
@@ -277,6 +278,47 @@ TEST(RecordChecker, SaysWhenTheTextHoldsSRecordsAlready) {
               std::string("no Intel HEX record in the file") +
                   (c.holds ? "; it holds S-records already" : ""))
         << c.line;
+  }
+}
+
+// A record among records of its own shape, the commonest length (16 bytes)
+// and those beside it: a fault at any place of its digits gives the
+// verdict that reading the record by its fields gives.
+TEST(RecordChecker, AFaultAtAnyPlaceOfARecordOfTheLinesShape) {
+  for (const std::size_t bytes : {15u, 16u, 17u}) {
+    for (const char* eol : {"\r\n", "\n"}) {
+      const auto record = [&](unsigned i) {
+        return HexRecord(0, i * 32, std::vector<unsigned>(bytes, i * 7));
+      };
+      const std::string good = record(2);
+      for (std::size_t at = 1; at < good.size(); ++at) {
+        for (const char damage : {'g', 'G', '/', '@', '`', ':', '\xB0', '*'}) {
+          std::string line = good;
+          // '*' stands for a digit changed into another, among the data or
+          // the checksum, which only makes the checksum wrong.
+          if (damage == '*' && at < 9) continue;
+          line[at] = damage != '*' ? damage : good[at] == '0' ? '1' : '0';
+          const std::string text = record(0) + eol + record(1) + eol + line + eol + record(3) +
+                                   eol + ":00000001FF" + eol;
+          SCOPED_TRACE(line + " of " + std::to_string(bytes) + " bytes");
+          const Verdict verdict = Whole(text);
+          const Result<ostrel::HexRecord> read = ReadHexRecord(line);
+          if (!read) {
+            ASSERT_TRUE(verdict.checked.fault);
+            EXPECT_EQ(verdict.checked.fault->line, 3u);
+            EXPECT_EQ(verdict.checked.fault->message, read.error().message);
+            continue;
+          }
+          ASSERT_FALSE(verdict.checked.fault) << verdict.checked.fault->message;
+          ASSERT_EQ(verdict.warnings.size(), 1u);
+          EXPECT_EQ(verdict.warnings[0].line, 3u);
+          EXPECT_EQ(verdict.warnings[0].message,
+                    "checksum " + HexByteText(HexPairValue(line, line.size() - 2)) +
+                        " does not match the record (" + HexByteText(read->expectedChecksum) +
+                        " expected)");
+        }
+      }
+    }
   }
 }
 

@@ -398,5 +398,27 @@ TEST(RecordRewriting, UncheckedBadRecordsPassThroughUnchanged) {
   EXPECT_EQ(Visible(sink.text), ":0501\n:FF000000\nS108011812345678CCFE\n");
 }
 
+// A record of 16 bytes, the length the rewriting copies in fixed moves,
+// with a line end or another control byte at any place of it, after
+// records of its shape: the lines it makes pass through unchanged.
+TEST(RecordRewriting, UncheckedRecordsCutAnywherePassThroughUnchanged) {
+  const std::string good = DataRecord(0x20, Bytes(16));
+  const std::string before = DataRecord(0, Bytes(16)) + "\n" + DataRecord(0x10, Bytes(16)) + "\n";
+  StringSink clean;
+  RewriteRecords(before, clean);
+  for (std::size_t at = 1; at < good.size(); ++at) {
+    for (const char damage : {'\r', '\n', '\t', '\x01'}) {
+      std::string line = good;
+      line[at] = damage;
+      StringSink sink;
+      RewriteRecords(before + line + "\n", sink);
+      // A lone CR becomes an LF; one before the LF makes a CR LF.
+      if (damage == '\r' && at + 1 < line.size()) line[at] = '\n';
+      if (damage == '\r' && at + 1 == line.size()) line.pop_back();
+      EXPECT_EQ(Visible(sink.text), Visible(clean.text + line + "\n")) << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

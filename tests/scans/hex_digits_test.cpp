@@ -99,6 +99,21 @@ TEST(SumDigitPairs, VectorFormsAgreeWithPortableLoop) {
       }
     }
   }
+  // Every byte at every place of two groups.
+  for (std::size_t at = 0; at < 64; ++at) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      std::string text(64, 'a');
+      text[at] = static_cast<char>(byte);
+      const Summed portable = SumOneByOne(text);
+      for (const auto& [name, form] : SumForms()) {
+        const Summed summed = Sum(form, text);
+        ASSERT_EQ(summed.digits, portable.digits) << name << ": " << byte << " at " << at;
+        if (portable.digits) {
+          ASSERT_EQ(summed.sum, portable.sum) << name << ": " << byte;
+        }
+      }
+    }
+  }
   const std::string longRun(600, 'F');
   for (const auto& [name, form] : SumForms()) {
     EXPECT_TRUE(Sum(form, longRun).digits) << name;
