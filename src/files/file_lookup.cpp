@@ -87,7 +87,6 @@ std::optional<std::string> HostNameOf(std::string_view name, NameSource source) 
   if (name.empty()) return std::nullopt;
   if (source == NameSource::kKeys && name.size() > kMaxHostNameLength) return std::nullopt;
   std::string hostName(name);
-  // DK:\DIR\FOO.OBJ is typed by users of drive-style names for /DIR/FOO.OBJ.
   if (!platform::kBackslashIsASeparator) std::replace(hostName.begin(), hostName.end(), '\\', '/');
   return hostName;
 }

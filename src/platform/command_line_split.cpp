@@ -10,7 +10,8 @@ bool IsSeparator(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 }  // namespace
 
 std::vector<std::wstring> ArgumentsOf(std::wstring_view line) {
-  std::size_t at = 0;  // past the program's name
+  // The program's name ends at its closing quote, else at its first blank or tab.
+  std::size_t at = 0;
   if (!line.empty() && line[0] == L'"') {
     at = line.find(L'"', 1);
     at = at == std::wstring_view::npos ? line.size() : at + 1;
@@ -26,6 +27,7 @@ std::vector<std::wstring> ArgumentsOf(std::wstring_view line) {
     // run's quotes so far, the group's opening one included.
     int quotes = 0;
     while (at < line.size() && (quotes == 1 || !IsSeparator(line[at]))) {
+      // 2n backslashes before a quote become n and the quote groups; 2n+1, n and a quote.
       if (line[at] == L'\\') {
         std::size_t backslashes = 0;
         while (at < line.size() && line[at] == L'\\') ++backslashes, ++at;

@@ -43,8 +43,7 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // An existing file that is not a regular one (a FIFO, a device), which may
-  // do something at its open alone, such as end its reader's wait.
+  // An existing file that is not a regular one: a FIFO's or a device's open may act on it.
   virtual bool IsSpecial(const std::string&) { return false; }
 
   // An existing file, at its first byte; a directory is EISDIR.
@@ -99,8 +98,7 @@ bool IsDeviceName(const std::wstring& name);
 std::wstring WideName(const std::string& name);
 std::string NarrowName(const std::wstring& name);
 #else
-// Users of drive-style names mean a separator by a backslash
-// (DK:\DIR\FOO.OBJ), so on POSIX it is turned into /.
+// Drive-style names mean a separator by a backslash (DK:\DIR\FOO.OBJ): on POSIX, /.
 inline constexpr bool kBackslashIsASeparator = false;
 
 // From 1 MiB on, a file is preallocated for as much again as it holds, up

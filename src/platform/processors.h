@@ -1,5 +1,4 @@
-// How many processors the process may run on; on POSIX, with the reading
-// of a CPU quota of its control groups, pure: the texts are passed in.
+// How many processors the process may run on, and the pure reading of a CPU quota.
 #pragma once
 
 #include <functional>

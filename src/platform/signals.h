@@ -1,7 +1,6 @@
-// Signals that end the run. The handlers only note the signal; the main
-// flow ends the run itself, so that files are cleaned up and the terminal
-// is restored on the way out. On Windows the console's control events
-// stand for them.
+// Signals that end the run. The handlers only note the signal, and the main
+// flow ends the run, cleaning up the files and the terminal; on Windows the
+// console's control events stand for them.
 #pragma once
 
 namespace ostrel::platform {
