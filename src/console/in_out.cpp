@@ -15,7 +15,7 @@ Error FileFailure(const FileRec& f, bool writing, const Error& failure) {
 
 }  // namespace
 
-Result<bool> InOut::AskOverwrite() {
+std::optional<Error> InOut::AskOverwrite() {
   terminal_.KeysWanted();
   terminal_.TermWriteText(" overwrite? ");
   do {
@@ -24,7 +24,7 @@ Result<bool> InOut::AskOverwrite() {
     lastKey_ = Upper(*key);
   } while (lastKey_ != 'Y' && lastKey_ != 'N');
   terminal_.TermWrite(lastKey_);
-  return lastKey_ == 'Y';
+  return std::nullopt;
 }
 
 std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_view defaultExt) {
@@ -92,26 +92,21 @@ Result<bool> InOut::Choose(bool output, std::string_view defaultExt) {
     const std::optional<std::string> hostName = HostNameOf(name_, nameSource_);
     const bool special = output && lastKey_ != kEscapeKey && hostName &&
                          HostFilesInUse().IsSpecial(*hostName);
-    if (special) {
-      const Result<bool> answer = AskOverwrite();
-      if (!answer) return answer.error();
-      if (!*answer) lastKey_ = kEscapeKey;
-    }
-    if (lastKey_ == kEscapeKey) {
+    if (auto end = special ? AskOverwrite() : std::nullopt) return *std::move(end);
+    if (lastKey_ == kEscapeKey || lastKey_ == 'N') {
       terminal_.TermWriteLineEnd();
       return false;
     }
     terminal_.KeysPaused();  // the open may wait for a FIFO's other end
     const Result<bool> open = Open(f, output);
     if (open && *open) {
-      if (output && !special && !f.newFlag) {
-        const Result<bool> answer = AskOverwrite();
-        if (!answer) return answer.error();
-        if (!*answer) {
-          FileClose(f);  // never written, so left as it was
-          terminal_.TermWriteLineEnd();
-          return false;
-        }
+      if (auto end = output && !special && !f.newFlag ? AskOverwrite() : std::nullopt) {
+        return *std::move(end);
+      }
+      if (lastKey_ == 'N') {
+        FileClose(f);  // never written, so left as it was
+        terminal_.TermWriteLineEnd();
+        return false;
       }
       // The output's was the last answer: the terminal gets its own settings back.
       if (output) terminal_.KeysDone();
