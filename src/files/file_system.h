@@ -47,7 +47,7 @@ struct FileRec {
   bool isOpen = false;
   bool writing = false;  // the first byte was written
   platform::HostFiles* host = nullptr;
-  platform::FileHandle handle = platform::kNoHandle;
+  platform::FileHandle handle = 0;  // while isOpen
   std::optional<platform::FileIdentity> identity;  // a regular file's
   // Written through a new hidden file: its name, and the name it takes at
   // the close. Empty while the file is written in place.

@@ -107,17 +107,12 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
     // The empty file the lookup made goes first: a rename over a file makes
     // ext4 write the new one's blocks out at once (auto_da_alloc).
     if (kept && f.newFlag) static_cast<void>(f.host->Remove(f.replacedName));
-    std::optional<Error> renamed;
-    if (kept) renamed = f.host->Rename(f.newName, f.replacedName);
-    if (!kept || renamed) static_cast<void>(f.host->Remove(f.newName));
-    if (renamed) f.failure = std::move(renamed);
-    f.newName.clear();
-    f.replacedName.clear();
+    if (kept) f.failure = f.host->Rename(f.newName, f.replacedName);
+    if (!kept || f.failure) static_cast<void>(f.host->Remove(f.newName));
   }
   // A failed run leaves nothing where there was nothing.
   if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
   f.isOpen = false;
-  f.handle = platform::kNoHandle;
 }
 
 }  // namespace

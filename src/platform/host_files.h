@@ -18,7 +18,6 @@
 namespace ostrel::platform {
 
 using FileHandle = int;
-inline constexpr FileHandle kNoHandle = -1;
 
 // A file that is only read or only written is opened for just that, so that
 // the program never holds the other end of a FIFO itself.
