@@ -107,8 +107,6 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   }
 
   HostFiles& host = HostFilesInUse();
-  // Each file is opened for its one direction: on a FIFO the program holds
-  // only its own end, and the open waits for the other's.
   const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
   f.hostName = *hostName;
   Result<FileHandle> handle = host.Open(*hostName, access);
