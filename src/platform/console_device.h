@@ -23,16 +23,11 @@ void WriteStandardOutput(std::string_view text);
 // (U+2026) is written as "...".
 void WriteStandardError(std::string_view text);
 
-enum class ReadOutcome {
-  kByte,         // a byte was read
-  kEnd,          // end of file, a hangup
-  kInterrupted,  // a signal arrived while waiting; see PendingSignal
-};
-
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  virtual ReadOutcome ReadByte(unsigned char& byte) = 0;
+  // False at the end (of a file, a hangup) or once a signal came: see PendingSignal.
+  virtual bool ReadByte(unsigned char& byte) = 0;
   virtual bool ReadByteWithin(int milliseconds, unsigned char& byte) = 0;
   virtual void Write(std::string_view chars) = 0;
   // A terminal sends keys without a character as escape sequences.
@@ -83,7 +78,7 @@ class StandardConsole final : public ConsoleDevice {
   StandardConsole(const StandardConsole&) = delete;
   StandardConsole& operator=(const StandardConsole&) = delete;
 
-  ReadOutcome ReadByte(unsigned char& byte) override;
+  bool ReadByte(unsigned char& byte) override;
   bool ReadByteWithin(int milliseconds, unsigned char& byte) override;
   void Write(std::string_view chars) override { WriteStandardOutput(chars); }
   bool IsTerminal() const override { return isTerminal_; }
@@ -111,8 +106,8 @@ class StandardConsole final : public ConsoleDevice {
   Mode paused_{};              // the same, Ctrl-C a signal (a control event)
   bool keysPaused_ = false;
 #ifdef _WIN32
-  ReadOutcome ReadConsoleKey(unsigned char& byte);
-  ReadOutcome ReadPipeOrFile(unsigned char& byte);
+  bool ReadConsoleKey(unsigned char& byte);
+  bool ReadPipeOrFile(unsigned char& byte);
 
   void* input_ = nullptr;  // standard input's HANDLE
   void* output_ = nullptr;

@@ -18,12 +18,12 @@ class FakeConsole final : public platform::ConsoleDevice {
  public:
   FakeConsole(std::vector<int> keys, bool terminal) : keys_(keys.begin(), keys.end()), terminal_(terminal) {}
 
-  platform::ReadOutcome ReadByte(unsigned char& byte) override {
+  bool ReadByte(unsigned char& byte) override {
     while (!keys_.empty() && keys_.front() == kPause) keys_.pop_front();
-    if (keys_.empty()) return platform::ReadOutcome::kEnd;
+    if (keys_.empty()) return false;
     byte = static_cast<unsigned char>(keys_.front());
     keys_.pop_front();
-    return platform::ReadOutcome::kByte;
+    return true;
   }
   bool ReadByteWithin(int, unsigned char& byte) override {
     if (keys_.empty()) return false;
