@@ -62,8 +62,10 @@ class HostFiles {
   virtual std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) = 0;
   // The handle is released even when the host reports a failure.
   virtual std::optional<Error> Close(FileHandle handle) = 0;
-  // Without "." and "..".
-  virtual Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  // Without "." and ".."; asked only of a host that does not ignore case.
+  virtual Result<std::vector<std::string>> ListDirectory(const std::string& /*path*/) {
+    return HostFailure(ENOSYS);
+  }
   // A FIFO, a device or a pipe has none (EINVAL): it keeps no bytes that
   // writing it could lose, so it is written in place.
   virtual Result<FileIdentity> Identify(FileHandle handle) = 0;
@@ -131,13 +133,13 @@ class SystemHostFiles final : public HostFiles {
   Result<std::uint64_t> Size(FileHandle handle) override;
   std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) override;
   std::optional<Error> Close(FileHandle handle) override;
-  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   Result<FileIdentity> Identify(FileHandle handle) override;
   std::optional<Error> Rename(const std::string& from, const std::string& to) override;
   std::optional<Error> Remove(const std::string& name) override;
 #ifdef _WIN32
   bool IgnoresCase() const override { return true; }
 #else
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   bool IsSpecial(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;

@@ -213,27 +213,6 @@ std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
   return HostOutcome(::CloseHandle(SystemHandle(handle)) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
-Result<std::vector<std::string>> SystemHostFiles::ListDirectory(const std::string& path) {
-  const std::wstring pattern = WideName(path) + L"\\*";
-  WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return HostFailure(ErrorFromSystem(::GetLastError()));
-  std::vector<std::string> names;
-  int error = 0;
-  try {
-    do {
-      const std::wstring_view name = entry.cFileName;
-      if (name != L"." && name != L"..") names.push_back(NarrowName(entry.cFileName));
-    } while (::FindNextFileW(search, &entry));
-    if (::GetLastError() != ERROR_NO_MORE_FILES) error = ErrorFromSystem(::GetLastError());
-  } catch (const std::bad_alloc&) {
-    error = ENOMEM;
-  }
-  ::FindClose(search);
-  if (error != 0) return HostFailure(error);
-  return names;
-}
-
 std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
                                                      MappedInput& mapped) {
   HANDLE system = SystemHandle(handle);
