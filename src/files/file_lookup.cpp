@@ -110,7 +110,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
   f.hostName = *hostName;
   Result<FileHandle> handle = host.Open(*hostName, access);
-  if (Missing(handle) && !host.IgnoresCase()) handle = OpenIgnoringCase(host, f.hostName, access);
+  if (Missing(handle)) handle = OpenIgnoringCase(host, f.hostName, access);
   const bool found = !Missing(handle);
   if (Missing(handle) && createIfMissing) {
     handle = host.Create(*hostName);

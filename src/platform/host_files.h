@@ -62,7 +62,7 @@ class HostFiles {
   virtual std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) = 0;
   // The handle is released even when the host reports a failure.
   virtual std::optional<Error> Close(FileHandle handle) = 0;
-  // Without "." and ".."; asked only of a host that does not ignore case.
+  // Without "." and ".."; none where the system finds a name in any case itself.
   virtual Result<std::vector<std::string>> ListDirectory(const std::string& /*path*/) {
     return HostFailure(ENOSYS);
   }
@@ -77,8 +77,6 @@ class HostFiles {
   virtual std::optional<Error> CopyPermissions(FileHandle /*from*/, FileHandle /*to*/) {
     return std::nullopt;
   }
-  // The system finds a name in any case itself: no directory search is needed.
-  virtual bool IgnoresCase() const { return false; }
 };
 
 #ifdef _WIN32
@@ -136,9 +134,7 @@ class SystemHostFiles final : public HostFiles {
   Result<FileIdentity> Identify(FileHandle handle) override;
   std::optional<Error> Rename(const std::string& from, const std::string& to) override;
   std::optional<Error> Remove(const std::string& name) override;
-#ifdef _WIN32
-  bool IgnoresCase() const override { return true; }
-#else
+#ifndef _WIN32
   Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   bool IsSpecial(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;

@@ -101,7 +101,6 @@ TEST(WindowsHostFiles, NamesAreTheSystemsOwn) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.File("SUB")));
   dir.Write("SUB/in.obj", "lower");
   SystemHostFiles host;
-  EXPECT_TRUE(host.IgnoresCase());
   const std::string base = Backslashed(dir.path());
   for (const std::string& name : {base + "\\SUB\\IN.OBJ", base + "/sub/In.Obj", base + "\\Sub/in.obj"}) {
     const Result<FileHandle> handle = host.Open(name, Access::kReadOnly);
