@@ -169,10 +169,8 @@ int ProcessorsAvailable() {
   // of fewer processors: more threads than that only wait for their turn.
   // Without the memory to read it, the waiting is all it costs.
   try {
-    const std::optional<std::string> cgroups = TextOf("/proc/self/cgroup");
-    const std::optional<std::string> mountinfo = cgroups ? TextOf("/proc/self/mountinfo") : std::nullopt;
-    if (!cgroups || !mountinfo) return bound;
-    const int quota = ProcessorsOfQuotas(*cgroups, *mountinfo, TextOf);
+    const int quota = ProcessorsOfQuotas(TextOf("/proc/self/cgroup").value_or(""),
+                                         TextOf("/proc/self/mountinfo").value_or(""), TextOf);
     return quota > 0 ? std::min(bound, quota) : bound;
   } catch (const std::bad_alloc&) {
     return bound;

@@ -18,7 +18,6 @@ int ProcessorsAvailable();
 struct QuotaFolder {
   std::string path;
   bool v2 = true;
-  bool operator==(const QuotaFolder&) const = default;
 };
 
 // From /proc/self/cgroup and /proc/self/mountinfo: the process's own group
