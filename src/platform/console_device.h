@@ -1,7 +1,5 @@
-// The console: keys in, characters out, unbuffered. A terminal gives its
-// keys one at a time, unechoed; a pipe or a file gives its bytes; a Windows
-// console gives key events, a key without a character as code 0 and its
-// scan code.
+// The console: keys in, characters out, unbuffered; a terminal's keys one at
+// a time, unechoed, a pipe's or a file's bytes, or a Windows console's key events.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +62,8 @@ class ConsoleKeys {
   char16_t highSurrogate_ = 0;
 };
 
-// A console made for this program alone (a double click) goes with it:
-// this shows "Press a key to close this window." and waits for a key, so
-// that the results can be read. Anywhere else it does nothing.
+// A console made for this program alone (a double click) goes with it: "Press
+// a key to close this window." keeps the results on the screen until a key.
 void HoldWindowUntilAKey();
 
 // Standard input's keys and standard output's screen.
