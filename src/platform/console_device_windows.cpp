@@ -220,7 +220,6 @@ bool StandardConsole::ReadPipeOrFile(unsigned char& byte) {
 
 bool StandardConsole::ReadByte(unsigned char& byte) {
   ResumeKeys();
-  if (input_ == INVALID_HANDLE_VALUE || input_ == nullptr) return false;
   return isConsole_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
 }
 
