@@ -31,8 +31,7 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
   terminal_.KeysWanted();
   terminal_.TermWriteText(prompt);
   name_ = kCurrentMedium;
-  // A word of the command line is one name, blanks and all; the rules
-  // below are those of keys typed at the console.
+  // A word of the command line is one name, blanks and all; the rules below are the keys'.
   const std::optional<std::string> word = terminal_.TakeTypedAheadWord();
   nameSource_ = word ? NameSource::kCommandLine : NameSource::kKeys;
   const std::size_t longest = word ? std::string::npos : kMaxNameLength;

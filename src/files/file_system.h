@@ -61,8 +61,7 @@ struct FileRec {
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 
-// The first write empties an older file written in place; a failure stops
-// the writing.
+// The first write empties an older file written in place; a failure stops the writing.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
 // A written file gets its end mark (unless `endMark` is false), and its

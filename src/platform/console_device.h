@@ -17,8 +17,7 @@ namespace ostrel::platform {
 // each as CR LF, in raw mode too; anywhere else the text goes out as it is,
 // but for standard output on Windows, where a file gets CR LF as well.
 void WriteStandardOutput(std::string_view text);
-// Where a Windows console shows another code page than UTF-8, an ellipsis
-// (U+2026) is written as "...".
+// An ellipsis (U+2026) is "..." on a Windows console that shows another code page than UTF-8.
 void WriteStandardError(std::string_view text);
 
 class ConsoleDevice {
@@ -32,8 +31,7 @@ class ConsoleDevice {
   virtual bool IsTerminal() const = 0;
   // The settings from before; safe to call twice.
   virtual void Restore() {}
-  // Until the next read, Ctrl-C arrives as SIGINT, so that it breaks a wait
-  // for a file; a read makes it a key again (ResumeKeys).
+  // Until the next read (ResumeKeys), Ctrl-C comes as SIGINT, which breaks a wait for a file.
   virtual void PauseKeys() {}
   virtual void ResumeKeys() {}
 };

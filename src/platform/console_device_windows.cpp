@@ -223,8 +223,7 @@ bool StandardConsole::ReadByte(unsigned char& byte) {
   return isConsole_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
 }
 
-// Keys without a character come decoded, never as a terminal's escape
-// sequences, whose rest alone is waited for.
+// Keys without a character come decoded, never as escape sequences to wait for.
 bool StandardConsole::ReadByteWithin(int, unsigned char&) { return false; }
 
 }  // namespace ostrel::platform

@@ -253,8 +253,7 @@ Error HostFailure(int error) {
   std::string result =
       length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
   if (text != nullptr) ::LocalFree(text);
-  // The system's text ends with a full stop and a line end; a message here
-  // has neither.
+  // The system's text ends with a full stop and a line end; a message here has neither.
   result.erase(result.find_last_not_of("\r\n. ") + 1);
   if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
   return {ErrorKind::kFailed, {}, 0, result, error};

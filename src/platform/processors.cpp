@@ -75,8 +75,7 @@ struct Mount {
   std::string point;
 };
 
-// The first mount of the v2 hierarchy, or of the v1 one with the cpu
-// controller.
+// The first mount of the v2 hierarchy, or of the v1 one with the cpu controller.
 std::optional<Mount> FindMount(std::string_view mountinfo, bool v2) {
   while (!mountinfo.empty()) {
     std::string_view fields = Take(mountinfo, '\n');

@@ -13,8 +13,7 @@ namespace ostrel::platform {
 // quota of its control groups gives it the time of; at least 1.
 int ProcessorsAvailable();
 
-// A group folder with cgroup v2's cpu.max, or v1's cpu.cfs_quota_us and
-// cpu.cfs_period_us.
+// A group folder with cgroup v2's cpu.max, or v1's cpu.cfs_quota_us and cpu.cfs_period_us.
 struct QuotaFolder {
   std::string path;
   bool v2 = true;
