@@ -8,8 +8,7 @@ namespace ostrel::platform {
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE interrupt a wait; SIGXFSZ is ignored.
 void InstallSignalHandlers();
 
-// Called first on every thread but the main one, so that the signals reach
-// the main thread and interrupt its waits.
+// First on every thread but the main one, so that the signals interrupt the main thread's waits.
 void KeepSignalsFromThisThread();
 
 // The first of those signals that arrived, or 0.
@@ -19,8 +18,7 @@ int PendingSignal();
 [[noreturn]] void RaiseWithDefaultAction(int signal);
 
 #ifdef _WIN32
-// Set once an event that ends the run has come (a HANDLE), so that a wait
-// for a key can wait for it too.
+// A HANDLE set once an event that ends the run has come, for a wait for a key to wait on.
 void* EndingEvent();
 #endif
 
