@@ -83,8 +83,7 @@ void WriteTo(DWORD which, std::string_view text, bool message) {
   if (!IsConsole(handle, mode)) {
     return WriteAll(handle, message ? std::string(text) : WithCrLf(text));
   }
-  // A message starts at the left edge, also when a prompt or an answer
-  // stands before the cursor.
+  // A message starts at the left edge, also after a prompt or an answer on the line.
   CONSOLE_SCREEN_BUFFER_INFO screen;
   if (message && ::GetConsoleScreenBufferInfo(handle, &screen) && screen.dwCursorPosition.X != 0) {
     WriteAll(handle, "\r\n");

@@ -53,8 +53,7 @@ bool Holds(std::string_view list, std::string_view item) {
   return false;
 }
 
-// mountinfo writes a blank, a tab, a line end and a backslash in a path
-// as three octal digits behind a backslash.
+// mountinfo writes a blank, a tab, a line end and a backslash in a path as \ and 3 octal digits.
 std::string Unescaped(std::string_view field) {
   std::string path;
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -97,8 +96,7 @@ std::optional<Mount> FindMount(std::string_view mountinfo, bool v2) {
   return std::nullopt;
 }
 
-// The group's folder and its parents up to the mount point; none when the
-// group lies outside what is mounted.
+// The group's folder and its parents up to the mount point; none for a group not mounted.
 void AddFolders(std::string_view group, const Mount& mount, bool v2, std::vector<QuotaFolder>& folders) {
   std::string_view root = mount.root;
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
