@@ -94,7 +94,7 @@ Result<char> Terminal::KeyRead() {
           {ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
     }
     const auto key = static_cast<char>(byte);
-    if (key != kEscapeKey || !console_.IsTerminal()) return key;
+    if (key != kEscapeKey) return key;
     if (const std::optional<char> decoded = DecodeEscape()) return *decoded;
   }
 }

@@ -95,6 +95,7 @@ bool StandardConsole::ReadByte(unsigned char& byte) {
 }
 
 bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
+  if (!isTerminal_) return false;
   ResumeKeys();
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, milliseconds) != 1 || (input.revents & POLLIN) == 0) return false;

@@ -25,10 +25,9 @@ class ConsoleDevice {
   virtual ~ConsoleDevice() = default;
   // False at the end (of a file, a hangup) or once a signal came: see PendingSignal.
   virtual bool ReadByte(unsigned char& byte) = 0;
+  // The rest of an escape sequence, which only a terminal sends for a key without a character.
   virtual bool ReadByteWithin(int milliseconds, unsigned char& byte) = 0;
   virtual void Write(std::string_view chars) = 0;
-  // A terminal sends keys without a character as escape sequences.
-  virtual bool IsTerminal() const = 0;
   // The settings from before; safe to call twice.
   virtual void Restore() {}
   // Until the next read (ResumeKeys), Ctrl-C comes as SIGINT, which breaks a wait for a file.
@@ -76,7 +75,6 @@ class StandardConsole final : public ConsoleDevice {
   bool ReadByte(unsigned char& byte) override;
   bool ReadByteWithin(int milliseconds, unsigned char& byte) override;
   void Write(std::string_view chars) override { WriteStandardOutput(chars); }
-  bool IsTerminal() const override { return isTerminal_; }
 
   void Restore() override;
   void PauseKeys() override {

@@ -26,7 +26,7 @@ class FakeConsole final : public platform::ConsoleDevice {
     return true;
   }
   bool ReadByteWithin(int, unsigned char& byte) override {
-    if (keys_.empty()) return false;
+    if (!terminal_ || keys_.empty()) return false;
     if (keys_.front() == kPause) {
       keys_.pop_front();
       return false;
@@ -39,7 +39,6 @@ class FakeConsole final : public platform::ConsoleDevice {
     screen.append(chars);
     writes.emplace_back(chars);
   }
-  bool IsTerminal() const override { return terminal_; }
 
   std::string screen;
   std::vector<std::string> writes;  // the screen, one entry for each write
