@@ -27,10 +27,9 @@ std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
   return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
 }
 
-// Before the first byte. A regular file is written through a new hidden
-// file beside the one its links reach. FIFOs, devices and a file whose
-// folder takes no new file are written in place, an older one emptied
-// first: a run failing halfway leaves no old tail behind.
+// Before the first byte. A regular file is written through a new hidden file
+// beside the one its links reach. FIFOs, devices and a file whose folder takes no
+// new file are written in place, an older one emptied first: no old tail stays.
 std::optional<Error> StartWriting(FileRec& f) {
   if (f.identity) {
     Result<std::string> target = f.host->FollowLinks(f.hostName);

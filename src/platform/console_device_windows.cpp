@@ -31,9 +31,8 @@ void WriteAll(HANDLE handle, std::string_view text) {
   }
 }
 
-// Each line end as CR LF: on a console an LF alone would leave the next
-// line starting below where the last one ended, and a Windows text file
-// has CR LF lines.
+// Each line end as CR LF: on a console an LF alone starts the next line below
+// the last one's end, and a Windows text file has CR LF lines.
 std::string WithCrLf(std::string_view text) {
   std::string lines;
   lines.reserve(text.size() + 8);

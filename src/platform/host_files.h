@@ -1,7 +1,6 @@
-// The host's files: the only code that calls the system for them; tests put
-// an in-memory one in its place. Every call answers its value or an Error.
-// A call that waits (on a FIFO, a pipe or a device) gives up with EINTR
-// once a signal that ends the run has come; other interruptions are retried.
+// The host's files, the only code that calls the system for them (tests put one in
+// memory in its place): each call answers a value or an Error. A wait on a FIFO, a pipe
+// or a device gives up with EINTR once a signal ends the run; other interruptions retry.
 #pragma once
 
 #include <cerrno>

@@ -15,9 +15,8 @@
 namespace ostrel::platform {
 namespace {
 
-// A small file of /proc or /sys, whole. Through stdio, not a stream: the
-// streams' locale machinery would add half a MiB to the program and to
-// every run's start.
+// A small file of /proc or /sys, whole, through stdio: a stream's locale
+// machinery would add half a MiB to the program and to every run's start.
 std::optional<std::string> TextOf(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rbe");
   if (file == nullptr) return std::nullopt;
