@@ -43,7 +43,6 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
     const Result<char> key = terminal_.TermRead();
     if (!key) return key.error();
     lastKey_ = *key;
-    const auto code = static_cast<unsigned char>(lastKey_);
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kCurrentMedium.size()) {
         terminal_.TermWrite(kDeleteKey);
@@ -53,13 +52,11 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
         if ((name_[at] & 0xC0) != 0xC0) at = name_.size() - 1;
         name_.erase(at);
       }
-    } else if (code > 32) {
-      if (name_.size() < longest) {
-        terminal_.TermWrite(lastKey_);
-        name_ += lastKey_;
-      }
-    } else {
+    } else if (static_cast<unsigned char>(lastKey_) <= 32) {
       break;  // Enter, a blank, Escape and every other control key end the name
+    } else if (name_.size() < longest) {
+      terminal_.TermWrite(lastKey_);
+      name_ += lastKey_;
     }
   }
   refusalDropsTypeAhead_ =
