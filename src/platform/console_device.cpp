@@ -91,7 +91,7 @@ bool StandardConsole::ReadByte(unsigned char& byte) {
   do {
     got = ::read(STDIN_FILENO, &byte, 1);
   } while (got < 0 && errno == EINTR && PendingSignal() == 0);
-  return got == 1;  // else also a hangup (EIO) or a broken console
+  return got == 1;  // not at the end of the file, a hangup (EIO) or a broken console
 }
 
 bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {

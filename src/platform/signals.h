@@ -8,7 +8,8 @@ namespace ostrel::platform {
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE interrupt a wait; SIGXFSZ is ignored.
 void InstallSignalHandlers();
 
-// First on every thread but the main one, so that the signals interrupt the main thread's waits.
+// Called first on every thread but the main one, so that the signals reach
+// the main thread and interrupt its waits.
 void KeepSignalsFromThisThread();
 
 // The first of those signals that arrived, or 0.
