@@ -85,11 +85,8 @@ int Run(int argc, char** argv) {
     ending = SignalEnding(signal);
   }
   if (!ending) return 0;
-  if (ending->kind == ErrorKind::kBreak) {
-    terminal.TermWriteLineEnd();
-    terminal.TermWriteText("===>  warning");
-    terminal.TermWriteLineEnd();
-  }
+  // A break's line between two line ends (0x1E).
+  if (ending->kind == ErrorKind::kBreak) terminal.TermWriteText("\x1E===>  warning\x1E");
   if (ending->kind == ErrorKind::kFailed) ShowError(*ending);
   console.Restore();
   if (ending->kind == ErrorKind::kSignal) platform::RaiseWithDefaultAction(ending->code);

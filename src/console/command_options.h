@@ -1,5 +1,4 @@
-// The command line's words: options first ("--" ends them), then the
-// answers typed into the dialogue.
+// The command line's words: options first ("--" ends them), then the dialogue's answers.
 #pragma once
 
 #include <string>

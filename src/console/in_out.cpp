@@ -15,7 +15,7 @@ Error FileFailure(const FileRec& f, bool writing, const Error& failure) {
 
 }  // namespace
 
-Result<bool> InOut::AskOverwrite() {
+std::optional<Error> InOut::AskOverwrite() {
   terminal_.KeysWanted();
   terminal_.TermWriteText(" overwrite? ");
   do {
@@ -24,15 +24,14 @@ Result<bool> InOut::AskOverwrite() {
     lastKey_ = Upper(*key);
   } while (lastKey_ != 'Y' && lastKey_ != 'N');
   terminal_.TermWrite(lastKey_);
-  return lastKey_ == 'Y';
+  return std::nullopt;
 }
 
 std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_view defaultExt) {
   terminal_.KeysWanted();
   terminal_.TermWriteText(prompt);
   name_ = kCurrentMedium;
-  // A word of the command line is one name, blanks and all; the rules
-  // below are those of keys typed at the console.
+  // A word of the command line is one name, blanks and all; the rules below are the keys'.
   const std::optional<std::string> word = terminal_.TakeTypedAheadWord();
   nameSource_ = word ? NameSource::kCommandLine : NameSource::kKeys;
   const std::size_t longest = word ? std::string::npos : kMaxNameLength;
@@ -44,7 +43,6 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
     const Result<char> key = terminal_.TermRead();
     if (!key) return key.error();
     lastKey_ = *key;
-    const auto code = static_cast<unsigned char>(lastKey_);
     if (lastKey_ == kDeleteKey || lastKey_ == kBackspaceKey) {
       if (name_.size() > kCurrentMedium.size()) {
         terminal_.TermWrite(kDeleteKey);
@@ -54,13 +52,11 @@ std::optional<Error> InOut::ReadFileName(std::string_view prompt, std::string_vi
         if ((name_[at] & 0xC0) != 0xC0) at = name_.size() - 1;
         name_.erase(at);
       }
-    } else if (code > 32) {
-      if (name_.size() < longest) {
-        terminal_.TermWrite(lastKey_);
-        name_ += lastKey_;
-      }
-    } else {
+    } else if (static_cast<unsigned char>(lastKey_) <= 32) {
       break;  // Enter, a blank, Escape and every other control key end the name
+    } else if (name_.size() < longest) {
+      terminal_.TermWrite(lastKey_);
+      name_ += lastKey_;
     }
   }
   refusalDropsTypeAhead_ =
@@ -92,26 +88,21 @@ Result<bool> InOut::Choose(bool output, std::string_view defaultExt) {
     const std::optional<std::string> hostName = HostNameOf(name_, nameSource_);
     const bool special = output && lastKey_ != kEscapeKey && hostName &&
                          HostFilesInUse().IsSpecial(*hostName);
-    if (special) {
-      const Result<bool> answer = AskOverwrite();
-      if (!answer) return answer.error();
-      if (!*answer) lastKey_ = kEscapeKey;
-    }
-    if (lastKey_ == kEscapeKey) {
+    if (auto end = special ? AskOverwrite() : std::nullopt) return *std::move(end);
+    if (lastKey_ == kEscapeKey || lastKey_ == 'N') {
       terminal_.TermWriteLineEnd();
       return false;
     }
     terminal_.KeysPaused();  // the open may wait for a FIFO's other end
     const Result<bool> open = Open(f, output);
     if (open && *open) {
-      if (output && !special && !f.newFlag) {
-        const Result<bool> answer = AskOverwrite();
-        if (!answer) return answer.error();
-        if (!*answer) {
-          FileClose(f);  // never written, so left as it was
-          terminal_.TermWriteLineEnd();
-          return false;
-        }
+      if (auto end = output && !special && !f.newFlag ? AskOverwrite() : std::nullopt) {
+        return *std::move(end);
+      }
+      if (lastKey_ == 'N') {
+        FileClose(f);  // never written, so left as it was
+        terminal_.TermWriteLineEnd();
+        return false;
       }
       // The output's was the last answer: the terminal gets its own settings back.
       if (output) terminal_.KeysDone();

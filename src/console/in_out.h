@@ -45,8 +45,8 @@ class InOut final : public CharStreams {
   Result<bool> Choose(bool output, std::string_view defaultExt);
   // After the prompt, one name into name_, the key that ended it into lastKey_.
   std::optional<Error> ReadFileName(std::string_view prompt, std::string_view defaultExt);
-  // " overwrite? ", answered Y (true) or N.
-  Result<bool> AskOverwrite();
+  // " overwrite? ", answered Y or N into lastKey_.
+  std::optional<Error> AskOverwrite();
   // Opens name_ as `f`: false when refused with nothing more to say. The
   // output is never the input, by whatever name or link it is reached.
   Result<bool> Open(FileRec& f, bool output);

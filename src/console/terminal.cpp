@@ -88,18 +88,13 @@ Result<char> Terminal::KeyRead() {
   if (!EndsInsideACharacter(held_)) ShowHeld();
   for (;;) {
     unsigned char byte = 0;
-    switch (console_.ReadByte(byte)) {
-      case platform::ReadOutcome::kByte:
-        break;
-      case platform::ReadOutcome::kInterrupted:
-        if (const int signal = platform::PendingSignal()) return EndBy(SignalEnding(signal));
-        continue;
-      case platform::ReadOutcome::kEnd:
-        return EndBy(
-            {ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
+    if (!console_.ReadByte(byte)) {
+      if (const int signal = platform::PendingSignal()) return EndBy(SignalEnding(signal));
+      return EndBy(
+          {ErrorKind::kFailed, "", 0, "console input ended before the dialogue was done"});
     }
     const auto key = static_cast<char>(byte);
-    if (key != kEscapeKey || !console_.IsTerminal()) return key;
+    if (key != kEscapeKey) return key;
     if (const std::optional<char> decoded = DecodeEscape()) return *decoded;
   }
 }

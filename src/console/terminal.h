@@ -1,5 +1,4 @@
-// Keys one at a time, the command line's words first; characters to the
-// screen.
+// Keys one at a time, the command line's words first; characters to the screen.
 #pragma once
 
 #include <cstddef>

@@ -87,7 +87,6 @@ std::optional<std::string> HostNameOf(std::string_view name, NameSource source) 
   if (name.empty()) return std::nullopt;
   if (source == NameSource::kKeys && name.size() > kMaxHostNameLength) return std::nullopt;
   std::string hostName(name);
-  // DK:\DIR\FOO.OBJ is typed by users of drive-style names for /DIR/FOO.OBJ.
   if (!platform::kBackslashIsASeparator) std::replace(hostName.begin(), hostName.end(), '\\', '/');
   return hostName;
 }
@@ -108,12 +107,10 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   }
 
   HostFiles& host = HostFilesInUse();
-  // Each file is opened for its one direction: on a FIFO the program holds
-  // only its own end, and the open waits for the other's.
   const Access access = createIfMissing ? Access::kWriteOnly : Access::kReadOnly;
   f.hostName = *hostName;
   Result<FileHandle> handle = host.Open(*hostName, access);
-  if (Missing(handle) && !host.IgnoresCase()) handle = OpenIgnoringCase(host, f.hostName, access);
+  if (Missing(handle)) handle = OpenIgnoringCase(host, f.hostName, access);
   const bool found = !Missing(handle);
   if (Missing(handle) && createIfMissing) {
     handle = host.Create(*hostName);

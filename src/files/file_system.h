@@ -47,7 +47,7 @@ struct FileRec {
   bool isOpen = false;
   bool writing = false;  // the first byte was written
   platform::HostFiles* host = nullptr;
-  platform::FileHandle handle = platform::kNoHandle;
+  platform::FileHandle handle = 0;  // while isOpen
   std::optional<platform::FileIdentity> identity;  // a regular file's
   // Written through a new hidden file: its name, and the name it takes at
   // the close. Empty while the file is written in place.
@@ -61,8 +61,7 @@ struct FileRec {
 void FileLookup(FileRec& f, std::string_view name, bool createIfMissing,
                 NameSource source = NameSource::kKeys);
 
-// The first write empties an older file written in place; a failure stops
-// the writing.
+// The first write empties an older file written in place; a failure stops the writing.
 void FileWriteDiskText(FileRec& f, std::string_view bytes);
 
 // A written file gets its end mark (unless `endMark` is false), and its

@@ -27,10 +27,9 @@ std::string HiddenNameBeside(const std::string& target, std::uint32_t random) {
   return target.substr(0, leafAt) + "." + target.substr(leafAt) + "-" + part;
 }
 
-// Before the first byte. A regular file is written through a new hidden
-// file beside the one its links reach. FIFOs, devices and a file whose
-// folder takes no new file are written in place, an older one emptied
-// first: a run failing halfway leaves no old tail behind.
+// Before the first byte. A regular file is written through a new hidden file
+// beside the one its links reach. FIFOs, devices and a file whose folder takes no
+// new file are written in place, an older one emptied first: no old tail stays.
 std::optional<Error> StartWriting(FileRec& f) {
   if (f.identity) {
     Result<std::string> target = f.host->FollowLinks(f.hostName);
@@ -107,17 +106,12 @@ void CloseFile(FileRec& f, bool finished, bool endMark) {
     // The empty file the lookup made goes first: a rename over a file makes
     // ext4 write the new one's blocks out at once (auto_da_alloc).
     if (kept && f.newFlag) static_cast<void>(f.host->Remove(f.replacedName));
-    std::optional<Error> renamed;
-    if (kept) renamed = f.host->Rename(f.newName, f.replacedName);
-    if (!kept || renamed) static_cast<void>(f.host->Remove(f.newName));
-    if (renamed) f.failure = std::move(renamed);
-    f.newName.clear();
-    f.replacedName.clear();
+    if (kept) f.failure = f.host->Rename(f.newName, f.replacedName);
+    if (!kept || f.failure) static_cast<void>(f.host->Remove(f.newName));
   }
   // A failed run leaves nothing where there was nothing.
   if (f.newFlag && (!kept || f.failure)) static_cast<void>(f.host->Remove(f.hostName));
   f.isOpen = false;
-  f.handle = platform::kNoHandle;
 }
 
 }  // namespace

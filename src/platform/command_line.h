@@ -22,14 +22,9 @@ inline std::vector<std::string> CommandWords(int argc, const char* const* argv) 
 inline constexpr bool kSlashQuestionIsHelp = false;
 #endif
 
-// The arguments after the program's name in a Windows command line, pure,
-// so that every host's tests run it. The name ends at its closing quote
-// when it starts with one, else at its first blank or tab. The rest goes
-// by the rules of CommandLineToArgvW and the C runtime: blanks and tabs
-// separate the arguments; quotes group blanks and are removed; 2n
-// backslashes before a quote become n and the quote groups, 2n+1 become n
-// and a literal quote; other backslashes stay. A quote closing a group
-// that two more follow is one literal quote, and ends the group.
+// The arguments after the program's name in a Windows command line, by the
+// rules of CommandLineToArgvW and the C runtime; pure, so that every host's
+// tests run it.
 std::vector<std::wstring> ArgumentsOf(std::wstring_view line);
 
 }  // namespace ostrel::platform

@@ -3,29 +3,23 @@
 #include <algorithm>
 
 namespace ostrel::platform {
-namespace {
-
-bool IsSeparator(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
-
-}  // namespace
 
 std::vector<std::wstring> ArgumentsOf(std::wstring_view line) {
-  std::size_t at = 0;  // past the program's name
-  if (!line.empty() && line[0] == L'"') {
-    at = line.find(L'"', 1);
-    at = at == std::wstring_view::npos ? line.size() : at + 1;
-  } else {
-    at = std::min(line.find_first_of(L" \t"), line.size());
-  }
+  const auto isSeparator = [](wchar_t ch) { return ch == L' ' || ch == L'\t'; };
+  // The program's name ends at its closing quote, else at its first blank or tab.
+  const bool quoted = line.starts_with(L'"');
+  std::size_t at = std::min(quoted ? line.find(L'"', 1) : line.find_first_of(L" \t"), line.size());
+  if (quoted && at < line.size()) ++at;
   std::vector<std::wstring> arguments;
   for (;;) {
-    while (at < line.size() && IsSeparator(line[at])) ++at;
+    while (at < line.size() && isSeparator(line[at])) ++at;
     if (at == line.size()) return arguments;
     std::wstring argument;
     // 1 inside a group, 0 outside; while a run of quotes is read, the
     // run's quotes so far, the group's opening one included.
     int quotes = 0;
-    while (at < line.size() && (quotes == 1 || !IsSeparator(line[at]))) {
+    while (at < line.size() && (quotes == 1 || !isSeparator(line[at]))) {
+      // 2n backslashes before a quote become n and the quote groups; 2n+1, n and a quote.
       if (line[at] == L'\\') {
         std::size_t backslashes = 0;
         while (at < line.size() && line[at] == L'\\') ++backslashes, ++at;

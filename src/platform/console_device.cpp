@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/signals.h"
+
 namespace ostrel::platform {
 namespace {
 
@@ -83,15 +85,17 @@ void StandardConsole::Restore() {
   saved_.reset();
 }
 
-ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
+bool StandardConsole::ReadByte(unsigned char& byte) {
   ResumeKeys();
-  const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-  if (got == 1) return ReadOutcome::kByte;
-  if (got < 0 && errno == EINTR) return ReadOutcome::kInterrupted;
-  return ReadOutcome::kEnd;  // end of file, a hangup (EIO) or a broken console
+  ssize_t got;
+  do {
+    got = ::read(STDIN_FILENO, &byte, 1);
+  } while (got < 0 && errno == EINTR && PendingSignal() == 0);
+  return got == 1;  // not at the end of the file, a hangup (EIO) or a broken console
 }
 
 bool StandardConsole::ReadByteWithin(int milliseconds, unsigned char& byte) {
+  if (!isTerminal_) return false;
   ResumeKeys();
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, milliseconds) != 1 || (input.revents & POLLIN) == 0) return false;

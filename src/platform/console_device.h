@@ -1,7 +1,5 @@
-// The console: keys in, characters out, unbuffered. A terminal gives its
-// keys one at a time, unechoed; a pipe or a file gives its bytes; a Windows
-// console gives key events, a key without a character as code 0 and its
-// scan code.
+// The console: keys in, characters out, unbuffered; a terminal's keys one at
+// a time, unechoed, a pipe's or a file's bytes, or a Windows console's key events.
 #pragma once
 
 #include <cstdint>
@@ -19,28 +17,20 @@ namespace ostrel::platform {
 // each as CR LF, in raw mode too; anywhere else the text goes out as it is,
 // but for standard output on Windows, where a file gets CR LF as well.
 void WriteStandardOutput(std::string_view text);
-// Where a Windows console shows another code page than UTF-8, an ellipsis
-// (U+2026) is written as "...".
+// An ellipsis (U+2026) is "..." on a Windows console that shows another code page than UTF-8.
 void WriteStandardError(std::string_view text);
-
-enum class ReadOutcome {
-  kByte,         // a byte was read
-  kEnd,          // end of file, a hangup
-  kInterrupted,  // a signal arrived while waiting; see PendingSignal
-};
 
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
-  virtual ReadOutcome ReadByte(unsigned char& byte) = 0;
+  // False at the end (of a file, a hangup) or once a signal came: see PendingSignal.
+  virtual bool ReadByte(unsigned char& byte) = 0;
+  // The rest of an escape sequence, which only a terminal sends for a key without a character.
   virtual bool ReadByteWithin(int milliseconds, unsigned char& byte) = 0;
   virtual void Write(std::string_view chars) = 0;
-  // A terminal sends keys without a character as escape sequences.
-  virtual bool IsTerminal() const = 0;
   // The settings from before; safe to call twice.
   virtual void Restore() {}
-  // Until the next read, Ctrl-C arrives as SIGINT, so that it breaks a wait
-  // for a file; a read makes it a key again (ResumeKeys).
+  // Until the next read (ResumeKeys), Ctrl-C comes as SIGINT, which breaks a wait for a file.
   virtual void PauseKeys() {}
   virtual void ResumeKeys() {}
 };
@@ -69,9 +59,8 @@ class ConsoleKeys {
   char16_t highSurrogate_ = 0;
 };
 
-// A console made for this program alone (a double click) goes with it:
-// this shows "Press a key to close this window." and waits for a key, so
-// that the results can be read. Anywhere else it does nothing.
+// A console made for this program alone (a double click) goes with it: "Press
+// a key to close this window." keeps the results on the screen until a key.
 void HoldWindowUntilAKey();
 
 // Standard input's keys and standard output's screen.
@@ -83,10 +72,9 @@ class StandardConsole final : public ConsoleDevice {
   StandardConsole(const StandardConsole&) = delete;
   StandardConsole& operator=(const StandardConsole&) = delete;
 
-  ReadOutcome ReadByte(unsigned char& byte) override;
+  bool ReadByte(unsigned char& byte) override;
   bool ReadByteWithin(int milliseconds, unsigned char& byte) override;
   void Write(std::string_view chars) override { WriteStandardOutput(chars); }
-  bool IsTerminal() const override { return isTerminal_; }
 
   void Restore() override;
   void PauseKeys() override {
@@ -111,8 +99,8 @@ class StandardConsole final : public ConsoleDevice {
   Mode paused_{};              // the same, Ctrl-C a signal (a control event)
   bool keysPaused_ = false;
 #ifdef _WIN32
-  ReadOutcome ReadConsoleKey(unsigned char& byte);
-  ReadOutcome ReadPipeOrFile(unsigned char& byte);
+  bool ReadConsoleKey(unsigned char& byte);
+  bool ReadPipeOrFile(unsigned char& byte);
 
   void* input_ = nullptr;  // standard input's HANDLE
   void* output_ = nullptr;

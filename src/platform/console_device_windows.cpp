@@ -31,9 +31,8 @@ void WriteAll(HANDLE handle, std::string_view text) {
   }
 }
 
-// Each line end as CR LF: on a console an LF alone would leave the next
-// line starting below where the last one ended, and a Windows text file
-// has CR LF lines.
+// Each line end as CR LF: on a console an LF alone starts the next line below
+// the last one's end, and a Windows text file has CR LF lines.
 std::string WithCrLf(std::string_view text) {
   std::string lines;
   lines.reserve(text.size() + 8);
@@ -83,8 +82,7 @@ void WriteTo(DWORD which, std::string_view text, bool message) {
   if (!IsConsole(handle, mode)) {
     return WriteAll(handle, message ? std::string(text) : WithCrLf(text));
   }
-  // A message starts at the left edge, also when a prompt or an answer
-  // stands before the cursor.
+  // A message starts at the left edge, also after a prompt or an answer on the line.
   CONSOLE_SCREEN_BUFFER_INFO screen;
   if (message && ::GetConsoleScreenBufferInfo(handle, &screen) && screen.dwCursorPosition.X != 0) {
     WriteAll(handle, "\r\n");
@@ -177,23 +175,22 @@ void StandardConsole::Restore() {
   savedOutput_.reset();
 }
 
-ReadOutcome StandardConsole::ReadConsoleKey(unsigned char& byte) {
+bool StandardConsole::ReadConsoleKey(unsigned char& byte) {
   for (;;) {
     if (!queued_.empty()) {
       byte = static_cast<unsigned char>(queued_.front());
       queued_.erase(0, 1);
-      return ReadOutcome::kByte;
+      return true;
     }
-    if (PendingSignal() != 0) return ReadOutcome::kInterrupted;
+    if (PendingSignal() != 0) return false;
     HANDLE waits[2] = {input_, EndingEvent()};
     const DWORD ready =
         ::WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, INFINITE);
-    if (ready == WAIT_OBJECT_0 + 1) return ReadOutcome::kInterrupted;
-    if (ready != WAIT_OBJECT_0) return ReadOutcome::kEnd;
+    if (ready != WAIT_OBJECT_0) return false;  // the ending event, or a console gone
     INPUT_RECORD record;
     DWORD got = 0;
     // The W form: a character is the one typed, whatever the code page.
-    if (!::ReadConsoleInputW(input_, &record, 1, &got)) return ReadOutcome::kEnd;
+    if (!::ReadConsoleInputW(input_, &record, 1, &got)) return false;
     if (got != 1 || record.EventType != KEY_EVENT) continue;  // focus, mouse, size
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     queued_ += keyCodes_.Codes({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
@@ -201,9 +198,9 @@ ReadOutcome StandardConsole::ReadConsoleKey(unsigned char& byte) {
   }
 }
 
-ReadOutcome StandardConsole::ReadPipeOrFile(unsigned char& byte) {
+bool StandardConsole::ReadPipeOrFile(unsigned char& byte) {
   for (;;) {
-    if (PendingSignal() != 0) return ReadOutcome::kInterrupted;
+    if (PendingSignal() != 0) return false;
     // A pipe is waited for a slice at a time, so that a control event ends
     // the wait; a file is always ready.
     if (isPipe_) {
@@ -214,19 +211,17 @@ ReadOutcome StandardConsole::ReadPipeOrFile(unsigned char& byte) {
       }
     }
     DWORD got = 0;
-    if (::ReadFile(input_, &byte, 1, &got, nullptr) && got == 1) return ReadOutcome::kByte;
-    return ReadOutcome::kEnd;  // the end of the file, or the writer is gone
+    // False at the end of the file, or once the writer is gone.
+    return ::ReadFile(input_, &byte, 1, &got, nullptr) && got == 1;
   }
 }
 
-ReadOutcome StandardConsole::ReadByte(unsigned char& byte) {
+bool StandardConsole::ReadByte(unsigned char& byte) {
   ResumeKeys();
-  if (input_ == INVALID_HANDLE_VALUE || input_ == nullptr) return ReadOutcome::kEnd;
   return isConsole_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
 }
 
-// Keys without a character come decoded, never as a terminal's escape
-// sequences, whose rest alone is waited for.
+// Keys without a character come decoded, never as escape sequences to wait for.
 bool StandardConsole::ReadByteWithin(int, unsigned char&) { return false; }
 
 }  // namespace ostrel::platform

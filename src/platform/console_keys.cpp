@@ -40,16 +40,14 @@ bool IsModifierKey(std::uint16_t virtualKey) {
 std::string ConsoleKeys::Codes(const KeyEvent& key) {
   char16_t ch = key.character;
   if (!key.down) {
-    // A character typed as Alt and digits on the keypad comes with the
-    // release of Alt.
+    // A character typed as Alt and digits on the keypad comes with the release of Alt.
     if (key.virtualKey != kAltKey || ch == 0) return {};
   } else if (key.virtualKey == kCancelKey) {
     // A console that gives Ctrl-Break as a key rather than as a control
     // event: a break all the same, never the key code of Pause.
     ch = 3;
   } else if (ch == 0 && key.virtualKey == kEscapeKey) {
-    // Windows gives Escape as the character 27; wine gives no character
-    // with it, only the key code.
+    // Windows gives Escape as the character 27, wine as the key code alone.
     ch = 27;
   }
   std::string codes;

@@ -31,8 +31,7 @@ Result<FileHandle> OpenRetrying(const std::string& name, int flags) {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && RetryAfter(errno));
   if (fd < 0) return HostFailure(errno);
-  // With standard output closed, a file would take its descriptor, and the
-  // dialogue would be written into the file.
+  // With standard output closed, a file would take its descriptor, and get the dialogue.
   if (fd <= STDERR_FILENO) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int error = errno;
@@ -181,8 +180,7 @@ std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
     }
   }
   written_.erase(handle);
-  // On EINTR the descriptor is gone all the same; closing again could hit
-  // another file's.
+  // On EINTR the descriptor is gone all the same; closing again could hit another file's.
   return HostOutcome(::close(handle) != 0 && errno != EINTR ? errno : 0);
 }
 

@@ -1,7 +1,6 @@
-// The host's files: the only code that calls the system for them; tests put
-// an in-memory one in its place. Every call answers its value or an Error.
-// A call that waits (on a FIFO, a pipe or a device) gives up with EINTR
-// once a signal that ends the run has come; other interruptions are retried.
+// The host's files, the only code that calls the system for them (tests put one in
+// memory in its place): each call answers a value or an Error. A wait on a FIFO, a pipe
+// or a device gives up with EINTR once a signal ends the run; other interruptions retry.
 #pragma once
 
 #include <cerrno>
@@ -18,7 +17,6 @@
 namespace ostrel::platform {
 
 using FileHandle = int;
-inline constexpr FileHandle kNoHandle = -1;
 
 // A file that is only read or only written is opened for just that, so that
 // the program never holds the other end of a FIFO itself.
@@ -43,8 +41,7 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // An existing file that is not a regular one (a FIFO, a device), which may
-  // do something at its open alone, such as end its reader's wait.
+  // An existing file that is not a regular one: a FIFO's or a device's open may act on it.
   virtual bool IsSpecial(const std::string&) { return false; }
 
   // An existing file, at its first byte; a directory is EISDIR.
@@ -64,8 +61,10 @@ class HostFiles {
   virtual std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) = 0;
   // The handle is released even when the host reports a failure.
   virtual std::optional<Error> Close(FileHandle handle) = 0;
-  // Without "." and "..".
-  virtual Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  // Without "." and ".."; none where the system finds a name in any case itself.
+  virtual Result<std::vector<std::string>> ListDirectory(const std::string& /*path*/) {
+    return HostFailure(ENOSYS);
+  }
   // A FIFO, a device or a pipe has none (EINVAL): it keeps no bytes that
   // writing it could lose, so it is written in place.
   virtual Result<FileIdentity> Identify(FileHandle handle) = 0;
@@ -77,8 +76,6 @@ class HostFiles {
   virtual std::optional<Error> CopyPermissions(FileHandle /*from*/, FileHandle /*to*/) {
     return std::nullopt;
   }
-  // The system finds a name in any case itself: no directory search is needed.
-  virtual bool IgnoresCase() const { return false; }
 };
 
 #ifdef _WIN32
@@ -99,8 +96,7 @@ bool IsDeviceName(const std::wstring& name);
 std::wstring WideName(const std::string& name);
 std::string NarrowName(const std::wstring& name);
 #else
-// Users of drive-style names mean a separator by a backslash
-// (DK:\DIR\FOO.OBJ), so on POSIX it is turned into /.
+// Drive-style names mean a separator by a backslash (DK:\DIR\FOO.OBJ): on POSIX, /.
 inline constexpr bool kBackslashIsASeparator = false;
 
 // From 1 MiB on, a file is preallocated for as much again as it holds, up
@@ -134,13 +130,11 @@ class SystemHostFiles final : public HostFiles {
   Result<std::uint64_t> Size(FileHandle handle) override;
   std::optional<Error> Truncate(FileHandle handle, std::uint64_t length) override;
   std::optional<Error> Close(FileHandle handle) override;
-  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   Result<FileIdentity> Identify(FileHandle handle) override;
   std::optional<Error> Rename(const std::string& from, const std::string& to) override;
   std::optional<Error> Remove(const std::string& name) override;
-#ifdef _WIN32
-  bool IgnoresCase() const override { return true; }
-#else
+#ifndef _WIN32
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   bool IsSpecial(const std::string& name) override;
   Result<std::string> FollowLinks(const std::string& name) override;
   std::optional<Error> CopyPermissions(FileHandle from, FileHandle to) override;

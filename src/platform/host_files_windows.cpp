@@ -213,27 +213,6 @@ std::optional<Error> SystemHostFiles::Close(FileHandle handle) {
   return HostOutcome(::CloseHandle(SystemHandle(handle)) ? 0 : ErrorFromSystem(::GetLastError()));
 }
 
-Result<std::vector<std::string>> SystemHostFiles::ListDirectory(const std::string& path) {
-  const std::wstring pattern = WideName(path) + L"\\*";
-  WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return HostFailure(ErrorFromSystem(::GetLastError()));
-  std::vector<std::string> names;
-  int error = 0;
-  try {
-    do {
-      const std::wstring_view name = entry.cFileName;
-      if (name != L"." && name != L"..") names.push_back(NarrowName(entry.cFileName));
-    } while (::FindNextFileW(search, &entry));
-    if (::GetLastError() != ERROR_NO_MORE_FILES) error = ErrorFromSystem(::GetLastError());
-  } catch (const std::bad_alloc&) {
-    error = ENOMEM;
-  }
-  ::FindClose(search);
-  if (error != 0) return HostFailure(error);
-  return names;
-}
-
 std::optional<Error> SystemHostFiles::MapForReading(FileHandle handle, std::uint64_t size,
                                                      MappedInput& mapped) {
   HANDLE system = SystemHandle(handle);
@@ -274,8 +253,7 @@ Error HostFailure(int error) {
   std::string result =
       length > 0 && text != nullptr ? NarrowName(std::wstring(text, length)) : std::string();
   if (text != nullptr) ::LocalFree(text);
-  // The system's text ends with a full stop and a line end; a message here
-  // has neither.
+  // The system's text ends with a full stop and a line end; a message here has neither.
   result.erase(result.find_last_not_of("\r\n. ") + 1);
   if (result.empty()) result = "system error " + std::to_string(error - kWindowsErrorBase);
   return {ErrorKind::kFailed, {}, 0, result, error};

@@ -15,9 +15,8 @@
 namespace ostrel::platform {
 namespace {
 
-// A small file of /proc or /sys, whole. Through stdio, not a stream: the
-// streams' locale machinery would add half a MiB to the program and to
-// every run's start.
+// A small file of /proc or /sys, whole, through stdio: a stream's locale
+// machinery would add half a MiB to the program and to every run's start.
 std::optional<std::string> TextOf(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rbe");
   if (file == nullptr) return std::nullopt;
@@ -53,8 +52,7 @@ bool Holds(std::string_view list, std::string_view item) {
   return false;
 }
 
-// mountinfo writes a blank, a tab, a line end and a backslash in a path
-// as three octal digits behind a backslash.
+// mountinfo writes a blank, a tab, a line end and a backslash in a path as \ and 3 octal digits.
 std::string Unescaped(std::string_view field) {
   std::string path;
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -75,8 +73,7 @@ struct Mount {
   std::string point;
 };
 
-// The first mount of the v2 hierarchy, or of the v1 one with the cpu
-// controller.
+// The first mount of the v2 hierarchy, or of the v1 one with the cpu controller.
 std::optional<Mount> FindMount(std::string_view mountinfo, bool v2) {
   while (!mountinfo.empty()) {
     std::string_view fields = Take(mountinfo, '\n');
@@ -98,8 +95,7 @@ std::optional<Mount> FindMount(std::string_view mountinfo, bool v2) {
   return std::nullopt;
 }
 
-// The group's folder and its parents up to the mount point; none when the
-// group lies outside what is mounted.
+// The group's folder and its parents up to the mount point; none for a group not mounted.
 void AddFolders(std::string_view group, const Mount& mount, bool v2, std::vector<QuotaFolder>& folders) {
   std::string_view root = mount.root;
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
@@ -169,10 +165,8 @@ int ProcessorsAvailable() {
   // of fewer processors: more threads than that only wait for their turn.
   // Without the memory to read it, the waiting is all it costs.
   try {
-    const std::optional<std::string> cgroups = TextOf("/proc/self/cgroup");
-    const std::optional<std::string> mountinfo = cgroups ? TextOf("/proc/self/mountinfo") : std::nullopt;
-    if (!cgroups || !mountinfo) return bound;
-    const int quota = ProcessorsOfQuotas(*cgroups, *mountinfo, TextOf);
+    const int quota = ProcessorsOfQuotas(TextOf("/proc/self/cgroup").value_or(""),
+                                         TextOf("/proc/self/mountinfo").value_or(""), TextOf);
     return quota > 0 ? std::min(bound, quota) : bound;
   } catch (const std::bad_alloc&) {
     return bound;

@@ -1,5 +1,4 @@
-// How many processors the process may run on; on POSIX, with the reading
-// of a CPU quota of its control groups, pure: the texts are passed in.
+// How many processors the process may run on, and the pure reading of a CPU quota.
 #pragma once
 
 #include <functional>
@@ -14,12 +13,10 @@ namespace ostrel::platform {
 // quota of its control groups gives it the time of; at least 1.
 int ProcessorsAvailable();
 
-// A group folder with cgroup v2's cpu.max, or v1's cpu.cfs_quota_us and
-// cpu.cfs_period_us.
+// A group folder with cgroup v2's cpu.max, or v1's cpu.cfs_quota_us and cpu.cfs_period_us.
 struct QuotaFolder {
   std::string path;
   bool v2 = true;
-  bool operator==(const QuotaFolder&) const = default;
 };
 
 // From /proc/self/cgroup and /proc/self/mountinfo: the process's own group

@@ -7,8 +7,7 @@
 namespace ostrel::platform {
 
 int ProcessorsAvailable() {
-  // The processors the process may run on, which may be fewer than the
-  // machine has (start /affinity). The mask covers the process's group.
+  // The process's affinity (start /affinity), within its processor group.
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;
   if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;

@@ -19,8 +19,7 @@ extern "C" void NoteSignal(int signal) {
   pendingSignal.compare_exchange_strong(none, signal);
 }
 
-// SIGPIPE too: a reader that went away ends the run as SIGTERM does, once
-// the files are cleaned up.
+// SIGPIPE too: a reader gone ends the run as SIGTERM does, after the files' cleanup.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 }  // namespace

@@ -1,7 +1,6 @@
-// Signals that end the run. The handlers only note the signal; the main
-// flow ends the run itself, so that files are cleaned up and the terminal
-// is restored on the way out. On Windows the console's control events
-// stand for them.
+// Signals that end the run. The handlers only note the signal, and the main
+// flow ends the run, cleaning up the files and the terminal; on Windows the
+// console's control events stand for them.
 #pragma once
 
 namespace ostrel::platform {
@@ -21,8 +20,7 @@ int PendingSignal();
 [[noreturn]] void RaiseWithDefaultAction(int signal);
 
 #ifdef _WIN32
-// Set once an event that ends the run has come (a HANDLE), so that a wait
-// for a key can wait for it too.
+// A HANDLE set once an event that ends the run has come, for a wait for a key to wait on.
 void* EndingEvent();
 #endif
 

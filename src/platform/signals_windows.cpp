@@ -14,8 +14,7 @@ namespace {
 std::atomic<int> pendingSignal{0};
 HANDLE endingEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-// The system calls this on a thread of its own. It only notes the event,
-// and wakes a wait for a key.
+// On a thread of the system's own: it only notes the event, and wakes a wait for a key.
 BOOL WINAPI NoteControlEvent(DWORD event) {
   int signal = 0;
   switch (event) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace ostrel::platform {
+
+bool operator==(const QuotaFolder& a, const QuotaFolder& b) { return a.path == b.path && a.v2 == b.v2; }
+
 namespace {
 
 // Lines of /proc/self/mountinfo as systemd and Debian mount them.

@@ -18,15 +18,15 @@ class FakeConsole final : public platform::ConsoleDevice {
  public:
   FakeConsole(std::vector<int> keys, bool terminal) : keys_(keys.begin(), keys.end()), terminal_(terminal) {}
 
-  platform::ReadOutcome ReadByte(unsigned char& byte) override {
+  bool ReadByte(unsigned char& byte) override {
     while (!keys_.empty() && keys_.front() == kPause) keys_.pop_front();
-    if (keys_.empty()) return platform::ReadOutcome::kEnd;
+    if (keys_.empty()) return false;
     byte = static_cast<unsigned char>(keys_.front());
     keys_.pop_front();
-    return platform::ReadOutcome::kByte;
+    return true;
   }
   bool ReadByteWithin(int, unsigned char& byte) override {
-    if (keys_.empty()) return false;
+    if (!terminal_ || keys_.empty()) return false;
     if (keys_.front() == kPause) {
       keys_.pop_front();
       return false;
@@ -39,7 +39,6 @@ class FakeConsole final : public platform::ConsoleDevice {
     screen.append(chars);
     writes.emplace_back(chars);
   }
-  bool IsTerminal() const override { return terminal_; }
 
   std::string screen;
   std::vector<std::string> writes;  // the screen, one entry for each write
