@@ -52,10 +52,10 @@ std::optional<Error> ChooseFile(CharStreams& streams, std::string_view heading, 
   }
 }
 
-// Three helpers check the 16 MiB image nearly as fast as more, and one
-// rewrites it about as fast as the main thread writes it: each one more
-// costs processor time, waiting for the memory, and slows the writing.
-constexpr int kCheckHelpers = 3;
+// Two helpers check the 16 MiB image as fast as three, and one rewrites it
+// about as fast as the main thread writes it: each one more costs
+// processor time, waiting for the memory, and slows the writing.
+constexpr int kCheckHelpers = 2;
 constexpr int kRewriteHelpers = 1;
 
 int HelpersFor(std::size_t textSize, const WorkerPool& pool, int most) {
