@@ -9,6 +9,9 @@
 namespace ostrel {
 namespace {
 
+// How long an Escape waits for the rest of a cursor key's bytes.
+constexpr int kEscapeSequenceWaitMs = 50;
+
 // Whether `text` ends inside a UTF-8 character.
 bool EndsInsideACharacter(std::string_view text) {
   std::size_t lead = text.size();  // one past it

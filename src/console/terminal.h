@@ -18,9 +18,6 @@ inline constexpr char kBackspaceKey = 8;
 inline constexpr char kEscapeKey = 27;
 inline constexpr char kDeleteKey = 127;
 
-// How long an Escape waits for the rest of a cursor key's bytes.
-inline constexpr int kEscapeSequenceWaitMs = 50;
-
 class Terminal {
  public:
   // `answers`, the command line's words, are typed first, a blank after each but

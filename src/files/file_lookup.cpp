@@ -112,7 +112,7 @@ void FileLookup(FileRec& f, std::string_view name, bool createIfMissing, NameSou
   Result<FileHandle> handle = host.Open(*hostName, access);
   if (Missing(handle)) handle = OpenIgnoringCase(host, f.hostName, access);
   const bool found = !Missing(handle);
-  if (Missing(handle) && createIfMissing) {
+  if (!found && createIfMissing) {
     handle = host.Create(*hostName);
     f.newFlag = static_cast<bool>(handle);
     // Someone else's file appeared meanwhile: open it as found.

@@ -80,7 +80,7 @@ void DropEndMark(const FileRec& f) {
   if (!handle) return;
   // A file shorter than what was written lost its end already.
   const Result<std::uint64_t> size = f.host->Size(*handle);
-  if (size && *size >= f.written && f.written > 0) {
+  if (size && *size >= f.written) {
     static_cast<void>(f.host->Truncate(*handle, f.written - 1));
   }
   static_cast<void>(f.host->Close(*handle));
