@@ -546,8 +546,6 @@ struct RecordChecker::Look {
         s.startLine = s.lineNumber;
         break;
       }
-      default:
-        break;
     }
     return true;
   }
