@@ -92,11 +92,9 @@ Result<HexRecord> ReadHexRecord(std::string_view line) {
   const std::size_t end = record.ChecksumAt();
   unsigned sum = record.byteCount;
   if (!SumDigitPairs(line.data() + 3, end - 3, sum)) [[unlikely]] {
-    for (std::size_t at = 3; at < 7; ++at) {
-      if (Nibble(line[at]) == kNotHex) {
-        return RecordFault("address " + QuotedText(line.substr(3, 4)) +
-                           " is not four hexadecimal digits");
-      }
+    if (!IsHexPair(line, 3) || !IsHexPair(line, 5)) {
+      return RecordFault("address " + QuotedText(line.substr(3, 4)) +
+                         " is not four hexadecimal digits");
     }
     for (std::size_t at = 9; at < end; at += 2) {
       if (!IsHexPair(line, at)) {

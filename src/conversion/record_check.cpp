@@ -48,9 +48,9 @@ std::string AddressText(std::uint32_t address) {
          HexByteText(address);
 }
 
-// "records of 16 bytes", or of 1 byte, for messages.
-std::string RecordsOfText(unsigned bytes) {
-  return "records of " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+// "16 bytes", or "1 byte", for messages.
+std::string BytesText(std::uint64_t bytes) {
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 // What stands around a record on its line, blanks and tabs apart, which a
@@ -292,9 +292,8 @@ struct RecordChecker::Look {
     const std::optional<std::uint64_t>& after = *endMarkStop_;
     warn(WarningAtLine(markLine,
                        "a 0x1A (end of text) ends the input here; " +
-                           (after ? std::to_string(*after) + (*after == 1 ? " byte" : " bytes") +
-                                        " after it are not read"
-                                  : std::string("what comes after it is not read"))));
+                           (after ? BytesText(*after) + " after it are not read"
+                                  : "what comes after it is not read")));
   }
 
   void WarnOfLinesNotRecords(std::string_view text,
@@ -315,7 +314,7 @@ struct RecordChecker::Look {
                                    ? "a line that holds no record is"
                                    : many + " lines that hold no record (the first here) are";
       warn(WarningAtLine(lines.line, what + " left out, as the data is written again in " +
-                                         RecordsOfText(options_.recordBytes)));
+                                         "records of " + BytesText(options_.recordBytes)));
     } else {
       warn(WarningAtLine(lines.line, lines.count == 1
                                          ? "a line before the end record is not a record (" +
@@ -514,8 +513,8 @@ struct RecordChecker::Look {
       warn(WarningAtLine(s.lineNumber, wrong));
       return true;
     }
-    return Refuse(s.lineNumber, wrong + "; the data is written again in " +
-                                    RecordsOfText(options_.recordBytes) + ", which would hide it");
+    return Refuse(s.lineNumber, wrong + "; the data is written again in records of " +
+                                    BytesText(options_.recordBytes) + ", which would hide it");
   }
 
   [[gnu::always_inline]] bool TakeKind(State& s, const HexRecord& record, std::uint16_t address,
@@ -547,8 +546,6 @@ struct RecordChecker::Look {
         s.startLine = s.lineNumber;
         break;
       }
-      default:
-        break;
     }
     return true;
   }

@@ -16,7 +16,7 @@ namespace {
 class RecordWriter {
  public:
   RecordWriter(PieceWriter& out, AddressWidth width, unsigned recordBytes)
-      : out_(out), addressBytes_(AddressBytes(width)), recordBytes_(recordBytes) {}
+      : out_(out), width_(width), recordBytes_(recordBytes) {}
 
   // `length` bytes from the output address `first`, their digits at
   // `digits`.
@@ -35,7 +35,8 @@ class RecordWriter {
       const std::uint32_t take =
           static_cast<std::uint32_t>(std::min<std::uint64_t>(length, blockEnd_ - first));
       const std::size_t size = 2 * std::size_t{take};
-      char* const to = record_.data() + DataDigitsAt(addressBytes_) + 2 * std::size_t{held_};
+      char* const to =
+          record_.data() + DataDigitsAt(AddressBytes(width_)) + 2 * std::size_t{held_};
       CopyDigitsUpperCase(to, digits, size);
       SumDigitPairs(digits, size, sum_);
       held_ += take;
@@ -52,14 +53,13 @@ class RecordWriter {
 
  private:
   void WriteHeld() {
-    const char type = RecordType(AddressWidth{addressBytes_});
-    out_.CommitLine(record_,
-                    CompleteSRecord(record_.data(), type, address_, addressBytes_, held_, sum_));
+    out_.CommitLine(record_, CompleteSRecord(record_.data(), RecordType(width_), address_,
+                                             AddressBytes(width_), held_, sum_));
     held_ = 0;
   }
 
   PieceWriter& out_;
-  const unsigned addressBytes_;
+  const AddressWidth width_;
   const unsigned recordBytes_;
   std::span<char> record_;      // the record being made
   std::uint32_t address_ = 0;   // its output address

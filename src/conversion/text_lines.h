@@ -66,8 +66,8 @@ std::size_t ForEachDataRecord(std::string_view text, Data&& data, std::size_t fr
     }
     const auto [line, colon] = LineAt(text, start);
     if (colon != std::string_view::npos) {
-      const Result<HexRecord> read = ReadHexRecord(text.substr(colon, line.end - colon));
-      more = !read || take(*read, colon);
+      const Result<HexRecord> record = ReadHexRecord(text.substr(colon, line.end - colon));
+      more = !record || take(*record, colon);
     }
     if (more) start = line.next;
   }

@@ -21,13 +21,12 @@ inline constexpr std::array<std::uint8_t, 256> kHexDigitValues = [] {
   return table;
 }();
 
+inline std::uint8_t Nibble(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
 // The value of the two hexadecimal digits at `at`; only for digits checked already.
 inline std::uint8_t HexPairValue(std::string_view text, std::size_t at) {
-  return static_cast<std::uint8_t>(kHexDigitValues[static_cast<unsigned char>(text[at])] << 4 |
-                                   kHexDigitValues[static_cast<unsigned char>(text[at + 1])]);
+  return static_cast<std::uint8_t>(Nibble(text[at]) << 4 | Nibble(text[at + 1]));
 }
-
-inline std::uint8_t Nibble(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
 
 // Adds the bytes that the `size` digits at `digits` make to `sum`, right
 // modulo 256; false when any of them is not a hexadecimal digit.
