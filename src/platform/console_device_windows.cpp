@@ -142,8 +142,8 @@ StandardConsole::StandardConsole() {
   input_ = ::GetStdHandle(STD_INPUT_HANDLE);
   output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  isConsole_ = IsConsole(input_, mode);
-  if (!isConsole_) {
+  isTerminal_ = IsConsole(input_, mode);
+  if (!isTerminal_) {
     isPipe_ = ::GetFileType(input_) == FILE_TYPE_PIPE;
     return;
   }
@@ -218,7 +218,7 @@ bool StandardConsole::ReadPipeOrFile(unsigned char& byte) {
 
 bool StandardConsole::ReadByte(unsigned char& byte) {
   ResumeKeys();
-  return isConsole_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
+  return isTerminal_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
 }
 
 // Keys without a character come decoded, never as escape sequences to wait for.
