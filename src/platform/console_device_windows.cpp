@@ -149,9 +149,9 @@ StandardConsole::StandardConsole() {
   }
   saved_ = mode;
   // Key events one at a time, unechoed, Ctrl-C a key, no escape sequences.
-  keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
-                                     ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
-                                     ENABLE_VIRTUAL_TERMINAL_INPUT);
+  keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                     ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
+                                     ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
   // While no key is wanted, Ctrl-C is a control event, which breaks a wait.
   paused_ = keys_ | ENABLE_PROCESSED_INPUT;
   if (!SetKeyMode(keys_)) {
@@ -194,7 +194,8 @@ bool StandardConsole::ReadConsoleKey(unsigned char& byte) {
     if (got != 1 || record.EventType != KEY_EVENT) continue;  // focus, mouse, size
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     queued_ += keyCodes_.Codes({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
-                                key.wVirtualScanCode, static_cast<char16_t>(key.uChar.UnicodeChar)});
+                                key.wVirtualScanCode,
+                                static_cast<char16_t>(key.uChar.UnicodeChar)});
   }
 }
 

@@ -66,7 +66,8 @@ Result<std::size_t> Transfer(FileHandle handle, char* bytes, std::size_t size, b
                               : ::write(handle, bytes + done, size - done);
     if (n < 0 && RetryAfter(errno)) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (const int error = AwaitReady(handle, reading ? POLLIN : POLLOUT)) return HostFailure(error);
+      const int error = AwaitReady(handle, reading ? POLLIN : POLLOUT);
+      if (error != 0) return HostFailure(error);
       continue;
     }
     if (n < 0) return HostFailure(errno);
@@ -82,7 +83,8 @@ bool IsRegular(FileHandle handle) {
   return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool Preallocate([[maybe_unused]] FileHandle handle, [[maybe_unused]] const PreallocatedRange& range) {
+bool Preallocate([[maybe_unused]] FileHandle handle,
+                 [[maybe_unused]] const PreallocatedRange& range) {
 #if defined(__linux__)
   return ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
                      static_cast<off_t>(range.length)) == 0;
@@ -137,7 +139,8 @@ Result<std::size_t> SystemHostFiles::Read(FileHandle handle, char* buffer, std::
   return Transfer(handle, buffer, size, true);
 }
 
-std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes, std::size_t size) {
+std::optional<Error> SystemHostFiles::Write(FileHandle handle, const char* bytes,
+                                             std::size_t size) {
   const auto [found, added] = written_.try_emplace(handle);
   Written& file = found->second;
   if (added && IsRegular(handle)) file.position = ::lseek(handle, 0, SEEK_CUR);
