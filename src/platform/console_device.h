@@ -17,7 +17,7 @@ namespace ostrel::platform {
 // each as CR LF, in raw mode too; anywhere else the text goes out as it is,
 // but for standard output on Windows, where a file gets CR LF as well.
 void WriteStandardOutput(std::string_view text);
-// An ellipsis (U+2026) is "..." on a Windows console that shows another code page than UTF-8.
+// An ellipsis (U+2026) is "..." on Windows unless the console shows UTF-8, in a file too.
 void WriteStandardError(std::string_view text);
 
 class ConsoleDevice {
