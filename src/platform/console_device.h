@@ -17,7 +17,7 @@ namespace ostrel::platform {
 // each as CR LF, in raw mode too; anywhere else the text goes out as it is,
 // but for standard output on Windows, where a file gets CR LF as well.
 void WriteStandardOutput(std::string_view text);
-// An ellipsis (U+2026) is "..." on a Windows console that shows another code page than UTF-8.
+// An ellipsis (U+2026) is "..." on Windows unless the console shows UTF-8, in a file too.
 void WriteStandardError(std::string_view text);
 
 class ConsoleDevice {
@@ -93,7 +93,7 @@ class StandardConsole final : public ConsoleDevice {
 #endif
   bool SetKeyMode(const Mode& mode);
 
-  bool isTerminal_ = false;
+  bool isTerminal_ = false;    // standard input; a Windows console too
   std::optional<Mode> saved_;  // the mode before
   Mode keys_{};                // raw: no echo, no line, Ctrl-C a key
   Mode paused_{};              // the same, Ctrl-C a signal (a control event)
@@ -104,7 +104,6 @@ class StandardConsole final : public ConsoleDevice {
 
   void* input_ = nullptr;  // standard input's HANDLE
   void* output_ = nullptr;
-  bool isConsole_ = false;
   bool isPipe_ = false;
   std::optional<unsigned long> savedOutput_;  // the screen's mode before
   std::string queued_;                        // codes of a key read, not yet delivered

@@ -142,16 +142,16 @@ StandardConsole::StandardConsole() {
   input_ = ::GetStdHandle(STD_INPUT_HANDLE);
   output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  isConsole_ = IsConsole(input_, mode);
-  if (!isConsole_) {
+  isTerminal_ = IsConsole(input_, mode);
+  if (!isTerminal_) {
     isPipe_ = ::GetFileType(input_) == FILE_TYPE_PIPE;
     return;
   }
   saved_ = mode;
   // Key events one at a time, unechoed, Ctrl-C a key, no escape sequences.
-  keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
-                                     ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
-                                     ENABLE_VIRTUAL_TERMINAL_INPUT);
+  keys_ = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                     ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
+                                     ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
   // While no key is wanted, Ctrl-C is a control event, which breaks a wait.
   paused_ = keys_ | ENABLE_PROCESSED_INPUT;
   if (!SetKeyMode(keys_)) {
@@ -194,7 +194,8 @@ bool StandardConsole::ReadConsoleKey(unsigned char& byte) {
     if (got != 1 || record.EventType != KEY_EVENT) continue;  // focus, mouse, size
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     queued_ += keyCodes_.Codes({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
-                                key.wVirtualScanCode, static_cast<char16_t>(key.uChar.UnicodeChar)});
+                                key.wVirtualScanCode,
+                                static_cast<char16_t>(key.uChar.UnicodeChar)});
   }
 }
 
@@ -218,7 +219,7 @@ bool StandardConsole::ReadPipeOrFile(unsigned char& byte) {
 
 bool StandardConsole::ReadByte(unsigned char& byte) {
   ResumeKeys();
-  return isConsole_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
+  return isTerminal_ ? ReadConsoleKey(byte) : ReadPipeOrFile(byte);
 }
 
 // Keys without a character come decoded, never as escape sequences to wait for.

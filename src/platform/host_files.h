@@ -99,12 +99,6 @@ std::string NarrowName(const std::wstring& name);
 // Drive-style names mean a separator by a backslash (DK:\DIR\FOO.OBJ): on POSIX, /.
 inline constexpr bool kBackslashIsASeparator = false;
 
-// From 1 MiB on, a file is preallocated for as much again as it holds, up
-// to 64 MiB: the file system finds the blocks for many writes in one call,
-// and a 50 MB output was written in a tenth less time.
-inline constexpr std::uint64_t kLeastFileToPreallocate = std::uint64_t{1} << 20;
-inline constexpr std::uint64_t kMostPreallocatedAhead = std::uint64_t{64} << 20;
-
 struct PreallocatedRange {
   std::uint64_t offset = 0;
   std::uint64_t length = 0;  // 0: nothing to preallocate

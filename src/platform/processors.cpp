@@ -22,7 +22,9 @@ std::optional<std::string> TextOf(const std::string& path) {
   if (file == nullptr) return std::nullopt;
   std::string text;
   char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, got);
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file)) {
+    text.append(buffer, got);
+  }
   std::fclose(file);
   return text;
 }
@@ -31,7 +33,9 @@ int ProcessorsBound() {
 #ifdef CPU_COUNT
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+  }
 #endif
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 1 ? static_cast<int>(online) : 1;
@@ -96,7 +100,8 @@ std::optional<Mount> FindMount(std::string_view mountinfo, bool v2) {
 }
 
 // The group's folder and its parents up to the mount point; none for a group not mounted.
-void AddFolders(std::string_view group, const Mount& mount, bool v2, std::vector<QuotaFolder>& folders) {
+void AddFolders(std::string_view group, const Mount& mount, bool v2,
+                std::vector<QuotaFolder>& folders) {
   std::string_view root = mount.root;
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
   if (group.substr(0, root.size()) != root) return;
@@ -133,7 +138,9 @@ std::vector<QuotaFolder> QuotaFolders(std::string_view cgroups, std::string_view
     if (group.empty() || group.front() != '/') continue;
     const bool v2 = hierarchy == "0" && controllers.empty();
     if (!v2 && !Holds(controllers, "cpu")) continue;
-    if (const std::optional<Mount> mount = FindMount(mountinfo, v2)) AddFolders(group, *mount, v2, folders);
+    if (const std::optional<Mount> mount = FindMount(mountinfo, v2)) {
+      AddFolders(group, *mount, v2, folders);
+    }
   }
   return folders;
 }
@@ -146,14 +153,15 @@ int ProcessorsOfCpuMax(std::string_view cpuMax) {
   return static_cast<int>(std::clamp<std::uint64_t>(whole, 1, std::numeric_limits<int>::max()));
 }
 
-int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo, const TextOfFile& read) {
+int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo,
+                       const TextOfFile& read) {
   int fewest = 0;
   for (const QuotaFolder& folder : QuotaFolders(cgroups, mountinfo)) {
     // A file not read is an empty text, which sets no limit.
     const auto text = [&](const char* file) { return read(folder.path + file).value_or(""); };
-    const int processors =
-        ProcessorsOfCpuMax(folder.v2 ? text("/cpu.max")
-                                     : text("/cpu.cfs_quota_us") + " " + text("/cpu.cfs_period_us"));
+    const int processors = ProcessorsOfCpuMax(
+        folder.v2 ? text("/cpu.max")
+                  : text("/cpu.cfs_quota_us") + " " + text("/cpu.cfs_period_us"));
     if (processors > 0 && (fewest == 0 || processors < fewest)) fewest = processors;
   }
   return fewest;

@@ -33,6 +33,7 @@ int ProcessorsOfCpuMax(std::string_view cpuMax);
 using TextOfFile = std::function<std::optional<std::string>(const std::string& path)>;
 
 // The fewest processors any group's quota leaves, 0 when none sets a limit.
-int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo, const TextOfFile& read);
+int ProcessorsOfQuotas(std::string_view cgroups, std::string_view mountinfo,
+                       const TextOfFile& read);
 
 }  // namespace ostrel::platform
