@@ -31,7 +31,8 @@ bool IsHexPair(std::string_view text, std::size_t at) {
 Error CutShort() { return RecordFault("record ends before its checksum"); }
 
 Error NotTwoDigits(const char* field, std::string_view text) {
-  return RecordFault(std::string(field) + ' ' + QuotedText(text) + " is not two hexadecimal digits");
+  return RecordFault(std::string(field) + ' ' + QuotedText(text) +
+                     " is not two hexadecimal digits");
 }
 
 }  // namespace
@@ -49,7 +50,9 @@ std::string QuotedStart(std::string_view text) {
 
 std::uint32_t AddressRecordValue(std::string_view line, const HexRecord& record) {
   std::uint32_t value = 0;
-  for (unsigned i = 0; i < record.byteCount; ++i) value = value << 8 | HexPairValue(line, 9 + 2 * i);
+  for (unsigned i = 0; i < record.byteCount; ++i) {
+    value = value << 8 | HexPairValue(line, 9 + 2 * i);
+  }
   return value;
 }
 

@@ -113,9 +113,8 @@ inline bool SumDigitPairs(const char* digits, std::size_t size, unsigned& sum) {
 
 // AddDigitGroup for 32 characters, by tables of the high and the low four
 // bits: a digit is 3 and 0 to 9, a letter 4 or 6 and 1 to 6.
-[[gnu::target("avx2"), gnu::always_inline]] inline void AddDigitGroupAvx2(__m256i chars, __m256i keep,
-                                                                         __m256i& totals,
-                                                                         __m256i& bad) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void AddDigitGroupAvx2(
+    __m256i chars, __m256i keep, __m256i& totals, __m256i& bad) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(chars, 4), nibble);
   const __m256i low = _mm256_and_si256(chars, nibble);
