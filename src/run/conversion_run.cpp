@@ -14,7 +14,6 @@
 #include "conversion/s_records.h"
 #include "conversion/shared_check.h"
 #include "interfaces/text_piece.h"
-#include "platform/signals.h"
 #include "run/input_text.h"
 #include "run/rewriting_threads.h"
 
@@ -102,27 +101,24 @@ struct Rewriting {
 // the text when it has no end record.
 std::optional<Error> Write(CharStreams& streams, Rewriting& rewriting, const OutputOptions& options,
                            const InputText& input) {
+  // The sink stops once the streams fail; the output stays open then, and
+  // is abandoned at the end of the run.
   StreamSink sink(streams);
-  auto stopped = [&]() -> std::optional<Error> {
-    // The output stays open, and is abandoned at the end of the run.
-    if (auto failure = streams.Failure()) return failure;
-    return SignalEnding(platform::PendingSignal());
-  };
   if (options.header) {
     // HeaderLine cuts the text to its length.
     const std::string& text =
         options.headerText.empty() ? streams.OutputName() : options.headerText;
     sink.Write(HeaderLine(text, rewriting.lineEnds));
-    if (sink.Stopped()) return stopped();
+    if (sink.Stopped()) return streams.Failure();
   }
-  if (!rewriting.threads->WriteTo(sink)) return stopped();
+  if (!rewriting.threads->WriteTo(sink)) return streams.Failure();
   // Written from bytes the file no longer holds: left unfinished.
   if (auto failure = Shortened(input, streams.InputName())) return failure;
   const std::string closing =
       ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded());
   if (!closing.empty()) {
     sink.Write(closing);
-    if (sink.Stopped()) return stopped();
+    if (sink.Stopped()) return streams.Failure();
   }
   streams.CloseOutput(options.endMark);
   return streams.Failure();
