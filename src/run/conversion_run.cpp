@@ -167,13 +167,12 @@ std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, 
   }
   RecordChecker checker(options);
   InputText input;
-  const std::size_t size = streams.InputSize();
-  const bool held = input.ReadFrom(streams, size, checker);
+  const bool held = input.ReadFrom(streams, checker);
   streams.CloseInput();
   if (!held) {
+    const std::size_t wanted = std::max(streams.InputSize(), input.Capacity());
     return Error{ErrorKind::kFailed, streams.InputName(), 0,
-                 "not enough memory to hold the input (" +
-                     std::to_string(std::max(size, input.Capacity())) + " bytes)"};
+                 "not enough memory to hold the input (" + std::to_string(wanted) + " bytes)"};
   }
   if (auto failure = streams.Failure()) return failure;
 

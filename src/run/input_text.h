@@ -21,7 +21,7 @@ class InputText {
   // it, and the reading stops once the text holds what refuses the input:
   // so /dev/zero does not take all the memory. False when no memory could
   // be had for the buffer.
-  bool ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker);
+  bool ReadFrom(CharStreams& streams, RecordChecker& checker);
 
   // A mapped file's view holds all its bytes until the check ends it.
   std::string_view View() const { return view_; }
