@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,12 @@
 #include "platform/mapped_input.h"
 
 namespace ostrel {
+
+// The text ended at an end mark (0x1A) that is not the input's last byte.
+struct EndMarkStop {
+  // How many follow it; not known where the reading ends at the mark.
+  std::optional<std::uint64_t> bytesAfter;
+};
 
 class InputText {
  public:
