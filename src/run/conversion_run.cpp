@@ -29,7 +29,7 @@ class StreamSink final : public TextSink {
     streams_.WriteDiskText(chars);
     lineEnded_ = chars.back() == '\n';
   }
-  // A signal fails the streams while they write; the rest is not made.
+  // Once a file fails or a signal comes, the rest is not made.
   bool Stopped() const override { return streams_.Failure().has_value(); }
   bool LineEnded() const { return lineEnded_; }
 
