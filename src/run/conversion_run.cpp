@@ -114,12 +114,8 @@ std::optional<Error> Write(CharStreams& streams, Rewriting& rewriting, const Out
   if (!rewriting.threads->WriteTo(sink)) return streams.Failure();
   // Written from bytes the file no longer holds: left unfinished.
   if (auto failure = Shortened(input, streams.InputName())) return failure;
-  const std::string closing =
-      ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded());
-  if (!closing.empty()) {
-    sink.Write(closing);
-    if (sink.Stopped()) return streams.Failure();
-  }
+  sink.Write(ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded()));
+  if (sink.Stopped()) return streams.Failure();
   streams.CloseOutput(options.endMark);
   return streams.Failure();
 }
