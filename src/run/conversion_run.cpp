@@ -139,16 +139,16 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
     }
     rewriting.form.count = static_cast<std::uint32_t>(layout.RecordCount());
   }
-  const std::size_t records = layout.Shares();
-  auto make = [&rewriting, text, records](std::size_t share, TextSink& sink) {
-    if (share < records) {
+  const std::size_t layoutShares = layout.Shares();
+  auto make = [&rewriting, text, layoutShares](std::size_t share, TextSink& sink) {
+    if (share < layoutShares) {
       rewriting.layout->WriteShare(share, sink, rewriting.form.width, rewriting.lineEnds);
     } else {
       RewriteRecords(text.substr(rewriting.layout->DataEnd()), sink, rewriting.form,
                      rewriting.lineEnds);
     }
   };
-  rewriting.threads.emplace(Shares{records + 1, make}, pool, rewriters);
+  rewriting.threads.emplace(Shares{layoutShares + 1, make}, pool, rewriters);
   return std::nullopt;
 }
 
