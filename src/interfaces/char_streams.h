@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +14,6 @@ class MappedInput;  // platform/mapped_input.h
 }  // namespace ostrel::platform
 
 namespace ostrel {
-
-// The text ended at an end mark (0x1A) that is not the input's last byte.
-struct EndMarkStop {
-  // How many follow it; not known where the reading ends at the mark.
-  std::optional<std::uint64_t> bytesAfter;
-};
 
 class CharStreams {
  public:

@@ -14,7 +14,6 @@
 #include "conversion/s_records.h"
 #include "conversion/shared_check.h"
 #include "interfaces/text_piece.h"
-#include "platform/signals.h"
 #include "run/input_text.h"
 #include "run/rewriting_threads.h"
 
@@ -30,7 +29,7 @@ class StreamSink final : public TextSink {
     streams_.WriteDiskText(chars);
     lineEnded_ = chars.back() == '\n';
   }
-  // A signal fails the streams while they write; the rest is not made.
+  // Once a file fails or a signal comes, the rest is not made.
   bool Stopped() const override { return streams_.Failure().has_value(); }
   bool LineEnded() const { return lineEnded_; }
 
@@ -102,28 +101,21 @@ struct Rewriting {
 // the text when it has no end record.
 std::optional<Error> Write(CharStreams& streams, Rewriting& rewriting, const OutputOptions& options,
                            const InputText& input) {
+  // The sink stops once the streams fail; the output stays open then, and
+  // is abandoned at the end of the run.
   StreamSink sink(streams);
-  auto stopped = [&]() -> std::optional<Error> {
-    // The output stays open, and is abandoned at the end of the run.
-    if (auto failure = streams.Failure()) return failure;
-    return SignalEnding(platform::PendingSignal());
-  };
   if (options.header) {
     // HeaderLine cuts the text to its length.
     const std::string& text =
         options.headerText.empty() ? streams.OutputName() : options.headerText;
     sink.Write(HeaderLine(text, rewriting.lineEnds));
-    if (sink.Stopped()) return stopped();
+    if (sink.Stopped()) return streams.Failure();
   }
-  if (!rewriting.threads->WriteTo(sink)) return stopped();
+  if (!rewriting.threads->WriteTo(sink)) return streams.Failure();
   // Written from bytes the file no longer holds: left unfinished.
   if (auto failure = Shortened(input, streams.InputName())) return failure;
-  const std::string closing =
-      ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded());
-  if (!closing.empty()) {
-    sink.Write(closing);
-    if (sink.Stopped()) return stopped();
-  }
+  sink.Write(ClosingLines(rewriting.form, rewriting.lineEnds, sink.LineEnded()));
+  if (sink.Stopped()) return streams.Failure();
   streams.CloseOutput(options.endMark);
   return streams.Failure();
 }
@@ -147,16 +139,16 @@ std::optional<Error> Rewrite(std::string_view text, const RecordChecker& checker
     }
     rewriting.form.count = static_cast<std::uint32_t>(layout.RecordCount());
   }
-  const std::size_t records = layout.Shares();
-  auto make = [&rewriting, text, records](std::size_t share, TextSink& sink) {
-    if (share < records) {
+  const std::size_t layoutShares = layout.Shares();
+  auto make = [&rewriting, text, layoutShares](std::size_t share, TextSink& sink) {
+    if (share < layoutShares) {
       rewriting.layout->WriteShare(share, sink, rewriting.form.width, rewriting.lineEnds);
     } else {
       RewriteRecords(text.substr(rewriting.layout->DataEnd()), sink, rewriting.form,
                      rewriting.lineEnds);
     }
   };
-  rewriting.threads.emplace(Shares{records + 1, make}, pool, rewriters);
+  rewriting.threads.emplace(Shares{layoutShares + 1, make}, pool, rewriters);
   return std::nullopt;
 }
 
@@ -171,13 +163,12 @@ std::optional<Error> RunConversion(CharStreams& streams, MessageSink& warnings, 
   }
   RecordChecker checker(options);
   InputText input;
-  const std::size_t size = streams.InputSize();
-  const bool held = input.ReadFrom(streams, size, checker);
+  const bool held = input.ReadFrom(streams, checker);
   streams.CloseInput();
   if (!held) {
+    const std::size_t wanted = std::max(streams.InputSize(), input.Capacity());
     return Error{ErrorKind::kFailed, streams.InputName(), 0,
-                 "not enough memory to hold the input (" +
-                     std::to_string(std::max(size, input.Capacity())) + " bytes)"};
+                 "not enough memory to hold the input (" + std::to_string(wanted) + " bytes)"};
   }
   if (auto failure = streams.Failure()) return failure;
 

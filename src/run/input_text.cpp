@@ -16,8 +16,8 @@ constexpr std::size_t kMinGrowth = std::size_t{1} << 20;
 
 }  // namespace
 
-bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker) {
-  inputSize_ = inputSize;
+bool InputText::ReadFrom(CharStreams& streams, RecordChecker& checker) {
+  inputSize_ = streams.InputSize();
   if (streams.MapInput(mapped_)) {
     // The check finds where its text ends, as it reads the bytes anyway.
     view_ = mapped_.Bytes();
@@ -26,7 +26,7 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
   auto hold = [this](const Warning& warning) { warnings_.push_back(warning); };
   // One allocation holds a file of a known size, with a byte to spare to
   // meet its end without growing.
-  for (std::size_t wanted = inputSize < SIZE_MAX ? inputSize + 1 : SIZE_MAX;;) {
+  for (std::size_t wanted = inputSize_ < SIZE_MAX ? inputSize_ + 1 : SIZE_MAX;;) {
     const std::size_t from = view_.size();
     if (from == capacity_) {
       try {
@@ -46,7 +46,7 @@ bool InputText::ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChec
     view_ = {buffer_.get(), from + got};
     if (EndAtMark(from) || got < room) return true;
     // An input of a known size ends; one without may not.
-    if (inputSize > 0) continue;
+    if (inputSize_ > 0) continue;
     // A refused byte refuses its line, which may be the one still coming.
     checker.Examine(view_, false, hold);
     if (checker.Faulted() || checker.StopByteAt() != std::string_view::npos) return true;

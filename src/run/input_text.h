@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,12 @@
 
 namespace ostrel {
 
+// The text ended at an end mark (0x1A) that is not the input's last byte.
+struct EndMarkStop {
+  // How many follow it; not known where the reading ends at the mark.
+  std::optional<std::uint64_t> bytesAfter;
+};
+
 class InputText {
  public:
   // A regular file is mapped; any other input is read into one buffer that
@@ -21,7 +28,7 @@ class InputText {
   // it, and the reading stops once the text holds what refuses the input:
   // so /dev/zero does not take all the memory. False when no memory could
   // be had for the buffer.
-  bool ReadFrom(CharStreams& streams, std::size_t inputSize, RecordChecker& checker);
+  bool ReadFrom(CharStreams& streams, RecordChecker& checker);
 
   // A mapped file's view holds all its bytes until the check ends it.
   std::string_view View() const { return view_; }

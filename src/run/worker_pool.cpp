@@ -63,7 +63,7 @@ bool TaskGroup::Start(std::function<void()> work) {
   return true;
 }
 
-void TaskGroup::Wait() {
+TaskGroup::~TaskGroup() {
   std::unique_lock lock(pool_.mutex_);
   pool_.ended_.wait(lock, [&] { return running_ == 0; });
 }
@@ -76,13 +76,13 @@ void PartThreads::RunParts(std::size_t count, const std::function<void(std::size
   auto takeParts = [&] {
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) part(i);
   };
-  // A helper for a single part costs more than it saves.
+  // A helper for a single part costs more than it saves. Made last, the
+  // group waits for the helpers before the parts' counter goes.
   TaskGroup helpers(pool_);
   for (std::size_t i = 1; i < std::min(width_, count); ++i) {
     if (!helpers.Start(takeParts)) break;
   }
   takeParts();
-  helpers.Wait();
 }
 
 }  // namespace ostrel

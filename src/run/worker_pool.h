@@ -50,7 +50,7 @@ class WorkerPool {
 class TaskGroup {
  public:
   explicit TaskGroup(WorkerPool& pool) : pool_(pool) {}
-  ~TaskGroup() { Wait(); }
+  ~TaskGroup();  // returns once every task has returned
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
 
@@ -58,8 +58,6 @@ class TaskGroup {
   // caller does without it. `work` must not throw: it hands any error back
   // as a value.
   bool Start(std::function<void()> work);
-  // Returns once every task has returned.
-  void Wait();
 
  private:
   friend class WorkerPool;

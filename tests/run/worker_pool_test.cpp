@@ -49,7 +49,6 @@ TEST(WorkerPool, StartsNoMoreTasksAtOnceThanItHasWorkers) {
     gate.WaitForWaiting(most);
     EXPECT_FALSE(tasks.Start([] {}));
     gate.Open();
-    tasks.Wait();
   }
 }
 
@@ -69,7 +68,6 @@ TEST(WorkerPool, ItsWorkersAreFreeForTheNextTasksOnceWaitedFor) {
       })) << "round "
           << round;
     }
-    tasks.Wait();
   }
   EXPECT_LE(threads.size(), 2u);
   EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
